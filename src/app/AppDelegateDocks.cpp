@@ -61,12 +61,12 @@ std::shared_ptr<CustomWindow> windowWithId(const std::vector<std::shared_ptr<Cus
     return nullptr;
 }
 
-// An id met before gets a fresh value, and the log says so.
+// An id met before gets a fresh value, and the log says so: repaired, it leaves the user nothing to do.
 void giveFreshIdIfRepeated(Uuid& id, std::set<Uuid>& seen, const std::string& what, const std::string& kind) {
     if (seen.insert(id).second) return;
     const Uuid fresh = Uuid::generate();
-    appDelegateLog().error(what + " shares the id " + id.toString() + " with an earlier " + kind +
-                           "; restored with the new id " + fresh.toString());
+    appDelegateLog().notice(what + " shares the id " + id.toString() + " with an earlier " + kind +
+                            "; restored with the new id " + fresh.toString());
     id = fresh;
     seen.insert(fresh);
 }

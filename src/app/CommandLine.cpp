@@ -10,11 +10,6 @@ namespace wharfside {
 
 namespace {
 
-// The scripting commands and their own switches: what follows the first is theirs to read.
-constexpr std::array kScriptingCommands = {
-    std::string_view("--show-dock"), std::string_view("--hide-dock"), std::string_view("--toggle-dock"),
-    std::string_view("--list-docks"), std::string_view("--apply-focus-filter")};
-
 // Qt's own options, taken by the toolkit whether written with one dash or two; those of the first
 // list take the next argument (or "=value").
 constexpr std::array kToolkitValueOptions = {
@@ -68,12 +63,31 @@ const std::vector<CommandLineSwitch>& commandLineSwitches() {
         {"--show-dock", "DOCK", "show the dock of this id or name in the running copy, then exit"},
         {"--hide-dock", "DOCK", "hide that dock in the running copy, then exit"},
         {"--toggle-dock", "DOCK", "show or hide that dock in the running copy, then exit"},
-        {"--list-docks", "", "print the names of the running copy's docks, one a line, then exit"},
+        {"--list-docks", "",
+         "print the running copy's dock names, one a line (nothing if none runs)"},
         {"--apply-focus-filter", "[--show DOCK]... [--hide DOCK]...",
          "show and hide those docks together in the running copy, then exit"},
         {"--dialog", "", "with a single-dock command or --list-docks: ask and answer in windows"},
     };
     return switches;
+}
+
+const std::vector<ScriptingCommandSyntax>& scriptingCommands() {
+    static const std::vector<ScriptingCommandSyntax> commands = {
+        {"--show-dock", true, {"--dialog"}, {}},
+        {"--hide-dock", true, {"--dialog"}, {}},
+        {"--toggle-dock", true, {"--dialog"}, {}},
+        {"--list-docks", false, {"--dialog"}, {}},
+        {"--apply-focus-filter", false, {}, {"--show", "--hide"}},
+    };
+    return commands;
+}
+
+bool isScriptingCommand(std::string_view argument) {
+    const auto& commands = scriptingCommands();
+    return std::any_of(commands.begin(), commands.end(), [argument](const ScriptingCommandSyntax& command) {
+        return command.name == argument;
+    });
 }
 
 const std::vector<CommandLineVariable>& commandLineVariables() {
@@ -128,7 +142,7 @@ CommandLineRequest readCommandLine(const std::vector<std::string>& arguments, co
             argument == "--wharfside-ui-testing")
             continue;
         // A scripting command reads the rest, and says itself what it cannot read.
-        if (i == 1 && listed(kScriptingCommands, argument)) return request;
+        if (i == 1 && isScriptingCommand(argument)) return request;
         if (argument.size() > 1 && argument[0] == '-') {
             std::string_view option = argument.substr(argument[1] == '-' ? 2 : 1);
             const auto equals = option.find('=');
@@ -140,7 +154,7 @@ CommandLineRequest readCommandLine(const std::vector<std::string>& arguments, co
                     return fail("the option '" + std::string(argument) + "' needs a value");
                 continue;
             }
-            if (listed(kScriptingCommands, argument))
+            if (isScriptingCommand(argument))
                 return fail("'" + std::string(argument) + "' must come first, as its own command");
             return fail("unknown option '" + std::string(argument) + "'");
         }
@@ -179,8 +193,8 @@ std::string commandLineHelp() {
     text += "Qt's own options (-platform, -display, -style, ...) pass to the toolkit.\n\nEnvironment:\n";
     for (const auto& variable : commandLineVariables()) row(std::string(variable.name), variable.summary);
     text +=
-        "\nStandard error carries warnings and errors; every line goes to the log file\n"
-        "$XDG_STATE_HOME/Wharfside/wharfside.log. See wharfside(1).\n";
+        "\nStandard error shows only errors you can act on (every line with --verbose); every line goes\n"
+        "to the log file $XDG_STATE_HOME/Wharfside/wharfside.log. See wharfside(1).\n";
     return text;
 }
 

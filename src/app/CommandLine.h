@@ -21,6 +21,18 @@ struct CommandLineVariable {
 
 // Every switch, in the order the help lists them; the scripting commands last.
 const std::vector<CommandLineSwitch>& commandLineSwitches();
+
+// What may follow a scripting command, for the shell's completion: a dock first (`takesDock`), then
+// its own switches, those of `dockSwitches` each followed by a dock. A scripting command comes first
+// or not at all.
+struct ScriptingCommandSyntax {
+    std::string_view name;
+    bool takesDock;
+    std::vector<std::string_view> switches;
+    std::vector<std::string_view> dockSwitches;
+};
+const std::vector<ScriptingCommandSyntax>& scriptingCommands();
+bool isScriptingCommand(std::string_view argument);
 // Every environment variable the program reads, in the order the help lists them.
 const std::vector<CommandLineVariable>& commandLineVariables();
 

@@ -54,7 +54,7 @@ WharfsideParleyProviderService::CompanionRefusalCheck ParleyServiceSetup::compan
             return std::nullopt;
         // The desktop's own trust: what only root can change.
         const platform::CodeTrust trust;
-        return WharfsideParleyProviderService::CompanionRefusal{sender.foreignCode(trust),
+        return WharfsideParleyProviderService::CompanionRefusal{applications.foreignCode(sender, trust),
                                                                 sender.foreignLoaderVariables(trust)};
     };
 }
@@ -66,7 +66,7 @@ WharfsideParleyProviderService::CompanionRecheck ParleyServiceSetup::companionRe
         for (const auto& running :
              applications.runningApplications(WharfsideParley::companionBundleIdentifier)) {
             if (!running.process) continue;
-            const platform::ForeignCode why = running.process->foreignCode(trust);
+            const platform::ForeignCode why = applications.foreignCode(*running.process, trust);
             if (why != platform::ForeignCode::none)
                 return WharfsideParleyProviderService::CompanionRefusal{
                     why, running.process->foreignLoaderVariables(trust)};

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <charconv>
 
+#include "controls/CountedText.h"
 #include "model/BoundedDownload.h"
 #include "platform/Applications.h"
 #include "platform/JsonCoding.h"
@@ -16,7 +17,6 @@ namespace wharfside {
 namespace {
 
 constexpr qint64 kLargestFeed = 1024 * 1024;
-constexpr int kTransferTimeoutMs = 30'000;
 
 std::vector<std::string_view> split(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -111,6 +111,11 @@ Updater::~Updater() {
     automaticCheck_.cancel();
 }
 
+Updater::Checks Updater::checks() const {
+    if (options_.feedURL.empty()) return Checks::none;
+    return automaticallyChecksForUpdates() ? Checks::automatic : Checks::onRequest;
+}
+
 bool Updater::canCheckForUpdates() const {
     return !options_.feedURL.empty() && !checking_;
 }
@@ -157,7 +162,7 @@ void Updater::runCheck(bool userInitiated) {
     setChecking(true);
     if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(QUrl(QString::fromStdString(options_.feedURL)));
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(options_.transferTimeoutMs);
     // A redirect must not lead the check away from https.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network_->get(request);
@@ -170,9 +175,20 @@ void Updater::finishCheck(QNetworkReply* reply, std::optional<QByteArray> body, 
     reply->deleteLater();
     setChecking(false);
     std::optional<UpdateItem> found;
-    std::string failure;
+    // Why the feed could not be read, for the log, and what the user reads about it.
+    std::string failure, told;
     if (!body) {
         failure = "the update feed is too large";
+    } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+               reply->error() == QNetworkReply::TimeoutError) {
+        // The check never cancels itself: a cancelled transfer is the toolkit's word for its time
+        // limit running out.
+        const std::string silent =
+            "update server did not answer within " +
+            countedText((options_.transferTimeoutMs + 999) / 1000, "second", "seconds").toStdString();
+        failure = "the " + silent;
+        told =
+            "The " + silent + ".\n\nCheck that this computer is online, then choose Check for Updates again.";
     } else if (reply->error() != QNetworkReply::NoError) {
         failure = reply->errorString().toStdString();
     } else {
@@ -187,13 +203,13 @@ void Updater::finishCheck(QNetworkReply* reply, std::optional<QByteArray> body, 
     if (!failure.empty()) {
         // Offline is no fault of the program; a check the user asked for says so in a window.
         log_.notice("Update check failed: " + failure);
+        if (told.empty())
+            told = "The update information could not be read. Please try again later.\n\n" + failure;
         if (userInitiated)
-            options_.alerts.runModal(
-                {.message = "Update Check Failed",
-                 .informativeText =
-                     "The update information could not be read. Please try again later.\n\n" + failure,
-                 .buttons = {"OK"},
-                 .style = DockAlert::Style::warning});
+            options_.alerts.runModal({.message = "Update Check Failed",
+                                      .informativeText = told,
+                                      .buttons = {"OK"},
+                                      .style = DockAlert::Style::warning});
     } else if (found) {
         delegate_.didFindValidUpdate(*found);
         // A background check must not take focus; the driver decides whether it is shown.

@@ -84,6 +84,8 @@ class Updater : public platform::SoftwareUpdater {
         platform::Applications* opener = nullptr;  // opens a release's page
         double firstAutomaticCheckDelay = 30;
         double automaticCheckInterval = 24 * 60 * 60;
+        // A feed that sends nothing for this long fails the check.
+        int transferTimeoutMs = 30'000;
     };
 
     static constexpr const char* kAutomaticChecksKey = "SUEnableAutomaticChecks";
@@ -92,6 +94,8 @@ class Updater : public platform::SoftwareUpdater {
             QObject* parent = nullptr);
     ~Updater() override;
 
+    // None without a feed, else automatic while the user's switch is on.
+    Checks checks() const override;
     // A feed is configured and no check is running.
     bool canCheckForUpdates() const override;
     // The user's switch, on unless turned off.

@@ -101,8 +101,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     };
 
     static constexpr const char* kPermissionRequiredMessage =
-        "Run Wharfside under a window manager that lists its windows (Accessibility access on this desktop), "
-        "then retry. Notification badge access needs your approval in Wharfside.";
+        "Notification badges need a window manager that lists the open windows (the EWMH client list); run "
+        "Wharfside under one, then retry. Notification badge access needs your approval in Wharfside.";
 
     WharfsideMCPAdapter();
     explicit WharfsideMCPAdapter(Collaborators collaborators);

@@ -64,7 +64,8 @@ void WharfsideMCPAdapter::setPosition(const JSONValue::Object& arguments,
             throw MCPHostError::invalidArgument("Notch layout requires a fixed edge");
         if (edge == DockEdge::bottom && !(c_.appSettings && c_.appSettings->disableNativeMacOSDock()))
             throw MCPHostError::invalidArgument(
-                "Bottom notch requires hiding the desktop's own dock (the disableNativeMacOSDock setting)");
+                "Bottom notch requires the setting that lets notch docks use the bottom edge "
+                "(disableNativeMacOSDock)");
     }
     const JSONValue* x = memberOf(parameters, "x");
     const JSONValue* y = memberOf(parameters, "y");

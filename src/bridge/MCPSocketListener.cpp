@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -47,10 +49,14 @@ MCPSocketListenerError MCPSocketListenerError::systemCall(Kind kind, int error) 
 }
 
 struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
+    using Instant = std::chrono::steady_clock::time_point;
+
     struct Connection {
         std::uint64_t serial = 0;
         Uuid id = Uuid::generate();
         int fd = -1;
+        // Its hello must have come by then.
+        Instant helloBy;
         NDJSONLineDecoder decoder;
         bool didCompleteHandshake = false;
         std::optional<MCPClientInfo> clientInfo;
@@ -92,7 +98,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
     void run() {
         epoll_event events[16];
         for (;;) {
-            const int count = ::epoll_wait(epollFD, events, 16, -1);
+            const int count = ::epoll_wait(epollFD, events, 16, closeLateHellos());
             if (count < 0 && errno != EINTR) return;
             for (int i = 0; i < count; ++i) {
                 const std::uint64_t tag = events[i].data.u64;
@@ -128,6 +134,34 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         return true;
     }
 
+    // Closes the connections whose hello is late; the milliseconds until the next one is due (-1 for
+    // none), for the wait.
+    int closeLateHellos() {
+        const Instant now = std::chrono::steady_clock::now();
+        std::optional<Instant> next;
+        for (auto it = connections.begin(); it != connections.end();) {
+            Connection& connection = *(it++)->second;
+            if (connection.didCompleteHandshake) continue;
+            if (connection.helloBy <= now)
+                closeConnection(connection);
+            else if (!next || connection.helloBy < *next)
+                next = connection.helloBy;
+        }
+        if (!next) return -1;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+        return static_cast<int>(std::min<long long>(wait, 60'000));
+    }
+
+    // The oldest connection that has sent nothing yet, to make room; none when every one has spoken.
+    Connection* oldestSilent() {
+        for (auto& [serial, connection] : connections) {
+            if (connection->didCompleteHandshake || connection->decoder.pendingByteCount() > 0) continue;
+            int waiting = 0;
+            if (::ioctl(connection->fd, FIONREAD, &waiting) == 0 && waiting == 0) return connection.get();
+        }
+        return nullptr;
+    }
+
     Connection* find(std::uint64_t serial) {
         auto found = connections.find(serial);
         return found == connections.end() ? nullptr : found->second.get();
@@ -145,8 +179,12 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
                 continue;
             }
             if (connections.size() >= kMaxConnections) {
-                ::close(fd);
-                continue;
+                Connection* silent = oldestSilent();
+                if (!silent) {
+                    ::close(fd);
+                    continue;
+                }
+                closeConnection(*silent);
             }
             registerConnection(fd);
         }
@@ -156,6 +194,9 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         auto connection = std::make_unique<Connection>();
         connection->serial = nextSerial++;
         connection->fd = fd;
+        connection->helloBy = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(configuration.helloSeconds));
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = connection->serial;

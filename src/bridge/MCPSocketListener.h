@@ -30,7 +30,10 @@ class MCPSocketListenerError : public std::runtime_error {
 // The application's end of the bridge socket. It accepts connections of this user only, requires a
 // token hello first, reads request lines and hands each to the request handler with a reply
 // callback. A response too large for one frame is answered with an error that names the limit, the
-// connection kept. One thread of its own owns the socket and every connection; nothing there blocks.
+// connection kept. A connection gets `helloSeconds` for its hello; with 32 open, a newcomer takes the
+// place of the oldest one that has sent nothing yet (or is closed when every one has), so idle
+// connections cannot keep the assistants out. One thread of its own owns the socket and every
+// connection; nothing there blocks.
 class MCPSocketListener {
   public:
     struct Configuration {
@@ -38,6 +41,8 @@ class MCPSocketListener {
         std::string expectedToken;
         // Returned by a successful hello and named in the version refusal: "v4" or "v5".
         std::string appVersion;
+        // How long a connection may take to send its hello; then it is closed without a word.
+        double helloSeconds = kHelloSeconds;
     };
 
     // Who sent a request: the connection and what its client declared in the hello.
@@ -56,6 +61,7 @@ class MCPSocketListener {
     using ClosedHandler = std::function<void(const Uuid& connectionID)>;
 
     // Fixed limits.
+    static constexpr double kHelloSeconds = 5;
     static constexpr std::size_t kMaxSocketPathBytes = 103;
     static constexpr int kBacklog = 8;
     static constexpr std::size_t kMaxConnections = 32;

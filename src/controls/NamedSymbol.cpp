@@ -18,7 +18,7 @@ namespace wharfside {
 
 namespace {
 
-enum class Shape { leftRight, upDown, diagonal, topHalf, bottomHalf, leftHalf, rightHalf, lock };
+enum class Shape { leftRight, upDown, diagonal, topHalf, bottomHalf, leftHalf, rightHalf, lock, stethoscope };
 
 std::optional<Shape> shapeNamed(std::string_view name) {
     static constexpr std::pair<std::string_view, Shape> shapes[] = {
@@ -30,6 +30,7 @@ std::optional<Shape> shapeNamed(std::string_view name) {
         {"rectangle.lefthalf.inset.filled", Shape::leftHalf},
         {"rectangle.righthalf.inset.filled", Shape::rightHalf},
         {"lock.fill", Shape::lock},
+        {"stethoscope", Shape::stethoscope},
     };
     for (const auto& [text, shape] : shapes)
         if (text == name) return shape;
@@ -82,6 +83,20 @@ void paintShape(QPainter& painter, Shape shape, const QRectF& r, const QColor& c
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);
             painter.drawRoundedRect(half, s * 0.04, s * 0.04);
+            return;
+        }
+        case Shape::stethoscope: {
+            // Two ear tubes joined in a bow, the tube down from it and round to the chest piece.
+            painter.drawLine(at(0.22, 0.14), at(0.22, 0.36));
+            painter.drawLine(at(0.58, 0.14), at(0.58, 0.36));
+            painter.drawArc(QRectF(at(0.22, 0.18), at(0.58, 0.54)), 180 * 16, 180 * 16);
+            QPainterPath tube(at(0.40, 0.54));
+            tube.cubicTo(at(0.40, 0.92), at(0.78, 0.92), at(0.78, 0.66));
+            painter.drawPath(tube);
+            painter.drawEllipse(QRectF(at(0.67, 0.44), at(0.89, 0.66)));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            for (const double x : {0.22, 0.58}) painter.drawEllipse(at(x, 0.12), s * 0.06, s * 0.06);
             return;
         }
         case Shape::lock: {

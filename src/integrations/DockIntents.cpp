@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/CountedText.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/settings/DockSettingsService.h"
@@ -13,6 +14,8 @@ namespace wharfside {
 
 namespace {
 
+// A request that fails is answered to the program that sent it, which tells its own user: here it is
+// a notice, not an error on this program's terminal, where nobody asked.
 const platform::Log& intentsLog() {
     static const platform::Log log("Intents");
     return log;
@@ -35,12 +38,12 @@ std::string setVisibility(DockContext& context, const DockEntity& dock, bool vis
     const std::string intent = visible ? "ShowDockIntent" : "HideDockIntent";
     intentsLog().notice(intent + (visible ? ": Showing dock '" : ": Hiding dock '") + dock.name + "'");
     if (!context.delegate) {
-        intentsLog().error(intent + ": AppDelegate not available");
+        intentsLog().notice(intent + ": AppDelegate not available");
         throw IntentError(IntentError::Kind::appDelegateNotAvailable);
     }
     const auto window = dockWindow(*context.delegate, dock.id);
     if (!window) {
-        intentsLog().error(intent + ": Dock '" + dock.name + "' not found");
+        intentsLog().notice(intent + ": Dock '" + dock.name + "' not found");
         throw IntentError(IntentError::Kind::dockNotFound);
     }
     context.settings().setVisibility(visible, window->dockState().id());
@@ -49,7 +52,9 @@ std::string setVisibility(DockContext& context, const DockEntity& dock, bool vis
     return (visible ? "Showed dock '" : "Hid dock '") + dock.name + "'";
 }
 
-std::size_t countOf(const std::optional<std::vector<DockEntity>>& docks) { return docks ? docks->size() : 0; }
+std::size_t countOf(const std::optional<std::vector<DockEntity>>& docks) {
+    return docks ? docks->size() : 0;
+}
 
 }  // namespace
 
@@ -68,9 +73,12 @@ std::vector<DockEntity> allDockEntities(const DockContext& context) {
     return entities;
 }
 
-std::vector<DockEntity> DockQuery::suggestedEntities(const DockContext& context) { return allDockEntities(context); }
+std::vector<DockEntity> DockQuery::suggestedEntities(const DockContext& context) {
+    return allDockEntities(context);
+}
 
-std::vector<DockEntity> DockQuery::entities(const DockContext& context, const std::vector<std::string>& identifiers) {
+std::vector<DockEntity> DockQuery::entities(const DockContext& context,
+                                            const std::vector<std::string>& identifiers) {
     std::vector<DockEntity> found;
     for (auto& entity : allDockEntities(context))
         if (std::find(identifiers.begin(), identifiers.end(), entity.id) != identifiers.end())
@@ -79,21 +87,26 @@ std::vector<DockEntity> DockQuery::entities(const DockContext& context, const st
 }
 
 IntentError::IntentError(Kind kind)
-    : std::runtime_error(kind == Kind::dockNotFound ? "Dock not found" : "Wharfside is not running"), kind_(kind) {}
+    : std::runtime_error(kind == Kind::dockNotFound ? "Dock not found" : "Wharfside is not running"),
+      kind_(kind) {}
 
-std::string ShowDockIntent::perform(DockContext& context) const { return setVisibility(context, dock, true); }
+std::string ShowDockIntent::perform(DockContext& context) const {
+    return setVisibility(context, dock, true);
+}
 
-std::string HideDockIntent::perform(DockContext& context) const { return setVisibility(context, dock, false); }
+std::string HideDockIntent::perform(DockContext& context) const {
+    return setVisibility(context, dock, false);
+}
 
 std::string ToggleDockIntent::perform(DockContext& context) const {
     intentsLog().notice("ToggleDockIntent: Toggling dock '" + dock.name + "'");
     if (!context.delegate) {
-        intentsLog().error("ToggleDockIntent: AppDelegate not available");
+        intentsLog().notice("ToggleDockIntent: AppDelegate not available");
         throw IntentError(IntentError::Kind::appDelegateNotAvailable);
     }
     const auto window = dockWindow(*context.delegate, dock.id);
     if (!window) {
-        intentsLog().error("ToggleDockIntent: Dock '" + dock.name + "' not found");
+        intentsLog().notice("ToggleDockIntent: Dock '" + dock.name + "' not found");
         throw IntentError(IntentError::Kind::dockNotFound);
     }
     // The answer follows the state at the request; the toggle itself runs later.
@@ -114,12 +127,15 @@ WharfsideFocusFilter::DisplayRepresentation WharfsideFocusFilter::displayReprese
     const std::size_t show = countOf(docksToShow);
     const std::size_t hide = countOf(docksToHide);
     std::string title;
+    const auto docks = [](std::size_t count) {
+        return countedText(static_cast<long long>(count), "dock", "docks").toStdString();
+    };
     if (show > 0 && hide > 0)
-        title = "Show " + std::to_string(show) + " dock(s), hide " + std::to_string(hide) + " dock(s)";
+        title = "Show " + docks(show) + ", hide " + docks(hide);
     else if (show > 0)
-        title = "Show " + std::to_string(show) + " dock(s)";
+        title = "Show " + docks(show);
     else if (hide > 0)
-        title = "Hide " + std::to_string(hide) + " dock(s)";
+        title = "Hide " + docks(hide);
     else
         title = "No dock changes configured";
     return {title, "Wharfside will apply these settings when Focus changes"};
@@ -138,8 +154,9 @@ void WharfsideFocusFilter::perform(DockContext& context) const {
             const auto window = dockWindow(*context.delegate, dock.id);
             if (!window) continue;
             context.settings().setVisibility(visible, window->dockState().id());
-            focusFilterLog().notice((visible ? "WharfsideFocusFilter: Showed dock '" : "WharfsideFocusFilter: Hid dock '") +
-                                    dock.name + "'");
+            focusFilterLog().notice(
+                (visible ? "WharfsideFocusFilter: Showed dock '" : "WharfsideFocusFilter: Hid dock '") +
+                dock.name + "'");
         }
     };
     apply(docksToShow, true);

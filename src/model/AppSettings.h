@@ -160,7 +160,14 @@ class AppSettings : public QObject {
     bool disableMagneticSnapping() const { return disableMagneticSnapping_; }
     bool respectDockSpace() const { return respectDockSpace_; }
     bool respectDockSpaceActiveOnDrag() const { return respectDockSpaceActiveOnDrag_; }
+    // Whether notch docks may take the bottom edge. (Its stored name is older: no dock of this
+    // desktop's is hidden by it.)
     bool disableNativeMacOSDock() const { return disableNativeMacOSDock_; }
+    // The setting as the pages name it.
+    static constexpr const char* kBottomEdgeTitle = "Let notch docks use the bottom edge";
+    static constexpr const char* kBottomEdgeSubtitle =
+        "Wharfside does not hide the desktop's own dock or panels: turn this on where the bottom edge is "
+        "free";
     bool accessibilityPermissionBannerSuppressed() const { return accessibilityPermissionBannerSuppressed_; }
     bool enableDockHoverWindowPreviews() const { return enableDockHoverWindowPreviews_; }
     bool previewShowCurrentSpaceOnly() const { return previewShowCurrentSpaceOnly_; }

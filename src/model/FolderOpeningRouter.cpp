@@ -69,7 +69,7 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
     const auto application = resolveApplicationURL(preference);
     if (!application) {
         routerLog.info("Folder opener '" + preference.bundleIdentifier +
-                       "' is unavailable; falling back to Finder");
+                       "' is unavailable; falling back to the file manager");
         fallBack();
         return;
     }

@@ -19,6 +19,9 @@ struct ApplicationBundle {
     // "X-Parley-Team" and "X-Parley-Signature": who signed the bundle, and the signature.
     std::string team;
     std::string signature;
+    // "X-Parley-CompilesCode" is "true": its program runs code it compiles itself into memory of no
+    // file (a software renderer's shaders). The signature covers it.
+    bool compilesCode = false;
     // The program of its Exec line, found on the search path when the line names no folder; none when
     // the line has no program or it cannot be found.
     std::optional<std::filesystem::path> executable;

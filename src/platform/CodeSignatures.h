@@ -27,7 +27,8 @@ class CodeSignatures {
     // The same for a running process: it runs, as this user, the very file of the bundle's
     // executable, the signature covers that file's contents, nothing else may run in it (no loader
     // variables naming untrusted code at its start, no tracer, no code mapped but its own file and
-    // trusted files unchanged since), and the process still runs after the check.
+    // trusted files unchanged since, and code of no file only as the bundle declares it), and the
+    // process still runs after the check.
     virtual std::optional<SigningIdentity> verify(const ProcessHandle& process,
                                                   const ApplicationBundle& bundle) const = 0;
 };

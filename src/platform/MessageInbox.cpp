@@ -14,6 +14,8 @@
 #include <system_error>
 
 #include "platform/InboxConnectionReader.h"
+#include "platform/Log.h"
+#include "platform/SocketHolders.h"
 
 namespace wharfside::platform {
 
@@ -64,11 +66,39 @@ int connectTo(const std::filesystem::path& socket) {
     return -1;
 }
 
+// Sends the whole frame on a connection, waiting up to a second whenever it is full; the error number
+// of a failure in `error` when one is given.
+bool writeFrame(int descriptor, const std::string& frame, int* error) {
+    std::size_t sent = 0;
+    int failure = 0;
+    while (sent < frame.size()) {
+        const ssize_t count = ::send(descriptor, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (count > 0) {
+            sent += static_cast<std::size_t>(count);
+            continue;
+        }
+        failure = count < 0 ? errno : EPIPE;
+        struct pollfd ready {
+            descriptor, POLLOUT, 0
+        };
+        if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
+            const int polled = ::poll(&ready, 1, kClientMilliseconds);
+            if (polled == 1) continue;
+            failure = polled == 0 ? ETIMEDOUT : errno;
+        }
+        break;
+    }
+    if (sent == frame.size()) return true;
+    if (error) *error = failure;
+    return false;
+}
+
 }  // namespace
 
 struct MessageInbox::Connection {
     int descriptor = -1;
     std::shared_ptr<const ProcessHandle> sender;
+    std::optional<ProcessImage> senderImage;
     InboxConnectionReader reader;
     std::unique_ptr<QSocketNotifier> notifier;
     std::unique_ptr<QTimer> limit;
@@ -117,6 +147,7 @@ void MessageInbox::accept() {
         connection->descriptor = descriptor;
         // Taken at once: the sender is the process that connected, also should it end meanwhile.
         connection->sender = ProcessHandle::peerOf(descriptor);
+        if (connection->sender) connection->senderImage = connection->sender->image();
         connection->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
         connect(connection->notifier.get(), &QSocketNotifier::activated, this,
                 [this, descriptor] { readFrom(descriptor); });
@@ -146,11 +177,35 @@ void MessageInbox::readFrom(int descriptor) {
         if (count < 0 && (errno == EAGAIN || errno == EINTR)) return;
         // The end, or a broken connection.
         const bool complete = count == 0 && connection.reader.end() == InboxConnectionReader::State::complete;
-        InboxDelivery delivery{connection.reader.url(), connection.sender};
+        InboxDelivery delivery{connection.reader.url(), connection.sender, std::nullopt};
+        if (complete) delivery.senderImage = writtenBySender(connection);
         close(descriptor);
         if (complete && handler_) handler_(std::move(delivery));
         return;
     }
+}
+
+std::optional<ProcessImage> MessageInbox::writtenBySender(const Connection& connection) const {
+    if (!connection.sender || !connection.senderImage) return std::nullopt;
+    static const Log log("Inbox");
+    const int pid = connection.sender->pid();
+    if (connection.sender->image() != connection.senderImage) {
+        if (connection.sender->isAlive())
+            log.notice("The sender " + std::to_string(pid) + " runs another program than when it connected");
+        return std::nullopt;
+    }
+    // Once the sender let go, its end of the connection is closed for good unless another process
+    // holds it still.
+    const auto peer = connectedPeerSocket(connection.descriptor);
+    if (!peer) return std::nullopt;
+    if (*peer != 0) {
+        const auto holders = socketHolders(*peer, *connection.sender);
+        if (!holders || holders->byOthers) {
+            log.notice("Another process holds the connection of the sender " + std::to_string(pid));
+            return std::nullopt;
+        }
+    }
+    return connection.senderImage;
 }
 
 void MessageInbox::close(int descriptor, bool later) {
@@ -170,6 +225,23 @@ void MessageInbox::close(int descriptor, bool later) {
 }
 
 bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, int* error) {
+    const std::string frame = InboxConnectionReader::frame(url);
+    if (frame.empty()) {
+        if (error) *error = EMSGSIZE;
+        return false;
+    }
+    const int descriptor = connectTo(socket);
+    if (descriptor < 0) {
+        if (error) *error = errno;
+        return false;
+    }
+    const bool written = writeFrame(descriptor, frame, error);
+    ::close(descriptor);
+    return written;
+}
+
+bool deliverToProcess(const std::filesystem::path& socket, std::string_view url,
+                      const ProcessHandle& recipient, const ProcessImage& image, int* error) {
     const auto failed = [error](int code) {
         if (error) *error = code;
         return false;
@@ -178,27 +250,27 @@ bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, i
     if (frame.empty()) return failed(EMSGSIZE);
     const int descriptor = connectTo(socket);
     if (descriptor < 0) return failed(errno);
-    std::size_t sent = 0;
-    int failure = 0;
-    while (sent < frame.size()) {
-        const ssize_t count = ::send(descriptor, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-        if (count > 0) {
-            sent += static_cast<std::size_t>(count);
-            continue;
-        }
-        failure = count < 0 ? errno : EPIPE;
-        struct pollfd ready {
-            descriptor, POLLOUT, 0
-        };
-        if (count < 0 && (errno == EAGAIN || errno == EINTR)) {
-            const int polled = ::poll(&ready, 1, kClientMilliseconds);
-            if (polled == 1) continue;
-            failure = polled == 0 ? ETIMEDOUT : errno;
-        }
-        break;
+    struct Closing {
+        int descriptor;
+        ~Closing() { ::close(descriptor); }
+    } closing{descriptor};
+    // The one that listens, and so accepts; while the recipient runs, its id is its own.
+    const auto listener = ProcessHandle::peerOf(descriptor);
+    if (!listener || listener->pid() != recipient.pid() || recipient.image() != image) return failed(EACCES);
+    // Nothing is written before the recipient's process holds the connection alone: whoever accepted
+    // it reads what comes.
+    std::optional<ino_t> accepted;
+    for (int waited = 0; waited < kClientMilliseconds; waited += 5) {
+        accepted = connectedPeerSocket(descriptor);
+        if (!accepted || *accepted != 0) break;
+        ::usleep(5000);
     }
-    ::close(descriptor);
-    return sent == frame.size() || failed(failure);
+    if (!accepted) return failed(EACCES);
+    if (*accepted == 0) return failed(ETIMEDOUT);
+    const auto holders = socketHolders(*accepted, recipient);
+    if (!holders || !holders->byProcess || holders->byOthers || recipient.image() != image)
+        return failed(EACCES);
+    return writeFrame(descriptor, frame, error);
 }
 
 std::shared_ptr<ProcessHandle> inboxListener(const std::filesystem::path& socket) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ namespace wharfside::platform {
 struct InboxDelivery {
     std::string url;
     std::shared_ptr<const ProcessHandle> sender;
+    // What the sender ran when its connection was taken, when it still ran it once the URL was whole
+    // and no other process held the connection's other end: only then did its program write the URL
+    // (a process may write and then exec another program, or hand the connection on). None otherwise.
+    std::optional<ProcessImage> senderImage = std::nullopt;
 };
 
 // An application's inbox: a Unix socket in a folder of the user's only, into which the user's other
@@ -47,6 +52,7 @@ class MessageInbox : public QObject {
 
     void accept();
     void readFrom(int descriptor);
+    std::optional<ProcessImage> writtenBySender(const Connection& connection) const;
     void close(int descriptor, bool later = true);
 
     std::filesystem::path path_;
@@ -59,6 +65,12 @@ class MessageInbox : public QObject {
 // Writes one URL into the inbox at `socket`; false when no inbox takes it within a second, with the
 // error number of the failure in `error` when one is given.
 bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, int* error = nullptr);
+// The same into exactly the inbox of `recipient` while it runs `image`: its process listens at the
+// socket and is the only one that holds the connection once accepted, so the URL reaches its program
+// alone. EACCES when another process listens or holds the connection, or it runs another image;
+// ETIMEDOUT when it does not accept within a second.
+bool deliverToProcess(const std::filesystem::path& socket, std::string_view url,
+                      const ProcessHandle& recipient, const ProcessImage& image, int* error = nullptr);
 
 // The process that listens at `socket`, as the kernel recorded it; nothing when none answers there
 // within a second.

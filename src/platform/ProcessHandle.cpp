@@ -89,6 +89,22 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
+std::optional<unsigned long long> processStartTime(int pid) {
+    const auto stat = procText(pid, "stat");
+    if (!stat) return std::nullopt;
+    // The name in parentheses may hold anything, spaces and parentheses too: the fields follow the
+    // last ")". The start time is the 22nd field, the 20th after the name.
+    const auto named = stat->rfind(')');
+    if (named == std::string::npos) return std::nullopt;
+    const std::string_view fields = std::string_view(*stat).substr(named + 1);
+    std::size_t at = 0;
+    std::string_view field;
+    for (int index = 0; index < 20; ++index) field = nextField(fields, at);
+    unsigned long long ticks = 0;
+    if (!parsedNumber(field, 10, ticks)) return std::nullopt;
+    return ticks;
+}
+
 ProcessHandle::~ProcessHandle() {
     ::close(pidfd_);
 }
@@ -144,6 +160,13 @@ std::optional<FileIdentity> ProcessHandle::executable() const {
     return identity;
 }
 
+std::optional<ProcessImage> ProcessHandle::image() const {
+    const auto runs = fileIdentity(procPath(pid_, "exe"));
+    const auto started = processStartTime(pid_);
+    if (!runs || !started || !isAlive()) return std::nullopt;
+    return ProcessImage{*runs, *started};
+}
+
 int ProcessHandle::openExecutable() const {
     return ::open(procPath(pid_, "exe").c_str(), O_RDONLY | O_CLOEXEC);
 }
@@ -152,12 +175,19 @@ bool CodeTrust::trusts(const std::filesystem::path& path) const {
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved)) return false;
     std::filesystem::path at(resolved);
+    // What others may write into a folder on the way up is no matter when it is sticky: the entry the
+    // path goes through belongs to root or the trusted owner, whom a sticky folder keeps it for.
+    bool named = true;
     for (;;) {
         struct stat info {};
         if (::lstat(at.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) ||
-            !(info.st_uid == 0 || info.st_uid == trustedOwner) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            !(info.st_uid == 0 || info.st_uid == trustedOwner))
             return false;
+        const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+        if (othersWrite && (named || !sticky)) return false;
         if (at == at.root_path()) return true;
+        named = false;
         at = at.parent_path();
     }
 }
@@ -218,7 +248,16 @@ ForeignCode foreignCodeOf(std::string_view environment, std::string_view status,
     return traced.value_or(ForeignCode::unknown);
 }
 
-bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust) {
+bool preloadsLibraries(std::string_view environment) {
+    bool preloads = false;
+    eachLine(environment, '\0', [&](std::string_view entry) {
+        preloads = preloads || entry.starts_with("LD_PRELOAD=") || entry.starts_with("LD_AUDIT=");
+    });
+    return preloads;
+}
+
+bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust,
+                         CompiledCode compiled) {
     std::map<std::string, bool, std::less<>> trusted;
     bool only = true;
     eachLine(maps, '\n', [&](std::string_view line) {
@@ -236,11 +275,13 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
             return;
         }
         if (permissions[2] != 'x') return;
-        // The kernel's own code; and code a trusted engine compiled at run time into memory of no file
-        // (a software renderer's shaders, a script engine's), which no file's signature could cover.
-        // Any other special mapping is nobody's.
-        if (path == "[vdso]" || path == "[vsyscall]" || (path.empty() && device == "00:00" && inode == "0"))
+        // The kernel's own code; and, where declared, code the program compiled into memory of no
+        // file. Any other special mapping is nobody's.
+        if (path == "[vdso]" || path == "[vsyscall]") return;
+        if (path.empty() && device == "00:00" && inode == "0") {
+            only = compiled == CompiledCode::declared;
             return;
+        }
         const auto colon = device.find(':');
         unsigned major = 0, minor = 0;
         ino_t number = 0;
@@ -262,7 +303,7 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
     return only;
 }
 
-ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust) const {
+ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust, CompiledCode compiled) const {
     const auto environment = procText(pid_, "environ");
     const auto status = procText(pid_, "status");
     const auto maps = procText(pid_, "maps");
@@ -270,7 +311,8 @@ ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust) const {
     if (!isAlive() || !environment || !status || !maps || !runs) return ForeignCode::unknown;
     const auto found = foreignCodeOf(*environment, *status, trust);
     if (found != ForeignCode::none) return found;
-    return mapsOnlyTrustedCode(*maps, *runs, trust) ? ForeignCode::none : ForeignCode::mappedCode;
+    if (preloadsLibraries(*environment)) compiled = CompiledCode::refused;
+    return mapsOnlyTrustedCode(*maps, *runs, trust, compiled) ? ForeignCode::none : ForeignCode::mappedCode;
 }
 
 std::vector<std::string> ProcessHandle::foreignLoaderVariables(const CodeTrust& trust) const {

@@ -22,10 +22,25 @@ struct FileIdentity {
 // Nothing when the file cannot be reached.
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file);
 
+// What a process runs and since when: an exec gives the same process another file, and a process that
+// had its id before it has another start time.
+struct ProcessImage {
+    FileIdentity executable;
+    // Clock ticks from the system's start to the process's (/proc/PID/stat).
+    unsigned long long startTime = 0;
+
+    friend bool operator==(const ProcessImage&, const ProcessImage&) = default;
+};
+
+// The start time of the process that has the id now; nothing when none has or it cannot be read.
+std::optional<unsigned long long> processStartTime(int pid);
+
 // Who may have written code that a proved program runs besides its own signed file: root, and the
-// owner trusted besides (the tests' own user). A path counts when it names a file or folder that
-// belongs to one of them, as does every folder above it, and that no one else may write: a library
-// of the system's folders, or of an installation only root can change.
+// owner trusted besides (the tests' own user). A path counts when no one else can change or replace
+// what it names: the file or folder belongs to one of them and no one else may write it, and the same
+// holds of every folder above it, but for a sticky one (such as /tmp) that belongs to one of them,
+// where no one else can remove or rename what they own. A library of the system's folders, of an
+// installation only root can change, or of a build of the trusted owner's under /tmp.
 struct CodeTrust {
     uid_t trustedOwner = 0;
 
@@ -39,6 +54,13 @@ struct CodeTrust {
 // since it was mapped; unknown when what tells cannot be read.
 enum class ForeignCode { none, loaderVariables, tracer, mappedCode, unknown };
 
+// Whether a program may run code it compiled itself into memory of no file, as its signed entry
+// declares: a software renderer's shaders, which no file's signature could cover. A library that
+// copies itself into such memory and lets go of its file looks the same, so it is refused unless
+// declared, and even then in a process whose loader was told to load a library before the program's
+// own (LD_PRELOAD, LD_AUDIT): what such a library may have moved there came first.
+enum class CompiledCode { refused, declared };
+
 // The loader variables of a start environment (entries ending in NUL, as /proc/PID/environ gives
 // them) that may make the loader load code from an untrusted place, in the order they stand: one
 // that is set but empty, or whose list names a relative path, a path with a loader token ("$ORIGIN")
@@ -48,13 +70,15 @@ std::vector<std::string> foreignLoaderVariables(std::string_view environment, co
 // What a start environment and a status text (/proc/PID/status) tell: loader variables first, then
 // a tracer; none when neither names foreign code, unknown when the status has no tracer line.
 ForeignCode foreignCodeOf(std::string_view environment, std::string_view status, const CodeTrust& trust);
-// Whether every executable mapping of a maps text (/proc/PID/maps) that a file backs is the process's
-// own file or a trusted file whose device and inode on disk are still those mapped. Files gone or
-// replaced since (memory files among them) and any other special mapping than the kernel's own [vdso]
-// and [vsyscall] are not. Code compiled at run time into memory of no file (a software renderer's
-// shaders in every program that draws with OpenGL without a graphics card) passes: it has no file
-// that could be proved, and the code that compiled it is among the files proved.
-bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust);
+// Whether every executable mapping of a maps text (/proc/PID/maps) is the process's own file or a
+// trusted file whose device and inode on disk are still those mapped, or the kernel's own [vdso] and
+// [vsyscall]. Files gone or replaced since (memory files among them) are not, nor any other special
+// mapping; memory of no file only where `compiled` is declared.
+bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust,
+                         CompiledCode compiled = CompiledCode::refused);
+// Whether a start environment tells the loader to load a library before the program's own, from
+// wherever it names: a set LD_PRELOAD or LD_AUDIT.
+bool preloadsLibraries(std::string_view environment);
 
 // One process, held through a pidfd: its id may pass to another process once it has ended, the
 // handle never does. What is read of it through /proc counts only while it runs, so every read below
@@ -79,12 +103,14 @@ class ProcessHandle {
     std::optional<uid_t> user() const;
     // The file it runs.
     std::optional<FileIdentity> executable() const;
+    // The file it runs and its start time.
+    std::optional<ProcessImage> image() const;
     // The file it runs, opened for reading (the caller closes it); -1 when it cannot be opened. The
     // caller asks `isAlive` once it has read what it needs.
     int openExecutable() const;
     // Whether something else than its file may run in it (its start environment, its tracer and its
     // code mappings, in that order); unknown once it has ended or when they cannot be read.
-    ForeignCode foreignCode(const CodeTrust& trust = {}) const;
+    ForeignCode foreignCode(const CodeTrust& trust = {}, CompiledCode compiled = CompiledCode::refused) const;
     // Its start environment's loader variables that name untrusted code (`foreignLoaderVariables`).
     std::vector<std::string> foreignLoaderVariables(const CodeTrust& trust = {}) const;
 

@@ -10,9 +10,14 @@ class SoftwareUpdater : public QObject {
     Q_OBJECT
 
   public:
+    // Which checks there are at all: none in a build without an update feed, checks on request
+    // only while the user's switch for automatic checks is off, or both.
+    enum class Checks { none, onRequest, automatic };
+
     using QObject::QObject;
     ~SoftwareUpdater() override;
 
+    virtual Checks checks() const = 0;
     virtual bool canCheckForUpdates() const = 0;
     virtual void checkForUpdates() = 0;
 

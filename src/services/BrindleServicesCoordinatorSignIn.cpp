@@ -234,7 +234,7 @@ void BrindleServicesCoordinator::completeSignIn(const QUrl& callbackURL) {
             if (profile && requiresStoragePackage(profile)) {
                 logAuthEvent("packages.required", accountLogSummary(*profile));
                 assign(statusMessage_,
-                       std::string("Choose an Brindle Services storage package to enable Shelf cloud sync."));
+                       std::string("Choose a Brindle Services storage package to enable Shelf cloud sync."));
                 openDashboard(kit::DashboardDestination::packages);
             }
             authCallbackKeysInFlight_.erase(key);

@@ -169,6 +169,53 @@ TEST_F(UpdateCheck, AutomaticChecksRunAfterStartUnlessSwitchedOff) {
     EXPECT_EQ(server.requests.size(), 1u);
 }
 
+// What the Updates page is told: no checks without a usable feed, checks on request only while the
+// user's switch is off, and automatic ones otherwise.
+TEST_F(UpdateCheck, TheChecksThereAreFollowTheFeedAndTheSwitch) {
+    using Checks = platform::SoftwareUpdater::Checks;
+    const struct {
+        std::string feed;
+        std::optional<bool> automaticSwitch;
+        Checks checks;
+    } cases[] = {{"", std::nullopt, Checks::none},
+                 {"", true, Checks::none},
+                 {"http://updates.example.org/feed.json", std::nullopt, Checks::none},
+                 {server.url(), std::nullopt, Checks::automatic},
+                 {server.url(), true, Checks::automatic},
+                 {server.url(), false, Checks::onRequest}};
+    for (const auto& c : cases) {
+        if (c.automaticSwitch)
+            store.defaults.set(Updater::kAutomaticChecksKey, *c.automaticSwitch);
+        else
+            store.defaults.remove(Updater::kAutomaticChecksKey);
+        EXPECT_EQ(updater(c.feed).checks(), c.checks) << c.feed;
+    }
+}
+
+// A feed that sends nothing fails the check with words that say so and what to do, never the
+// toolkit's "Operation canceled".
+TEST_F(UpdateCheck, AFeedThatDoesNotAnswerIsToldAsATimeOut) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (auto* socket = silent.nextPendingConnection()) held.push_back(socket);
+    });
+    auto& u = *(updater_ = std::make_unique<Updater>(
+                    Updater::Options{"http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/feed.json",
+                                     BundleInfo{"1.2.0", "120"}, store.defaults, scheduler, alerts,
+                                     &applications, 30, 24 * 60 * 60, 300},
+                    delegate, driver));
+    ASSERT_TRUE(check(u, true));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    const std::string& text = alerts.shown[0].informativeText;
+    EXPECT_EQ(alerts.shown[0].message, "Update Check Failed");
+    EXPECT_NE(text.find("did not answer within 1 second."), std::string::npos) << text;
+    EXPECT_NE(text.find("Check for Updates again"), std::string::npos) << text;
+    EXPECT_EQ(text.find("anceled"), std::string::npos) << text;
+    EXPECT_TRUE(u.canCheckForUpdates()) << "the next check may start";
+}
+
 TEST_F(UpdateCheck, WithoutAFeedNothingCanBeCheckedAndTheCommandStaysOff) {
     auto& u = updater("");
     CheckForUpdatesViewModel model(u);

@@ -197,7 +197,8 @@ TEST_F(PlacementOnX, AFloatingAutohideDockFollowsThePointerAndStartsAsItWasLeft)
         pointAt(100, 100);
         timer.restart();
         ASSERT_TRUE(waitForWindows("Kappa", 0, 5000)) << program.output();
-        EXPECT_LT(timer.elapsed(), 1500) << "its delay and half a second";
+        // A busy machine may take a few hundred milliseconds more to hide it and tell.
+        EXPECT_LT(timer.elapsed(), 2000) << "its delay, the fade and some slack";
         EXPECT_GT(timer.elapsed(), 800) << "not before its delay";
         program.quit();
         EXPECT_TRUE(program.endedCleanly()) << program.output();

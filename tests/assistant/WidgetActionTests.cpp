@@ -361,8 +361,8 @@ TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAs
     const Uuid can = addWidget(TrashWidget{Uuid::generate(), {}});
     auto shown =
         runtime.registerObject(can, WidgetRuntimeRole::trashDataSource, std::make_shared<StandInObject>());
-    auto recordsOffered =
-        runtime.registerShared(WidgetRuntimeRole::trashMetadataService, trashRecordsRuntimeObject(records));
+    auto recordsOffered = runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
+                                                 trashRecordsRuntimeObject(&files, records));
     auto filesOffered =
         runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, std::make_shared<StandInObject>());
     auto handler =
@@ -390,6 +390,25 @@ TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAs
     EXPECT_TRUE(fs::exists(report));
     EXPECT_EQ(performFailure(can, "restore_item", restoring), refused("Trash item no longer exists"));
     EXPECT_TRUE(adapter->consentWindows().empty());
+
+    // An entry whose record was lost is one the approval sees and the action reaches, by the id the
+    // list gives it; an approved emptying does not cover an entry that came since.
+    std::ofstream(folder / ".unrecorded") << "lost";
+    const TrashedFileMetadata lost = files.moveToTrash(folder / ".unrecorded");
+    const JSONValue listed = perform(can, "list_items");
+    ASSERT_EQ(listed.arrayValue()->size(), 1u);
+    EXPECT_EQ(*(*listed.arrayValue())[0]["id"], JSONValue::string(lost.id.toString()));
+    EXPECT_EQ(*(*listed.arrayValue())[0]["stored_name"], JSONValue::string(lost.trashedFileName));
+    EXPECT_EQ(performFailure(can, "empty_trash").first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    std::ofstream(folder / "late.txt") << "late";
+    files.moveToTrash(folder / "late.txt");
+    EXPECT_EQ(performFailure(can, "empty_trash").first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    const JSONValue emptied = perform(can, "empty_trash");
+    EXPECT_EQ(*emptied["status"], JSONValue::string("completed"));
+    EXPECT_EQ(emptied["deleted_ids"]->arrayValue()->size(), 2u);
+    EXPECT_TRUE(fs::is_empty(files.trashFolderURL()));
 }
 
 TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {

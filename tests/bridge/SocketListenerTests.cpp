@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -28,12 +31,16 @@ class SocketListener : public ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         socketPath = folder.filePath("mcp.sock").toStdString();
     }
+    // Stopped before the members its callbacks write go.
+    void TearDown() override {
+        if (listener) listener->stop();
+    }
 
     // Answers each request at once with {"tool": its tool} (with "text" of as many bytes as a tool
     // "bytes:<n>" names), or keeps every reply when `answer` is off.
-    void start(bool answer = true) {
+    void start(bool answer = true, double helloSeconds = MCPSocketListener::kHelloSeconds) {
         listener = std::make_unique<MCPSocketListener>(
-            MCPSocketListener::Configuration{socketPath, kToken, "v4"},
+            MCPSocketListener::Configuration{socketPath, kToken, "v4", helloSeconds},
             [this, answer](MCPToolRequest request, MCPSocketListener::RequestContext context,
                            MCPSocketListener::Reply reply) {
                 std::lock_guard lock(mutex);
@@ -227,6 +234,72 @@ except (BrokenPipeError, ConnectionResetError):
     EXPECT_EQ(lines, std::vector<std::string>{"EOF"});
     EXPECT_NE(output.find("[MCPBridge] Rejected connection from foreign uid\n"), std::string::npos);
     EXPECT_TRUE(contexts.empty());
+}
+
+// A connection of this test's own: it says what it is told to and tells whether the listener closed it.
+class RawClient {
+  public:
+    explicit RawClient(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        EXPECT_EQ(::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~RawClient() { ::close(socket_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    void say(const QByteArray& bytes) {
+        EXPECT_EQ(::send(socket_, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size());
+    }
+    // The listener closed it within the time: a read finds the end instead of waiting.
+    bool closed(int milliseconds = 5000) {
+        pollfd ready{socket_, POLLIN, 0};
+        if (::poll(&ready, 1, milliseconds) != 1) return false;
+        char byte;
+        return ::recv(socket_, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+    }
+
+  private:
+    int socket_;
+};
+
+TEST_F(SocketListener, IdleConnectionsGiveWayOldestFirstAndCannotKeepAnAssistantOut) {
+    start();
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (std::size_t i = 0; i < 2 * MCPSocketListener::kMaxConnections; ++i)
+        idle.push_back(std::make_unique<RawClient>(socketPath));
+    // The newest 32 hold the places; each newcomer took the place of the oldest that never spoke.
+    for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) EXPECT_TRUE(idle[i]->closed()) << i;
+    EXPECT_FALSE(idle.back()->closed(100));
+    EXPECT_EQ(exchange(hello(kToken), 1).front(), R"({"ok":{"appVersion":"v4","protocolVersion":1}})");
+
+    // A connection that has begun its hello keeps its place; with every place held by one, a
+    // newcomer is turned away.
+    idle.clear();
+    std::vector<std::unique_ptr<RawClient>> speaking;
+    for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) {
+        speaking.push_back(std::make_unique<RawClient>(socketPath));
+        speaking.back()->say(R"({"hello":)");
+    }
+    RawClient late(socketPath);
+    EXPECT_TRUE(late.closed());
+    for (std::size_t i = 0; i < speaking.size(); ++i) EXPECT_FALSE(speaking[i]->closed(10)) << i;
+}
+
+TEST_F(SocketListener, AConnectionWithoutAHelloInTimeIsClosedAndAGreetedOneStays) {
+    start(true, 0.3);
+    RawClient silent(socketPath);
+    RawClient halfway(socketPath);
+    halfway.say(R"({"hello":)");
+    RawClient greeted(socketPath);
+    greeted.say(hello(kToken));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(silent.closed());
+    EXPECT_TRUE(halfway.closed());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+    // The greeted one has its answer waiting and is not closed.
+    EXPECT_FALSE(greeted.closed(500));
 }
 
 TEST_F(SocketListener, StartReplacesAStaleSocketAndStopRemovesIt) {

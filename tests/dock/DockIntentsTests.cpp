@@ -108,9 +108,9 @@ TEST_F(Intents, TheFocusFilterDescribesItselfByItsCounts) {
     const struct {
         std::optional<std::vector<DockEntity>> show, hide;
         std::string title;
-    } cases[] = {{std::vector{a, b}, std::vector{a, b, c}, "Show 2 dock(s), hide 3 dock(s)"},
-                 {std::vector{a}, std::nullopt, "Show 1 dock(s)"},
-                 {std::vector<DockEntity>{}, std::vector{a}, "Hide 1 dock(s)"},
+    } cases[] = {{std::vector{a, b}, std::vector{a, b, c}, "Show 2 docks, hide 3 docks"},
+                 {std::vector{a}, std::nullopt, "Show 1 dock"},
+                 {std::vector<DockEntity>{}, std::vector{a}, "Hide 1 dock"},
                  {std::nullopt, std::vector<DockEntity>{}, "No dock changes configured"}};
     for (const auto& row : cases) {
         const auto description = WharfsideFocusFilter{row.show, row.hide}.displayRepresentation();
@@ -217,7 +217,7 @@ TEST_F(IntentsOnTheBus, ScriptsNameDocksByIdOrByAName) {
         {{"--list-docks"}, 0, "Work\nSame\nSame\n", ""},
         {{"--apply-focus-filter", "--show", "Work", "--hide", second.state->id().toString()},
          0,
-         "Show 1 dock(s), hide 1 dock(s)\n",
+         "Show 1 dock, hide 1 dock\n",
          ""},
         {{"--apply-focus-filter"}, 0, "No dock changes configured\n", ""},
     };
@@ -311,7 +311,7 @@ TEST_F(IntentsOnTheBus, OtherBusClientsCallTheIntentsWithTheirOwnTools) {
               R"(("Hid dock 'Work'",))");
     EXPECT_EQ(call("SuggestedDocks", {}), "([('" + id + "', 'Work')],)");
     EXPECT_EQ(call("DescribeFocusFilter", {"[('a', 'A')]", "@a(ss) []"}),
-              "(('Show 1 dock(s)', 'Wharfside will apply these settings when Focus changes'),)");
+              "(('Show 1 dock', 'Wharfside will apply these settings when Focus changes'),)");
     const std::string missing = call("ShowDock", {"('nothing', 'Gone')"});
     EXPECT_NE(missing.find("com.corvane.wharfSide.Intents.Error.DockNotFound"), std::string::npos) << missing;
     EXPECT_NE(missing.find("Dock not found"), std::string::npos) << missing;

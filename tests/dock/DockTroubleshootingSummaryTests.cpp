@@ -180,7 +180,7 @@ TEST(DockTroubleshootingSummary, TheWholeReportLineByLine) {
         "App Settings",
         "- Launch at Startup: No",
         "- App Mode: Status Icon Only",
-        "- Hide the Desktop's Own Dock: No",
+        "- Notch Docks on the Bottom Edge: No",
         "- Show Management Window on Launch: Yes",
         "- Left Click Behavior: Normal",
         "- Magnetic Snapping Disabled: No",

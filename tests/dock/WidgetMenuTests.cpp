@@ -337,8 +337,9 @@ TEST(WidgetMenu, AnAddressIsCopiedOnlyWhileItIsKnown) {
 TEST(WidgetMenu, TheClockAndStripeEntriesOpenTheirPagesAndTheSettings) {
     MenuFixture c;
     const auto clockWidget = widgetOf<clock>();
-    EXPECT_EQ(c.titles(clockWidget), (Titles{"Widget Settings", "Open Date & Time Settings",
-                                             "Open Clock Settings", "", "Remove Widget"}));
+    // "Widget Settings" is the one entry that opens the settings.
+    EXPECT_EQ(c.titles(clockWidget),
+              (Titles{"Widget Settings", "Open Date & Time Settings", "", "Remove Widget"}));
     platform::InstalledApplication panel;
     panel.id = "kcm_clock.desktop";
     panel.name = "Date & Time";
@@ -346,16 +347,16 @@ TEST(WidgetMenu, TheClockAndStripeEntriesOpenTheirPagesAndTheSettings) {
     c.choose(clockWidget, "Open Date & Time Settings");
     ASSERT_EQ(c.f.applications.launches().size(), 1u);
     EXPECT_EQ(c.f.applications.launches()[0].id, "kcm_clock.desktop") << "the first one installed";
-    c.choose(clockWidget, "Open Clock Settings");
+    c.choose(clockWidget, "Widget Settings");
     EXPECT_EQ(c.delegate->widgetSettingsRequests.size(), 1u);
 
     const auto stripeWidget = widgetOf<stripe>();
-    EXPECT_EQ(c.titles(stripeWidget), (Titles{"Widget Settings", "Open Widget Settings",
-                                              "Open Stripe Dashboard", "", "Remove Widget"}));
+    EXPECT_EQ(c.titles(stripeWidget),
+              (Titles{"Widget Settings", "Open Stripe Dashboard", "", "Remove Widget"}));
     c.f.services.widgetMenus.stripeDashboardURL = "https://dashboard.example.com/";
     c.choose(stripeWidget, "Open Stripe Dashboard");
     EXPECT_EQ(c.f.applications.opened(), (Titles{"https://dashboard.example.com/"}));
-    c.choose(stripeWidget, "Open Widget Settings");
+    c.choose(stripeWidget, "Widget Settings");
     EXPECT_EQ(c.delegate->widgetSettingsRequests.size(), 2u);
 }
 

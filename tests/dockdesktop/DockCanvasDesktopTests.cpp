@@ -447,7 +447,11 @@ class ShapedDockOnX : public DockCanvasOnX {
             << when << ": outside the rounded corner " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.right() - 1, plate.top() + 1)))
             << when << " " << file.toStdString();
-        EXPECT_TRUE(isPlate(shot.pixel(plate.center().x(), plate.top() + 2)))
+        // A row, not a pixel: a falling flake may cover any one pixel of the plate.
+        int plateColumns = 0;
+        const int from = plate.left() + plate.width() / 4, to = plate.right() - plate.width() / 4;
+        for (int x = from; x <= to; ++x) plateColumns += isPlate(shot.pixel(x, plate.top() + 2)) ? 1 : 0;
+        EXPECT_GE(plateColumns * 4, (to - from + 1) * 3)
             << when << ": above the icons " << file.toStdString();
         EXPECT_TRUE(isWhite(shot.pixel(plate.left() - 40, plate.center().y())))
             << when << ": left of the dock, in the canvas " << file.toStdString();

@@ -204,7 +204,7 @@ struct RouterProbe {
 
 TEST(FolderOpeningRouter, RoutesToTheApplicationOrFallsBackToTheFileManager) {
     const std::string unavailable =
-        "Folder opener 'org.example.Files' is unavailable; falling back to Finder";
+        "Folder opener 'org.example.Files' is unavailable; falling back to the file manager";
     const Pref files("Files", "org.example.Files", std::nullopt);
     struct Case {
         const char* what;

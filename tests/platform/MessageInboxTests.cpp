@@ -2,6 +2,8 @@
 // that wrote them, the process behind an inbox, and the process handles both stand on.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -10,12 +12,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstring>
+#include <future>
 #include <system_error>
 
 #include "ServiceTestSupport.h"
 #include "platform/InboxConnectionReader.h"
 #include "platform/MessageInbox.h"
 #include "platform/ProcessHandle.h"
+#include "platform/SocketHolders.h"
 
 namespace wharfside::testing {
 namespace {
@@ -130,6 +134,193 @@ TEST(MessageInbox, TakesEachURLWithTheProcessThatWroteIt) {
     spinUntil([] { return false; }, 200);
     EXPECT_EQ(f.deliveries.size(), 2u);
     ::close(open);
+}
+
+// A process forked to act as a sender: it runs `act` and then waits until told to end, so that what
+// is read of it counts.
+class ForkedSender {
+  public:
+    explicit ForkedSender(const std::function<void()>& act) {
+        int end[2];
+        if (::pipe(end) != 0) throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(end[1]);
+            act();
+            char byte;
+            ::read(end[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(end[0]);
+        end_ = end[1];
+    }
+    ~ForkedSender() {
+        ::close(end_);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    int end_ = -1;
+};
+
+// Connects and writes the bytes; returns once the listener took the connection.
+int connectWriteAndWaitUntilTaken(const std::filesystem::path& socket, const std::string& bytes) {
+    const int descriptor = connectAndWrite(socket, bytes);
+    while (descriptor >= 0 && platform::connectedPeerSocket(descriptor) == 0) ::usleep(2000);
+    return descriptor;
+}
+
+TEST(MessageInbox, AURLIsItsSendersOnlyWhileItsProgramAloneWroteIt) {
+    InboxFixture f;
+    platform::MessageInbox inbox(
+        f.socket(), [&](platform::InboxDelivery delivery) { f.deliveries.push_back(std::move(delivery)); });
+    const std::string frame = InboxConnectionReader::frame("parley-spike-provider://connect?a=1");
+
+    // Written and let go: the sender's image as it connected.
+    ForkedSender plain([&] { ::close(connectWriteAndWaitUntilTaken(f.socket(), frame)); });
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 1; }));
+    ASSERT_TRUE(f.deliveries[0].sender);
+    EXPECT_EQ(f.deliveries[0].sender->pid(), plain.pid());
+    EXPECT_EQ(f.deliveries[0].senderImage, platform::ProcessHandle::open(plain.pid())->image());
+    EXPECT_TRUE(f.deliveries[0].senderImage);
+
+    // Written, then the connection handed to a child while the sender runs another program: the
+    // program now running wrote nothing.
+    ForkedSender execs([&] {
+        const int connection = connectWriteAndWaitUntilTaken(f.socket(), frame);
+        if (::fork() == 0) {
+            ::usleep(300000);
+            ::_exit(0);
+        }
+        ::close(connection);
+        ::execl("/bin/sleep", "sleep", "30", nullptr);
+    });
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 2; }));
+    EXPECT_EQ(f.deliveries[1].sender->pid(), execs.pid());
+    EXPECT_EQ(f.deliveries[1].senderImage, std::nullopt);
+
+    // Written and ended by the sender while a child still holds the connection: the child may have
+    // written as well.
+    ForkedSender shares([&] {
+        const int connection = connectWriteAndWaitUntilTaken(f.socket(), frame);
+        if (::fork() == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::sleep(30);
+            ::_exit(0);
+        }
+        ::shutdown(connection, SHUT_WR);
+    });
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 3; }));
+    EXPECT_EQ(f.deliveries[2].sender->pid(), shares.pid());
+    EXPECT_TRUE(platform::ProcessHandle::open(shares.pid())->isAlive());
+    EXPECT_EQ(f.deliveries[2].senderImage, std::nullopt);
+}
+
+TEST(SocketHolders, NameTheOtherEndOfAConnectionAndWhoHoldsASocket) {
+    InboxFixture f;
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, f.socket().c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const int client = connectAndWrite(f.socket(), "");
+    ASSERT_GE(client, 0);
+    // Waiting to be accepted, its other end is no one's yet.
+    EXPECT_EQ(platform::connectedPeerSocket(client), ino_t{0});
+    const int accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    EXPECT_EQ(platform::connectedPeerSocket(client), platform::socketInode(accepted));
+    EXPECT_EQ(platform::connectedPeerSocket(accepted), platform::socketInode(client));
+
+    const auto self = platform::ProcessHandle::open(::getpid());
+    const ino_t inode = *platform::socketInode(client);
+    const auto holders = [&] { return platform::socketHolders(inode, *self).value(); };
+    EXPECT_TRUE(holders().byProcess);
+    EXPECT_FALSE(holders().byOthers);
+    // A child holds it too, by inheritance; one that made itself undumpable hides its files from its
+    // user, and counts as holding it unless root can read them.
+    const auto whileChildRuns = [&](bool hides) {
+        int ready[2];
+        if (::pipe(ready) != 0) return std::optional<platform::SocketHolders>();
+        ForkedSender child([&] {
+            if (hides) {
+                ::close(client);
+                ::prctl(PR_SET_DUMPABLE, 0);
+            }
+            ::write(ready[1], "x", 1);
+        });
+        char byte;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return started ? std::optional(holders()) : std::nullopt;
+    };
+    EXPECT_TRUE(whileChildRuns(false).value().byOthers);
+    EXPECT_EQ(whileChildRuns(true).value().byOthers, ::geteuid() != 0);
+    EXPECT_FALSE(holders().byOthers);
+    // Closed everywhere: held by no one, and the other end knows it.
+    ::close(client);
+    EXPECT_FALSE(holders().byProcess);
+    EXPECT_EQ(platform::connectedPeerSocket(accepted), ino_t{0});
+    ::close(accepted);
+    ::close(listener);
+}
+
+TEST(MessageInbox, AURLForAProcessGoesOnlyIntoAConnectionThatProcessAloneAccepted) {
+    InboxFixture f;
+    platform::MessageInbox inbox(
+        f.socket(), [&](platform::InboxDelivery delivery) { f.deliveries.push_back(std::move(delivery)); });
+    const auto self = platform::ProcessHandle::open(::getpid());
+    const auto image = self->image().value();
+    // The inbox accepts on this thread's loop, which runs while the delivery waits.
+    const auto deliver = [&](const std::filesystem::path& socket, const platform::ProcessHandle& to,
+                             const platform::ProcessImage& as) {
+        auto sent = std::async(std::launch::async, [&] {
+            int error = 0;
+            return platform::deliverToProcess(socket, "a:b", to, as, &error) ? 0 : error;
+        });
+        spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+        return sent.get();
+    };
+    EXPECT_EQ(deliver(f.socket(), *self, image), 0);
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 1; }));
+    EXPECT_EQ(f.deliveries[0].url, "a:b");
+
+    // Another image than the one the proof was of, another process than the one that listens.
+    auto later = image;
+    ++later.startTime;
+    EXPECT_EQ(deliver(f.socket(), *self, later), EACCES);
+    ForkedSender other([] {});
+    const auto otherHandle = platform::ProcessHandle::open(other.pid());
+    EXPECT_EQ(deliver(f.socket(), *otherHandle, otherHandle->image().value()), EACCES);
+
+    // A listener this process made whose connections a child accepts: the child would read the URL.
+    const std::filesystem::path handed = f.folder / "inbox" / "handed.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, handed.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    int heard[2];
+    ASSERT_EQ(::pipe(heard), 0);
+    ForkedSender reader([&] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        char buffer[64];
+        const ssize_t count = ::read(connection, buffer, sizeof buffer);
+        ::write(heard[1], count > 0 ? "r" : "n", 1);
+    });
+    EXPECT_EQ(deliver(handed, *self, image), EACCES);
+    char byte = 0;
+    ASSERT_EQ(::read(heard[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'n') << "nothing was written into the child's connection";
+    ::close(heard[0]);
+    ::close(heard[1]);
+    ::close(listener);
+    EXPECT_EQ(f.deliveries.size(), 1u);
 }
 
 TEST(MessageInbox, ListensOnlyInAFolderOfTheUsersOwn) {

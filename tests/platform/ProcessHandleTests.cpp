@@ -1,15 +1,20 @@
 // What tells whether a process may run code besides its own file: the places its loader was told to
 // load from, its tracer, and the code it has mapped.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../support/Spin.h"
 #include "TestSupport.h"
 #include "platform/ProcessHandle.h"
 
@@ -84,9 +89,50 @@ TEST(CodeTrust, OnlyWhatRootOrTheTrustedOwnerAloneCanWriteAllTheWayDown) {
         {f.folder / "missing.so", false},
     };
     for (const auto& c : cases) EXPECT_EQ(CodeTrust{}.trusts(c.path), c.trusted) << c.path;
-    // The tests' own builds belong to their user: trusted only when that owner is.
+    // The tests' own builds belong to their user: trusted only when that owner is, wherever the
+    // checkout lies (under /tmp too).
     const fs::path own = fs::read_symlink("/proc/self/exe").parent_path();
     EXPECT_TRUE(CodeTrust{::geteuid()}.trusts(own));
+}
+
+TEST(CodeTrust, ASharedStickyFolderKeepsWhatItsOwnersPutThereFromOthers) {
+    TempFolder f;
+    // As /tmp is: anyone may add to it, only the owner of an entry may remove or rename it.
+    const fs::path shared = f / "shared";
+    fs::create_directories(shared / "build");
+    ::chmod(shared.c_str(), 01777);
+    writeText(shared / "build" / "lib.so", "code");
+    writeText(shared / "loose.so", "code");
+    writeText(shared / "writable.so", "code");
+    ::chmod((shared / "writable.so").c_str(), 0666);
+    fs::create_directories(shared / "open");
+    ::chmod((shared / "open").c_str(), 0777);
+    writeText(shared / "open" / "lib.so", "code");
+    fs::create_directories(shared / "inner" / "build");
+    ::chmod((shared / "inner").c_str(), 01777);
+    writeText(shared / "inner" / "build" / "lib.so", "code");
+    const CodeTrust trust{::geteuid()};
+    const struct {
+        fs::path path;
+        bool trusted;
+    } cases[] = {
+        {shared / "build" / "lib.so", true},
+        {shared / "build", true},
+        {shared / "loose.so", true},
+        {shared / "inner" / "build" / "lib.so", true},
+        // Anyone may add libraries to the folder itself, or change a file anyone may write.
+        {shared, false},
+        {shared / "inner", false},
+        {shared / "writable.so", false},
+        // A folder anyone may write that is not sticky lets anyone replace what is in it.
+        {shared / "open" / "lib.so", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trust.trusts(c.path), c.trusted) << c.path;
+    // The owner of a sticky folder may remove anything in it: one of another user keeps nothing.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(trust.trusts(shared / "build" / "lib.so"));
+    }
 }
 
 TEST(ForeignLoaderVariables, EveryListEntryMustNameTrustedCodeOrABareLibraryName) {
@@ -113,9 +159,16 @@ TEST(ForeignLoaderVariables, EveryListEntryMustNameTrustedCodeOrABareLibraryName
         {{"LD_LIBRARY_PATH=$ORIGIN/../lib"}, {"LD_LIBRARY_PATH"}},
         {{"LD_LIBRARY_PATH=" + folder, "PATH=/usr/bin", "LD_PRELOAD="}, {"LD_LIBRARY_PATH", "LD_PRELOAD"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::foreignLoaderVariables(environmentOf(c.environment), CodeTrust{}), c.foreign)
+    for (const auto& c : cases) {
+        const std::string environment = environmentOf(c.environment);
+        EXPECT_EQ(platform::foreignLoaderVariables(environment, CodeTrust{}), c.foreign)
             << c.environment.front();
+        // Whatever it names, a library loaded before the program's own code was asked for.
+        const bool preloads = std::any_of(
+            c.environment.begin(), c.environment.end(),
+            [](const std::string& e) { return e.starts_with("LD_PRELOAD=") || e.starts_with("LD_AUDIT="); });
+        EXPECT_EQ(platform::preloadsLibraries(environment), preloads) << c.environment.front();
+    }
     // With a tracer the loader's variables still come first; a status without the line tells nothing.
     const std::string clean = environmentOf({"PATH=/usr/bin"});
     EXPECT_EQ(platform::foreignCodeOf(clean, "Name:\tx\nTracerPid:\t0\n", {}), platform::ForeignCode::none);
@@ -135,25 +188,34 @@ TEST(MapsOnlyTrustedCode, EachExecutableMappingIsTheProgramOrATrustedFileUnchang
         const char* what;
         std::string line;
         bool only;
+        // The same where the program declares that it compiles code.
+        bool onlyDeclared;
     } cases[] = {
-        {"a system library", mappingOf(libc), true},
-        {"the program's own file, wherever it lies", mappingOf(program), true},
+        {"a system library", mappingOf(libc), true, true},
+        {"the program's own file, wherever it lies", mappingOf(program), true, true},
         {"the kernel's own code", "ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0   [vsyscall]",
-         true},
-        {"data of an untrusted file", mappingOf(injected, "rw-p"), true},
-        {"code of an untrusted file", mappingOf(injected), false},
-        {"a library replaced since it was mapped", mappingOf(libc, "r-xp", 1), false},
-        {"a file removed since", mappingOf(libc) + " (deleted)", false},
-        {"code compiled at run time, of no file", "7f0000000000-7f0000001000 rwxp 00000000 00:00 0 ", true},
+         true, true},
+        {"data of an untrusted file", mappingOf(injected, "rw-p"), true, true},
+        {"code of an untrusted file", mappingOf(injected), false, false},
+        {"a library replaced since it was mapped", mappingOf(libc, "r-xp", 1), false, false},
+        {"a file removed since", mappingOf(libc) + " (deleted)", false, false},
+        // A renderer's shaders, or a library that copied itself there and let go of its file.
+        {"code of no file", "7f0000000000-7f0000001000 rwxp 00000000 00:00 0 ", false, true},
+        {"code of no file made executable", "7f0000000000-7f0000001000 r-xp 00000000 00:00 0 ", false, true},
         {"a file's name without its device", "7f0000000000-7f0000001000 r-xp 00000000 00:00 0   lib.so",
+         false, false},
+        {"a memory file", "7f0000000000-7f0000001000 r-xp 00000000 00:01 2049   /memfd:x (deleted)", false,
          false},
-        {"a memory file", "7f0000000000-7f0000001000 r-xp 00000000 00:01 2049   /memfd:x (deleted)", false},
-        {"executable heap", "55d0c0000000-55d0c0021000 rwxp 00000000 00:00 0   [heap]", false},
-        {"a line that does not read", "7f0000000000 r-xp", false},
+        {"executable heap", "55d0c0000000-55d0c0021000 rwxp 00000000 00:00 0   [heap]", false, false},
+        {"named memory", "7f0000000000-7f0000001000 r-xp 00000000 00:00 0   [anon:jit]", false, false},
+        {"a line that does not read", "7f0000000000 r-xp", false, false},
     };
     for (const auto& c : cases) {
         const std::string maps = mappingOf(libc) + "\n" + c.line + "\n" + mappingOf(program) + "\n";
         EXPECT_EQ(platform::mapsOnlyTrustedCode(maps, runs, CodeTrust{}), c.only) << c.what << ": " << c.line;
+        EXPECT_EQ(platform::mapsOnlyTrustedCode(maps, runs, CodeTrust{}, platform::CompiledCode::declared),
+                  c.onlyDeclared)
+            << c.what << " (declared): " << c.line;
     }
 }
 
@@ -163,6 +225,59 @@ TEST(ProcessHandle, ThisProcessRunsOnlyItsOwnAndTrustedCode) {
     // The test's libraries are its own user's build: trusted as that owner's, not as root's alone
     // when another user builds.
     EXPECT_EQ(self->foreignCode(CodeTrust{::geteuid()}), platform::ForeignCode::none);
+}
+
+TEST(ProcessHandle, CodeOfNoFileCountsOnlyWhereTheProgramDeclaresThatItCompilesCode) {
+    const auto self = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(self);
+    const CodeTrust trust{::geteuid()};
+    // Code this process wrote into memory of no file, as a renderer compiles a shader.
+    const long size = ::sysconf(_SC_PAGESIZE);
+    void* page = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(page, MAP_FAILED);
+    static_cast<unsigned char*>(page)[0] = 0xC3;
+    ASSERT_EQ(::mprotect(page, size, PROT_READ | PROT_EXEC), 0);
+    EXPECT_EQ(self->foreignCode(trust), platform::ForeignCode::mappedCode);
+    // Declared, it counts, unless the loader was told to load a library first: what that library
+    // may have put there came before.
+    std::ifstream environ("/proc/self/environ");
+    const std::string start((std::istreambuf_iterator<char>(environ)), {});
+    EXPECT_EQ(
+        self->foreignCode(trust, platform::CompiledCode::declared),
+        platform::preloadsLibraries(start) ? platform::ForeignCode::mappedCode : platform::ForeignCode::none);
+    ::munmap(page, size);
+    EXPECT_EQ(self->foreignCode(trust), platform::ForeignCode::none);
+}
+
+TEST(ProcessHandle, AnExecGivesTheSameProcessAnotherImageAndItsStartStays) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        char byte;
+        ::read(ready[0], &byte, 1);
+        ::execl("/bin/sleep", "sleep", "30", nullptr);
+        ::_exit(1);
+    }
+    ::close(ready[0]);
+    const auto process = platform::ProcessHandle::open(child);
+    ASSERT_TRUE(process);
+    const auto before = process->image();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->executable, platform::fileIdentity("/proc/self/exe"));
+    EXPECT_EQ(before->startTime, platform::processStartTime(child));
+    EXPECT_GE(before->startTime, platform::processStartTime(::getpid()));
+    ::write(ready[1], "x", 1);
+    ::close(ready[1]);
+    ASSERT_TRUE(spinUntil([&] { return process->executable() == platform::fileIdentity("/bin/sleep"); }));
+    const auto after = process->image();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->startTime, before->startTime);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(process->image(), std::nullopt);
+    EXPECT_EQ(platform::processStartTime(child), std::nullopt);
 }
 
 }  // namespace

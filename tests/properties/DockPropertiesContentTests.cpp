@@ -278,10 +278,10 @@ TEST(DockPropertiesPosition, NotchRowsNameTheOtherNotchDocksOnTheSameScreen) {
     EXPECT_EQ(edges->helpText(DockEdge::top),
               QString::fromUtf8("Pin dock to top edge. Also used by \u2018A\u2019 and \u2018B\u2019"));
     EXPECT_FALSE(edges->button(DockEdge::bottom)->isEnabled()) << "the system dock's setting is off";
-    EXPECT_EQ(
-        edges->helpText(DockEdge::bottom),
-        QString::fromUtf8(
-            "Turn on Hide the desktop's own dock in Settings \u203a General to place a notch at the bottom"));
+    EXPECT_EQ(edges->helpText(DockEdge::bottom),
+              QString::fromUtf8(
+                  "Turn on \u201cLet notch docks use the bottom edge\u201d in Settings \u203a General "
+                  "to place a notch there"));
 
     QWidget* column = h.control<QWidget>("Position", "Alignment");
     auto* alignment = column->findChild<SegmentedPicker*>();

@@ -65,7 +65,7 @@ TEST_F(GeneralPage, SwitchesWriteTheSettingsAndTheSuppressionCardFollowsTheDockS
     EXPECT_TRUE(world.settings->disableNativeMacOSDock());
     EXPECT_EQ(world.defaults.boolValue("disableNativeMacOSDock"), true);
     EXPECT_TRUE(shownIn(p.suppressionCard(), p));
-    EXPECT_EQ(p.suppressionCard()->title(), "Bottom Edge Free");
+    EXPECT_EQ(p.suppressionCard()->title(), "Bottom Edge Open to Notch Docks");
     click(*p.hideDockSwitch());
     EXPECT_FALSE(shownIn(p.suppressionCard(), p));
 

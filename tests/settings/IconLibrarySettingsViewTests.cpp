@@ -140,7 +140,7 @@ TEST(IconLibraryPage, AnEmptyLibraryAndASearchWithoutMatchSayWhyNothingShows) {
     EXPECT_TRUE(shownIn(page->clearSearchButton(), *page));
     testing::click(*page->clearSearchButton());
     EXPECT_EQ(page->searchText(), "");
-    EXPECT_EQ(page->countLabel()->text(), "1 icons") << "the same text for every count";
+    EXPECT_EQ(page->countLabel()->text(), "1 icon");
     EXPECT_TRUE(shownIn(page->grid(), *page));
     EXPECT_FALSE(shownIn(page->emptyState(), *page));
 }
@@ -156,14 +156,15 @@ TEST(IconLibraryPage, ListsNewestFirstAndSearchesNamesAndSourcesOldestFirst) {
     page->show();
     EXPECT_EQ(shownIds(*page), (std::vector<Uuid>{named, app, site}));
 
-    const std::pair<const char*, std::vector<Uuid>> searches[] = {
-        {"MAIL", {site, named}},  // the address and the display name, in stored order
-        {"terminal", {app}},     {"/pics/", {named}}, {"mail blue", {named}}, {" mail", {}},  // not trimmed
+    const std::tuple<const char*, std::vector<Uuid>, const char*> searches[] = {
+        {"MAIL", {site, named}, "2 icons"},  // the address and the display name, in stored order
+        {"terminal", {app}, "1 icon"},      {"/pics/", {named}, "1 icon"},
+        {"mail blue", {named}, "1 icon"},   {" mail", {}, "0 icons"},  // not trimmed
     };
-    for (const auto& [query, expected] : searches) {
+    for (const auto& [query, expected, count] : searches) {
         page->setSearchText(query);
         EXPECT_EQ(shownIds(*page), expected) << query;
-        EXPECT_EQ(page->countLabel()->text(), QString("%1 icons").arg(expected.size())) << query;
+        EXPECT_EQ(page->countLabel()->text(), count) << query;
     }
     page->setSearchText(QString::fromStdString(storedName.substr(0, 8)));
     EXPECT_TRUE(page->cells().empty()) << "the stored file name is not searched";

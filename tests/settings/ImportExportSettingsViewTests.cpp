@@ -86,8 +86,8 @@ TEST_F(ImportExportPage, ListsTheAutomaticBackupsNewestFirst) {
     ASSERT_EQ(page->automaticBackups().size(), 2u);
     EXPECT_EQ(page->automaticBackups()[0].dockCount, 3);
     EXPECT_EQ(dividersIn(page->restoreButtons()[0]->parentWidget()->parentWidget()), 1);
-    EXPECT_EQ(ImportExportSettingsView::backupDetails(page->automaticBackups()[1]).left(27),
-              "2 dock(s), 2 item/widget(s)");
+    EXPECT_EQ(ImportExportSettingsView::backupDetails(page->automaticBackups()[1]).left(19),
+              "2 docks, 2 elements");
 }
 
 TEST_F(ImportExportPage, ExportsABackupWhereChosenAndTellsTheCounts) {
@@ -102,7 +102,7 @@ TEST_F(ImportExportPage, ExportsABackupWhereChosenAndTellsTheCounts) {
     EXPECT_EQ(requests[0].proposedName, "wharfside-backup-2025-03-07");
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0], (DockAlert{"Backup Exported",
-                                          "Exported 1 dock(s), 2 item/widget(s), and 0 custom icon(s).",
+                                          "Exported 1 dock, 2 elements and 0 custom icons.",
                                           {"OK"},
                                           DockAlert::Style::informational}));
     EXPECT_TRUE(fs::exists(out() / "My Backup.wharfsidebackup"));
@@ -141,7 +141,7 @@ TEST_F(ImportExportPage, ExportsAMoorpostPackageOfEveryDock) {
     EXPECT_EQ(requests[0].proposedName, "Wharfside Moorpost.wharfsideshare");
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Moorpost Package Exported");
-    EXPECT_EQ(alerts.shown[0].informativeText, "Exported 2 dock(s), 3 item/widget(s), and 0 icon asset(s).");
+    EXPECT_EQ(alerts.shown[0].informativeText, "Exported 2 docks, 3 elements and 0 icon assets.");
     EXPECT_TRUE(fs::exists(out() / "Share.wharfsideshare"));
 
     // Widgets of a type this version cannot read go without their settings, and the summary says so.
@@ -152,7 +152,7 @@ TEST_F(ImportExportPage, ExportsAMoorpostPackageOfEveryDock) {
     page->exportMoorpostButton()->click();
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[1].informativeText,
-              "Exported 1 dock(s), 1 item/widget(s), and 0 icon asset(s). This version of Wharfside cannot "
+              "Exported 1 dock, 1 element and 0 icon assets. This version of Wharfside cannot "
               "read widgets of the type(s) com.example.widget.future: they are in the package without their "
               "settings.");
 }
@@ -182,7 +182,7 @@ TEST_F(ImportExportPage, RestoresABackupOverTheRunningDocksOnlyAfterConfirmation
     EXPECT_EQ(persistence->loadDockData().docks.size(), 2u);
     EXPECT_EQ(alerts.shown[2].message, "Backup Restored");
     EXPECT_EQ(alerts.shown[2].informativeText,
-              "Restored 2 dock(s) from " +
+              "Restored 2 docks from " +
                   ImportExportSettingsView::backupListDate(page->automaticBackups().back().createdAt)
                       .toStdString() +
                   ".");

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "SettingsWindowTestSupport.h"
+#include "controls/Legibility.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Log.h"
@@ -14,6 +15,7 @@
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/NotificationSettingsView.h"
 #include "ui/settings/PermissionPromptView.h"
+#include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SettingsSwitch.h"
 
 namespace wharfside {
@@ -69,17 +71,18 @@ class NotificationsPage : public ::testing::Test {
 
 TEST_F(NotificationsPage, RunningAppsAreOnePerIdRegularOnlyAndSortedWithoutCase) {
     const std::vector<platform::RunningApplication> list = {
-        running(1, "org.example.zed.desktop", "zed"),        running(2, "org.example.Files.desktop", "Files"),
-        running(3, "org.example.zed.desktop", "Zed again"),  running(4, std::nullopt, "No Id"),
-        running(5, "org.example.panel.desktop", "Panel"),    running(6, "org.example.apple.desktop", "apple"),
+        running(1, "org.example.zed.desktop", "zed"),       running(2, "org.example.Files.desktop", "Files"),
+        running(3, "org.example.zed.desktop", "Zed again"), running(4, std::nullopt, "No Id"),
+        running(5, "org.example.panel.desktop", "Panel"),   running(6, "org.example.apple.desktop", "apple"),
         running(7, "org.example.nameless.desktop", ""),
     };
     const auto apps = NotificationSettingsView::runningApps(list, [](int pid) { return pid != 5; });
     std::vector<std::string> got;
     for (const auto& app : apps) got.push_back(app.name + "|" + app.bundleId);
-    EXPECT_EQ(got, (std::vector<std::string>{"apple|org.example.apple.desktop", "Files|org.example.Files.desktop",
-                                             "org.example.nameless.desktop|org.example.nameless.desktop",
-                                             "zed|org.example.zed.desktop"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"apple|org.example.apple.desktop", "Files|org.example.Files.desktop",
+                                        "org.example.nameless.desktop|org.example.nameless.desktop",
+                                        "zed|org.example.zed.desktop"}));
 
     // On the page, regular means an ordinary window on screen.
     platform::SimWindowList windows;
@@ -98,8 +101,9 @@ TEST_F(NotificationsPage, CheckingThePermissionLogsEvenWithDiagnosticsOff) {
     auto& p = make();
     platform::LogCapture log;
     p.checkPermissionStatus();
-    EXPECT_EQ(badgeFlowLines(log), (std::vector<std::string>{"[BadgeFlow] NotificationSettingsView.checkPermissionStatus "
-                                                            "enabled=false optedIn=true permission=granted"}));
+    EXPECT_EQ(badgeFlowLines(log),
+              (std::vector<std::string>{"[BadgeFlow] NotificationSettingsView.checkPermissionStatus "
+                                        "enabled=false optedIn=true permission=granted"}));
 }
 
 TEST_F(NotificationsPage, StatusAndSectionFollowOptInPermissionAndSwitch) {
@@ -206,6 +210,37 @@ TEST_F(NotificationsPage, EscapeCancelsAndStoresNothing) {
     EXPECT_EQ(world.accessibility.requests, 0);
     // Each click opens a window of its own.
     EXPECT_NE(p.showBadgeExplanation(), p.showBadgeExplanation());
+}
+
+// Every text of the badge explanation reads at 4.5:1 or more on the panel it stands on, in a light
+// and a dark appearance: the groups' coloured headings too.
+TEST(BadgeExplanationTexts, EveryTextReadsOnItsPanelInLightAndDark) {
+    const QPalette before = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QPalette palette = before;
+        palette.setColor(QPalette::Base, dark ? QColor("#1E1E1E") : QColor(Qt::white));
+        palette.setColor(QPalette::Window, dark ? QColor("#2A2A2A") : QColor("#EFEFEF"));
+        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+        QApplication::setPalette(palette);
+        BadgeExplanationModal modal({}, {});
+        // The panel of the explanation: the plate that holds its texts.
+        const RoundedPlate* panel = nullptr;
+        for (const auto* plate : modal.findChildren<RoundedPlate*>())
+            if (!panel || plate->findChildren<QLabel*>().size() > panel->findChildren<QLabel*>().size())
+                panel = plate;
+        ASSERT_TRUE(panel);
+        const QColor ground = SettingsStyle::controlBackground(*panel);
+        int checked = 0;
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), ground), kLegibleContrast)
+                << label->text().toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 10);
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SettingsWindowTestSupport.h"
+#include "platform/FileIcons.h"
 #include "platform/Notification.h"
 #include "ui/settings/BehaviorSettingsView.h"
 #include "ui/settings/DiagnosticsSettingsView.h"
@@ -40,6 +41,22 @@ class SettingsViewTest : public ::testing::Test {
     testing::SettingsWorld world;
     CustomIconManager icons{world.temp / "icons"};
 };
+
+// Every page has its symbol in the sidebar: the icon theme's, or the program's own where the theme
+// has none.
+TEST_F(SettingsViewTest, EverySidebarEntryShowsASymbol) {
+    platform::preferFullIconTheme();
+    auto view = makeView();
+    for (const auto* button : view->sidebarButtons()) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QImage symbol = button->symbol().toImage();
+        ASSERT_FALSE(symbol.isNull());
+        int ink = 0;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) ink += qAlpha(symbol.pixel(x, y)) > 64;
+        EXPECT_GT(ink, 10);
+    }
+}
 
 TEST_F(SettingsViewTest, TheSidebarListsTheTenPagesInOrderAndOnlyAppPreviewsIsBeta) {
     auto view = makeView();

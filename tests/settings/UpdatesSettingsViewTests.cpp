@@ -18,14 +18,16 @@ using testing::shownIn;
 // An updater whose flag the test sets, counting the checks asked for.
 class FakeUpdater : public platform::SoftwareUpdater {
   public:
+    Checks checks() const override { return kind; }
     bool canCheckForUpdates() const override { return canCheck; }
-    void checkForUpdates() override { ++checks; }
+    void checkForUpdates() override { ++checksAsked; }
     void setCanCheck(bool value) {
         canCheck = value;
         emit canCheckForUpdatesChanged(value);
     }
     bool canCheck = false;
-    int checks = 0;
+    Checks kind = Checks::automatic;
+    int checksAsked = 0;
 };
 
 TEST(UpdatesPage, TheVersionReadsBothEntriesOrUnknown) {
@@ -62,11 +64,11 @@ TEST(UpdatesPage, TheButtonFollowsTheUpdatersFlagWhileThePageIsOpenAndChecksOnce
     updater.setCanCheck(true);
     EXPECT_TRUE(button->isEnabled()) << "without reopening the page";
     testing::click(*button);
-    EXPECT_EQ(updater.checks, 1);
+    EXPECT_EQ(updater.checksAsked, 1);
     updater.setCanCheck(false);
     EXPECT_FALSE(button->isEnabled());
     testing::click(*button);
-    EXPECT_EQ(updater.checks, 1);
+    EXPECT_EQ(updater.checksAsked, 1);
 
     // A page built while the flag is up starts enabled.
     updater.setCanCheck(true);
@@ -88,9 +90,36 @@ TEST(UpdatesPage, WithoutAnUpdaterThePageShowsADisabledButton) {
         EXPECT_TRUE(shownIn(page.checkButton(), page));
         const auto* card = page.findChild<InfoCard*>();
         ASSERT_TRUE(card);
-        EXPECT_EQ(card->title(), "Automatic Updates");
+        EXPECT_EQ(card->title(), updateChecksNote(platform::SoftwareUpdater::Checks::none).title);
         EXPECT_EQ(card->style(), InfoCard::Style::info);
     }
+}
+
+// The card promises checks by themselves only where the updater runs them; a build without a feed
+// (or no updater at all) says it does not check.
+TEST(UpdatesPage, TheCardSaysWhenChecksHappenAsTheUpdaterRunsThem) {
+    using Checks = platform::SoftwareUpdater::Checks;
+    FakeUpdater updater;
+    const struct {
+        std::optional<Checks> checks;  // none: no updater
+        Checks shown;
+    } cases[] = {{Checks::automatic, Checks::automatic},
+                 {Checks::onRequest, Checks::onRequest},
+                 {Checks::none, Checks::none},
+                 {std::nullopt, Checks::none}};
+    for (const auto& c : cases) {
+        if (c.checks) updater.kind = *c.checks;
+        UpdatesSettingsView page(
+            {[&]() -> platform::SoftwareUpdater* { return c.checks ? &updater : nullptr; },
+             VersionEntries{"2.1", "340"}});
+        const auto note = updateChecksNote(c.shown);
+        EXPECT_EQ(page.checksCard().title(), note.title);
+        EXPECT_EQ(page.checksCard().message(), note.message);
+        EXPECT_EQ(page.checksCard().message().contains("automatically"), c.shown == Checks::automatic)
+            << page.checksCard().message().toStdString();
+    }
+    // Each kind of checks reads differently.
+    EXPECT_NE(updateChecksNote(Checks::none).message, updateChecksNote(Checks::onRequest).message);
 }
 
 TEST(UpdatesPage, AnUpdaterGoneBeforeItsButtonIsPressedIsNotCalled) {

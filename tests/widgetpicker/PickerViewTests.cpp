@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "PickerTestSupport.h"
+#include "controls/Legibility.h"
 #include "platform/sim/SimAccessibilityManager.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "ui/widgetpicker/WidgetPickerCards.h"
@@ -12,21 +13,23 @@
 namespace wharfside::testing {
 namespace {
 
-TEST(WidgetPickerBadges, AClearBadgeWritesItsTitleInTheCardsTextColourOnLightAndDarkCards) {
+// Each badge's title reads at 4.5:1 or more on what lies under it (its own fill over the card) on
+// light and dark cards alike.
+TEST(WidgetPickerBadges, EachBadgesTitleIsLegibleOnLightAndDarkCards) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        WidgetCategoryBadge featured({"com.wharfside.widget.clock", "Clock", "", "clock", "Time", "1"});
-        WidgetCategoryBadge beta({"com.wharfside.widget.folderstack", "Stack", "", "folder", "Files", "1"});
         QPalette palette;
-        palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(250, 250, 250));
+        const QColor card = dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
+        palette.setColor(QPalette::Base, card);
+        palette.setColor(QPalette::Window, dark ? QColor(40, 40, 40) : QColor(239, 239, 239));
         palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-        featured.setPalette(palette);
-        beta.setPalette(palette);
-        const QColor card = palette.color(QPalette::Window);
-        EXPECT_GT(std::abs(featured.textColor().lightness() - card.lightness()), 150) << "legible";
-        EXPECT_EQ(beta.textColor(),
-                  WidgetCategoryBadge::badgeStyle("com.wharfside.widget.folderstack")->foreground)
-            << "a filled badge keeps its own";
+        for (const char* identifier : {"com.wharfside.widget.clock", "com.wharfside.widget.folderstack"}) {
+            SCOPED_TRACE(identifier);
+            WidgetCategoryBadge badge({identifier, "Name", "", "clock", "Time", "1"});
+            badge.setPalette(palette);
+            const QColor ground = drawnOver(badge.style()->background, card);
+            EXPECT_GE(contrastRatio(badge.textColor(), ground), 4.5);
+        }
     }
 }
 

@@ -56,31 +56,60 @@ void replace(std::string& text, const std::string& mark, const std::string& with
     if (at != std::string::npos) text.replace(at, mark.size(), with);
 }
 
-// Bash completion of the help's switches; a dock argument completes to the running copy's docks.
+// Bash completion of the help's switches: every switch first; after a scripting command only what
+// that command reads, a dock argument completing to the running copy's docks.
 std::string bashCompletion() {
-    std::string all, dockSwitches;
+    // What may come first is what the reader takes there: the scripting commands and the switches
+    // of a start, not a scripting command's own.
+    std::string first, run, commands;
     for (const auto& option : commandLineSwitches()) {
-        all += (all.empty() ? "" : " ") + std::string(option.name);
-        if (option.argument == "DOCK") dockSwitches += std::string(option.name) + "|";
+        const std::string name(option.name);
+        if (readCommandLine({"wharfside", name}, nullptr).action == CommandLineRequest::Action::usageError)
+            continue;
+        first += name + " ";
+        if (!isScriptingCommand(name)) run += name + " ";
     }
-    dockSwitches += "--show|--hide";
+    for (const auto& command : scriptingCommands()) {
+        std::string arm = "        " + std::string(command.name) + ")\n";
+        if (command.takesDock)
+            arm +=
+                "            if ((COMP_CWORD == 2)) && [[ $current != -* ]]; then _wharfside_docks; return; "
+                "fi\n";
+        std::string followers, dockFollowers;
+        for (const auto name : command.switches)
+            followers += (followers.empty() ? "" : " ") + std::string(name);
+        for (const auto name : command.dockSwitches) {
+            followers += (followers.empty() ? "" : " ") + std::string(name);
+            dockFollowers += (dockFollowers.empty() ? "" : "|") + std::string(name);
+        }
+        if (!dockFollowers.empty())
+            arm += "            case $previous in " + dockFollowers + ") _wharfside_docks; return ;; esac\n";
+        arm += "            COMPREPLY=($(compgen -W \"" + followers + "\" -- \"$current\")) ;;\n";
+        commands += arm;
+    }
     std::string text = R"bash(# bash completion for wharfside, written from the program's own list of switches
+_wharfside_docks() {
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -W "$(timeout 2 wharfside --list-docks 2>/dev/null)" -- "$current"))
+}
 _wharfside() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
-    case $previous in
-        @DOCK@)
-            local IFS=$'\n'
-            COMPREPLY=($(compgen -W "$(timeout 2 wharfside --list-docks 2>/dev/null)" -- "$current"))
-            return ;;
-    esac
-    if [[ $current == -* ]]; then
-        COMPREPLY=($(compgen -W "@ALL@ -h" -- "$current"))
+    COMPREPLY=()
+    if ((COMP_CWORD == 1)); then
+        [[ $current == -* ]] && COMPREPLY=($(compgen -W "@FIRST@-h" -- "$current"))
+        return
     fi
+    # A scripting command comes first and reads what follows it.
+    case ${COMP_WORDS[1]} in
+@COMMANDS@        *)
+            [[ $current == -* ]] && COMPREPLY=($(compgen -W "@RUN@-h" -- "$current")) ;;
+    esac
 }
-complete -o default -F _wharfside wharfside
+complete -F _wharfside wharfside
 )bash";
-    replace(text, "@DOCK@", dockSwitches);
-    replace(text, "@ALL@", all);
+    replace(text, "@FIRST@", first);
+    replace(text, "@COMMANDS@", commands);
+    replace(text, "@RUN@", run);
     return text;
 }
 

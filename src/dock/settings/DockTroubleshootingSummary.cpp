@@ -448,7 +448,7 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
         const AppSettings* s = sources_.appSettings ? sources_.appSettings : &AppSettings::shared();
         lines.push_back("- Launch at Startup: " + yesNo(s->launchAtLogin()));
         lines.push_back("- App Mode: " + appModeSummary(s->appMode()));
-        lines.push_back("- Hide the Desktop's Own Dock: " + yesNo(s->disableNativeMacOSDock()));
+        lines.push_back("- Notch Docks on the Bottom Edge: " + yesNo(s->disableNativeMacOSDock()));
         lines.push_back("- Show Management Window on Launch: " + yesNo(s->showManagementWindowOnLaunch()));
         lines.push_back(
             std::string("- Left Click Behavior: ") +

@@ -24,6 +24,8 @@ struct MenuEntry {
     bool destructive = false;
     // Shown greyed and not choosable when false.
     bool enabled = true;
+    // Opens the widget's settings window: a view with an entry of its own for that leaves it out.
+    bool opensWidgetSettings = false;
 
     bool isDivider() const { return title.empty(); }
 };

@@ -41,11 +41,10 @@ std::vector<WidgetMenuAction> WidgetMenu::widgetMenuActions() const {
                                [menu = *this, rowId = row.id] { menu.copyAddress(rowId); }});
         }
     } else if (identifier == kClock) {
+        // "Widget Settings" above opens the clock's settings: no second entry for them.
         actions.push_back(
             action("Open Date & Time Settings", "gearshape", &WidgetMenu::openDateTimeSettings));
-        actions.push_back(action("Open Clock Settings", "slider.horizontal.3", &WidgetMenu::openSettings));
     } else if (identifier == kStripe) {
-        actions.push_back(action("Open Widget Settings", "slider.horizontal.3", &WidgetMenu::openSettings));
         actions.push_back(action("Open Stripe Dashboard", "globe", &WidgetMenu::openStripeDashboard));
     } else if (identifier == kTimer) {
         const TimerRunState* state =
@@ -88,7 +87,8 @@ std::vector<WidgetMenuAction> WidgetMenu::widgetMenuActions() const {
 
 std::vector<MenuEntry> WidgetMenu::entries() const {
     std::vector<MenuEntry> entries;
-    entries.push_back({"Widget Settings", "slider.horizontal.3", [menu = *this] { menu.openSettings(); }});
+    entries.push_back({"Widget Settings", "slider.horizontal.3", [menu = *this] { menu.openSettings(); },
+                       false, true, true});
     for (auto& action : widgetMenuActions())
         entries.push_back({std::move(action.title), action.icon.value_or(""), std::move(action.perform),
                            false, action.enabled});

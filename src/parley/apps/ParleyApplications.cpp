@@ -147,19 +147,23 @@ std::optional<std::filesystem::path> ParleyApplications::locationOf(const platfo
 
 std::optional<AuthenticatedAppMessage> ParleyApplications::receive(
     std::string_view url, const platform::InboxDelivery* delivery) const {
-    if (!delivery || !delivery->sender || url.size() > kMaximumURLBytes || delivery->url != url)
+    if (!delivery || !delivery->sender || !delivery->senderImage || url.size() > kMaximumURLBytes ||
+        delivery->url != url)
         return std::nullopt;
     try {
-        return AuthenticatedAppMessage{std::string(url), verifiedSender(delivery->sender)};
+        return AuthenticatedAppMessage{std::string(url),
+                                       verifiedSender(delivery->sender, delivery->senderImage)};
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
 VerifiedApplication ParleyApplications::verifiedSender(
-    std::shared_ptr<const platform::ProcessHandle> process) const {
-    const auto runs = process ? process->executable() : std::nullopt;
-    if (!runs || process->pid() < 1) fail(ParleyError::permissionDenied);
+    std::shared_ptr<const platform::ProcessHandle> process,
+    const std::optional<platform::ProcessImage>& image) const {
+    const auto before = process ? process->image() : std::nullopt;
+    if (!before || process->pid() < 1 || (image && before != image)) fail(ParleyError::permissionDenied);
+    const auto runs = before->executable;
     std::optional<VerifiedApplication> proved;
     for (const auto& bundle : c_.bundles.signedBundles()) {
         if (!bundle.executable || platform::fileIdentity(*bundle.executable) != runs) continue;
@@ -171,9 +175,10 @@ VerifiedApplication ParleyApplications::verifiedSender(
         // Copies of one identity: the first in precedence. Different identities sharing one
         // program: none can be told from the other.
         if (proved && proved->identity != found) fail(ParleyError::permissionDenied);
-        if (!proved) proved = VerifiedApplication{found, bundle.location, process->pid(), process};
+        if (!proved) proved = VerifiedApplication{found, bundle.location, process->pid(), process, before};
     }
-    if (!proved || !process->isAlive()) fail(ParleyError::permissionDenied);
+    // The program proved is the one that ran before: no exec came between.
+    if (!proved || process->image() != before) fail(ParleyError::permissionDenied);
     return *proved;
 }
 
@@ -187,16 +192,29 @@ std::vector<std::string> ParleyApplications::identifiersRunBy(const platform::Pr
     return identifiers;
 }
 
+platform::ForeignCode ParleyApplications::foreignCode(const platform::ProcessHandle& process,
+                                                      const platform::CodeTrust& trust) const {
+    const auto runs = process.executable();
+    auto compiled = platform::CompiledCode::refused;
+    for (const auto& bundle : c_.bundles.signedBundles()) {
+        if (!runs || !bundle.executable || platform::fileIdentity(*bundle.executable) != runs) continue;
+        if (bundle.compilesCode) compiled = platform::CompiledCode::declared;
+        break;
+    }
+    return process.foreignCode(trust, compiled);
+}
+
 VerifiedApplication ParleyApplications::verifiedRunning(const RunningApplication& running,
                                                         const AppIdentity& identity) const {
-    if (!running.process || !running.bundleURL || !running.process->isAlive())
-        fail(ParleyError::permissionDenied);
+    const auto image = running.process ? running.process->image() : std::nullopt;
+    if (!image || !running.bundleURL) fail(ParleyError::permissionDenied);
     const auto bundle = c_.bundles.open(*running.bundleURL);
     if (!bundle || bundle->identifier != identity.bundleID) fail(ParleyError::permissionDenied);
     const auto proved = c_.signatures.verify(*running.process, *bundle);
-    if (!proved || proved->identifier != identity.bundleID || proved->team != identity.teamID)
+    if (!proved || proved->identifier != identity.bundleID || proved->team != identity.teamID ||
+        running.process->image() != image)
         fail(ParleyError::permissionDenied);
-    return {identity, *running.bundleURL, running.pid, running.process};
+    return {identity, *running.bundleURL, running.pid, running.process, image};
 }
 
 platform::ApplicationBundle ParleyApplications::verifyInstallation(
@@ -271,12 +289,15 @@ void ParleyApplications::send(std::string_view url, const VerifiedApplication& t
         fail(ParleyError::unavailable);
     if (running.size() != 1) fail(ParleyError::ambiguousProvider);
     // The process held since it was proved still runs, so the id is still its; it must still prove
-    // the same.
-    const auto again = verifiedSender(target.process);
+    // the same, running what it ran then.
+    if (!target.image) fail(ParleyError::permissionDenied);
+    const auto again = verifiedSender(target.process, target.image);
     if (again.identity != target.identity || again.processIdentifier != target.processIdentifier ||
         !isSameApplicationLocation(again.applicationURL, target.applicationURL))
         fail(ParleyError::permissionDenied);
-    if (!platform::deliverToInbox(it->inbox, url)) fail(ParleyError::unavailable);
+    int error = 0;
+    if (!platform::deliverToProcess(it->inbox, url, *target.process, *target.image, &error))
+        fail(error == EACCES ? ParleyError::permissionDenied : ParleyError::unavailable);
 }
 
 void ParleyApplications::openMessage(std::string_view url, const std::filesystem::path& applicationURL,

@@ -40,6 +40,9 @@ struct VerifiedApplication {
     // The very process that was proved, held so that a message later goes to it and to no other
     // that may have its id by then.
     std::shared_ptr<const platform::ProcessHandle> process;
+    // What it ran when proved, or when it connected to send what it was proved for: an answer goes
+    // to it only while it still runs that.
+    std::optional<platform::ProcessImage> image = std::nullopt;
 };
 
 // A URL message another application wrote into this one's inbox, with its proved sender.
@@ -105,17 +108,25 @@ class ParleyApplications {
 
     // The message of a URL delivered to this application's inbox, once its sender is proved; none
     // without a delivery (a URL opened by the desktop names no sender), for a URL of more than 8192
-    // bytes or other than the one delivered, or when the sender cannot be proved.
+    // bytes or other than the one delivered, for a delivery whose URL the inbox cannot tell was written
+    // by the sender's program (no `senderImage`), or when the sender cannot be proved running it still.
     std::optional<AuthenticatedAppMessage> receive(std::string_view url,
                                                    const platform::InboxDelivery* delivery) const;
 
-    // The sender of a delivery: the signed bundle whose executable the process runs, proved for it.
-    // permissionDenied when it has ended, runs as another user, runs no signed bundle, or runs one
-    // that bundles of different identities share.
-    VerifiedApplication verifiedSender(std::shared_ptr<const platform::ProcessHandle> process) const;
+    // The sender of a delivery: the signed bundle whose executable the process runs, proved for it,
+    // while it runs `image` (when given; else what it runs now). permissionDenied when it has ended,
+    // runs another image, runs as another user, runs no signed bundle, or runs one that bundles of
+    // different identities share.
+    VerifiedApplication verifiedSender(
+        std::shared_ptr<const platform::ProcessHandle> process,
+        const std::optional<platform::ProcessImage>& image = std::nullopt) const;
     // The identifiers of the signed bundles whose executable is the file the process runs, in order
     // of precedence; nothing is proved by it (any program can be a copy of another's file).
     std::vector<std::string> identifiersRunBy(const platform::ProcessHandle& process) const;
+    // What may run in the process besides its program, judged as its proof judges it: code of no file
+    // counts where the first of those bundles declares that its program compiles code.
+    platform::ForeignCode foreignCode(const platform::ProcessHandle& process,
+                                      const platform::CodeTrust& trust) const;
     // A running application proved to have the identity. permissionDenied otherwise.
     VerifiedApplication verifiedRunning(const RunningApplication& running, const AppIdentity& identity) const;
 
@@ -141,10 +152,12 @@ class ParleyApplications {
         return resolve(applicationURL, identity, std::move(cancellation));
     }
 
-    // Writes a URL into the inbox of exactly the proved process. unavailable for a URL of more than
-    // 8192 bytes, a target that has ended, no longer announces itself or runs from elsewhere, or an
-    // inbox that does not take it; ambiguousProvider while another copy runs; permissionDenied when it
-    // no longer proves the same. What the receiver makes of it is not reported: a reply tells.
+    // Writes a URL into the inbox of exactly the proved process, which must still run the image it
+    // was proved with and alone hold the connection it accepts (`deliverToProcess`). unavailable for a
+    // URL of more than 8192 bytes, a target that has ended, no longer announces itself or runs from
+    // elsewhere, or an inbox that does not take it; ambiguousProvider while another copy runs;
+    // permissionDenied when it no longer proves the same, runs another image, or shares its inbox's
+    // connection with another process. What the receiver makes of it is not reported: a reply tells.
     void send(std::string_view url, const VerifiedApplication& target) const;
     void sendMessage(std::string_view url, const VerifiedApplication& target) const { send(url, target); }
 

@@ -57,7 +57,9 @@ void ParleyInbox::deliver(const platform::InboxDelivery& delivery) {
         std::find(schemes_.begin(), schemes_.end(), delivery.url.substr(0, colon)) == schemes_.end())
         return;
     auto message = applications_.receive(delivery.url, &delivery);
-    if (!message && delivery.sender && refused_) refused_(*delivery.sender);
+    // A sender is refused only where its program wrote the URL: one that ran another program since,
+    // or shared its connection, is no one to tell why.
+    if (!message && delivery.sender && delivery.senderImage && refused_) refused_(*delivery.sender);
     if (handler_) handler_(delivery.url, std::move(message));
 }
 

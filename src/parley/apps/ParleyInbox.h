@@ -19,8 +19,8 @@ class ParleyInbox {
   public:
     using Handler =
         std::function<void(const std::string& url, std::optional<AuthenticatedAppMessage> message)>;
-    // Told of a message of a declared scheme whose sender the kernel named but that could not be
-    // proved, before the message goes to the handler without a sender.
+    // Told of a message of a declared scheme whose sender the kernel named and whose program wrote it
+    // but that could not be proved, before the message goes to the handler without a sender.
     using Refused = std::function<void(const platform::ProcessHandle& sender)>;
 
     // Opens "<pid>.sock" in the inbox folder and publishes. Throws std::system_error when the inbox

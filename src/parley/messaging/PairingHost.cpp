@@ -73,7 +73,8 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     Core(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
         : timers(std::move(timers)),
           clock(clock),
-          listener(clock, AcceptedConnections::Crowding::silentGiveWay) {}
+          listener(clock, AcceptedConnections::Crowding::silentGiveWay,
+                   ParleyListener::Admission::onceSpoken) {}
 
     const std::shared_ptr<TimerSource> timers;
     const platform::Clock& clock;
@@ -84,6 +85,7 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
         std::uint64_t serial = 0;
         std::shared_ptr<ParleyConnection> connection;
         std::stop_source stop;
+        Date accepted;
     };
 
     mutable std::mutex lock;
@@ -151,11 +153,30 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     }
 
     // Any local program can reach the port, so a connection counts only once its TLS handshake proved
-    // that it holds the credential: until then it is one of a few handshakes under way, each with a
-    // short deadline, and nothing it does ends the offer. A newcomer beyond the few drops the oldest, so
-    // connections that stay silent cannot keep the consumer out.
+    // that it holds the credential: until then it is one of a few handshakes, each with a short
+    // deadline, and nothing it does ends the offer. Connections that stay silent cannot keep the
+    // consumer out, whose first bytes come with its connection, nor crowd out one that has spoken.
     void accept(ParleyConnection accepted) {
         auto taken = std::make_shared<ParleyConnection>(std::move(accepted));
+        // Who has spoken is asked of the I/O thread, outside the lock.
+        std::vector<std::pair<std::uint64_t, std::shared_ptr<ParleyConnection>>> held;
+        {
+            std::lock_guard guard(lock);
+            if (!offerOpenLocked()) {
+                taken->close();
+                return;
+            }
+            if (handshakes.size() < kMaximumHandshakes) {
+                startHandshakeLocked(std::move(taken));
+                return;
+            }
+            for (const auto& handshake : handshakes)
+                held.emplace_back(handshake.serial, handshake.connection);
+        }
+        const bool newcomerSpoke = taken->spoke();
+        std::vector<std::uint64_t> silent;
+        for (const auto& [serial, connection] : held)
+            if (!connection->spoke()) silent.push_back(serial);
         std::optional<Handshake> dropped;
         {
             std::lock_guard guard(lock);
@@ -164,16 +185,30 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
                 return;
             }
             if (handshakes.size() >= kMaximumHandshakes) {
-                dropped = std::move(handshakes.front());
-                handshakes.pop_front();
+                const Date now = clock.now();
+                const auto place =
+                    std::find_if(handshakes.begin(), handshakes.end(), [&](const Handshake& h) {
+                        return std::find(silent.begin(), silent.end(), h.serial) != silent.end() &&
+                               (newcomerSpoke || !(now < h.accepted.addingSeconds(kSilenceSeconds)));
+                    });
+                if (place == handshakes.end()) {
+                    taken->close();
+                    return;
+                }
+                dropped = std::move(*place);
+                handshakes.erase(place);
             }
-            handshakes.push_back({++handshakeSerial, taken, {}});
-            startHandshake(handshakes.back());
+            startHandshakeLocked(std::move(taken));
         }
         if (dropped) {
             dropped->stop.request_stop();
             dropped->connection->close();
         }
+    }
+
+    void startHandshakeLocked(std::shared_ptr<ParleyConnection> connection) {
+        handshakes.push_back({++handshakeSerial, std::move(connection), {}, clock.now()});
+        startHandshake(handshakes.back());
     }
 
     void startHandshake(const Handshake& handshake) {

@@ -18,18 +18,23 @@ namespace wharfside::parley {
 // open for at most 300 seconds and for one exchange. Any local program can connect to the port, so it
 // takes every connection and lets each prove in its TLS handshake that it holds the credential, within
 // a few seconds and a few at a time; one that stays silent, fails or is crowded out ends alone and the
-// offer stays open. The first proved connection is served: the consumer sends one "parley.pair"
-// request with a null payload; the handler decides and returns the new pairing record, which goes
-// back as the answer (a failure goes back as a refusal). Whatever happens on that connection, the host
-// finishes afterwards; others proved meanwhile are closed. Safe from any thread; start blocks its
-// caller until the listener is ready.
+// offer stays open. Only silence crowds a connection out: one whose handshake is under way keeps its
+// place. The system keeps connections from the door until they have spoken (or stayed silent for a
+// second): a flood of silent ones takes no place while the consumer's first bytes come at once. The first
+// proved connection is served: the consumer sends one "parley.pair" request with a null payload; the handler
+// decides and returns the new pairing record, which goes back as the answer (a failure goes back as a
+// refusal). Whatever happens on that connection, the host finishes afterwards; others proved meanwhile are
+// closed. Safe from any thread; start blocks its caller until the listener is ready.
 class PairingHost {
   public:
     static constexpr double kMaximumLifetime = 300;
     // How long a connection has to prove the credential in its TLS handshake.
     static constexpr double kHandshakeSeconds = 3;
-    // Handshakes under way at once: a connection beyond them drops the oldest.
+    // Handshakes at once. When they are all taken, a newcomer takes the place of the oldest connection
+    // that has sent nothing yet: a newcomer that has spoken, of any such; a silent one, of one silent
+    // for `kSilenceSeconds`. Else the newcomer is closed; a connection that has spoken never is.
     static constexpr std::size_t kMaximumHandshakes = 8;
+    static constexpr double kSilenceSeconds = 0.5;
     // The proved connection's first message gets this long.
     static constexpr double kConnectionSeconds = 10;
     static constexpr const char* kPairAction = "parley.pair";

@@ -47,9 +47,13 @@ int connectLoopback(std::uint16_t port, int& error) {
     return descriptor;
 }
 
-int listenLoopback(int backlog, std::uint16_t& port, int& error) {
+int listenLoopback(int backlog, std::uint16_t& port, int& error, bool untilSpoken) {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (descriptor < 0) return failed(descriptor, error);
+    const int deferSeconds = 1;
+    if (untilSpoken &&
+        ::setsockopt(descriptor, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds) != 0)
+        return failed(descriptor, error);
     sockaddr_in local = loopbackAddress(0);
     if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
         ::listen(descriptor, backlog) != 0)

@@ -11,7 +11,9 @@ namespace wharfside::parley {
 // connection failed at once. The connection may still be in progress.
 int connectLoopback(std::uint16_t port, int& error);
 // A socket listening on 127.0.0.1 on a port the system chose, with its port; -1 and `error` on failure.
-int listenLoopback(int backlog, std::uint16_t& port, int& error);
+// With `untilSpoken`, the system keeps a connection to itself until its first bytes come, or for a
+// second when none do: what the listener accepts has spoken.
+int listenLoopback(int backlog, std::uint16_t& port, int& error, bool untilSpoken = false);
 // Sets no delay on an accepted socket.
 void setNoDelay(int socket);
 

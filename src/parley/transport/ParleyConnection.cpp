@@ -427,6 +427,10 @@ bool ParleyConnection::bytesWaiting() const {
     return ::ioctl(transport_->socket, FIONREAD, &count) == 0 && count > 0;
 }
 
+bool ParleyConnection::spoke() const {
+    return heardFrom() || transport_->io.run([this] { return bytesWaiting(); });
+}
+
 bool ParleyConnection::reading() const {
     return transport_->io.run([this] { return transport_->reading; });
 }

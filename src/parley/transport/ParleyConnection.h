@@ -50,6 +50,9 @@ class ParleyConnection {
     // Whether bytes the peer sent wait unread on the socket. On the Parley I/O thread only (elsewhere
     // false); for an accepted connection before its start.
     bool bytesWaiting() const;
+    // Whether the peer has sent anything yet: read by the handshake, or waiting to be read. Any thread
+    // but the I/O thread, which it waits for.
+    bool spoke() const;
     bool reading() const;
     int writes() const;
     bool closed() const;

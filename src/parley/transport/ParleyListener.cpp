@@ -71,6 +71,8 @@ namespace {
 
 // The listen queue of the socket; the accepted-connections queue is what bounds the owner's backlog.
 constexpr int kBacklog = 16;
+// Connections the system keeps until they speak.
+constexpr int kUnspokenBacklog = 1024;
 
 // One listening socket, from its start to its stop or failure. Touched on the I/O thread only.
 struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
@@ -157,9 +159,10 @@ struct ParleyListener::State {
     std::shared_ptr<AcceptedConnections> incoming;
 
     const AcceptedConnections::Crowding crowding;
+    const Admission admission;
 
-    State(const platform::Clock& clock, AcceptedConnections::Crowding crowding)
-        : clock(clock), crowding(crowding) {}
+    State(const platform::Clock& clock, AcceptedConnections::Crowding crowding, Admission admission)
+        : clock(clock), crowding(crowding), admission(admission) {}
 
     void stop() {
         if (listener) listener->cancel();
@@ -169,8 +172,9 @@ struct ParleyListener::State {
     }
 };
 
-ParleyListener::ParleyListener(const platform::Clock& clock, AcceptedConnections::Crowding crowding)
-    : state_(std::make_shared<State>(clock, crowding)) {}
+ParleyListener::ParleyListener(const platform::Clock& clock, AcceptedConnections::Crowding crowding,
+                               Admission admission)
+    : state_(std::make_shared<State>(clock, crowding, admission)) {}
 
 ParleyListener::~ParleyListener() {
     stop();
@@ -191,7 +195,9 @@ ParleyListener::Started ParleyListener::start(const PairingCredential& credentia
         state->listener = listener;
         state->incoming = listener->incoming;
         int error = 0;
-        listener->socket = listenLoopback(kBacklog, listener->port, error);
+        const bool spoken = state->admission == Admission::onceSpoken;
+        listener->socket =
+            listenLoopback(spoken ? kUnspokenBacklog : kBacklog, listener->port, error, spoken);
         if (listener->socket < 0) {
             listener->failed(TransportError::posix(error));
             return listener;

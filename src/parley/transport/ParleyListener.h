@@ -64,11 +64,17 @@ class ParleyListener {
         std::shared_ptr<AcceptedConnections> incoming;
     };
 
+    // How the system hands over connections: as they come, or only once they have spoken (or stayed
+    // silent for a second), so that silent ones take no place among the accepted while the system
+    // keeps many of them.
+    enum class Admission { asTheyCome, onceSpoken };
+
     // `clock` dates the certificates of its handshakes and must outlive the listener; `crowding` is how
     // its queue of accepted connections treats a newcomer when full.
     explicit ParleyListener(
         const platform::Clock& clock = platform::Clock::system(),
-        AcceptedConnections::Crowding crowding = AcceptedConnections::Crowding::refuseNewcomer);
+        AcceptedConnections::Crowding crowding = AcceptedConnections::Crowding::refuseNewcomer,
+        Admission admission = Admission::asTheyCome);
     // Stops.
     ~ParleyListener();
     ParleyListener(const ParleyListener&) = delete;

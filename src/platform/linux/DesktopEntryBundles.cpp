@@ -79,6 +79,7 @@ std::optional<ApplicationBundle> DesktopEntryBundles::open(const std::filesystem
         bundle.connectionVersion = found->second;
     bundle.team = entry->value("X-Parley-Team");
     bundle.signature = entry->value("X-Parley-Signature");
+    bundle.compilesCode = entry->value("X-Parley-CompilesCode") == "true";
     try {
         const auto commands = execCommands(*entry, {});
         if (!commands.empty() && !commands.front().empty())

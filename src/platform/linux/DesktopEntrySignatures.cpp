@@ -62,9 +62,9 @@ std::string hex(const Bytes& bytes) {
 }  // namespace
 
 std::string DesktopEntrySignatures::signedText(std::string_view identifier, std::string_view team,
-                                               const Bytes& digest) {
+                                               const Bytes& digest, bool compilesCode) {
     return "parley-signature-v1\nid=" + std::string(identifier) + "\nteam=" + std::string(team) +
-           "\nsha256=" + hex(digest) + "\n";
+           "\nsha256=" + hex(digest) + "\n" + (compilesCode ? "compiles-code=true\n" : "");
 }
 
 std::optional<SigningIdentity> DesktopEntrySignatures::verify(const ApplicationBundle& bundle) const {
@@ -79,7 +79,10 @@ std::optional<SigningIdentity> DesktopEntrySignatures::verify(const ProcessHandl
     if (!bundle.executable || process.user() != ::geteuid()) return std::nullopt;
     // A signature covers the file, not code the loader was told to add, a tracer may write in, or
     // any other code it has mapped: only the system's and the trusted owner's files may run beside it.
-    if (process.foreignCode(CodeTrust{options_.trustedOwner}) != ForeignCode::none) return std::nullopt;
+    if (process.foreignCode(CodeTrust{options_.trustedOwner},
+                            bundle.compilesCode ? CompiledCode::declared : CompiledCode::refused) !=
+        ForeignCode::none)
+        return std::nullopt;
     const auto runs = process.executable();
     if (!runs || runs != fileIdentity(*bundle.executable)) return std::nullopt;
     // The contents are read through the process's own link to its file: a running program's file
@@ -121,7 +124,7 @@ std::optional<SigningIdentity> DesktopEntrySignatures::verifyFile(int executable
 
     const auto digest = digestOf(executable);
     if (!digest) return std::nullopt;
-    const std::string text = signedText(bundle.identifier, bundle.team, *digest);
+    const std::string text = signedText(bundle.identifier, bundle.team, *digest, bundle.compilesCode);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     const bool valid =
         context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&

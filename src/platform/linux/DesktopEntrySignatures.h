@@ -13,10 +13,11 @@
 namespace wharfside::platform {
 
 // Signatures of desktop entries: "X-Parley-Signature" is the standard Base64 of an Ed25519
-// signature over the text `signedText` builds from the entry's identifier, its "X-Parley-Team" and
-// the SHA-256 of its executable. The team's public key is "<team>.pem" (PEM, as `openssl pkey
-// -pubout` writes it) in the trust folder, which, like the key, must belong to the trusted owner and
-// be writable by no one else: a key the user's own programs could add would let them sign anything.
+// signature over the text `signedText` builds from the entry's identifier, its "X-Parley-Team", the
+// SHA-256 of its executable and whether it declares "X-Parley-CompilesCode". The team's public key is
+// "<team>.pem" (PEM, as `openssl pkey -pubout` writes it) in the trust folder, which, like the key, must
+// belong to the trusted owner and be writable by no one else: a key the user's own programs could add would
+// let them sign anything.
 class DesktopEntrySignatures final : public CodeSignatures {
   public:
     struct Options {
@@ -31,8 +32,10 @@ class DesktopEntrySignatures final : public CodeSignatures {
                                           const ApplicationBundle& bundle) const override;
 
     // What is signed: "parley-signature-v1\nid=<identifier>\nteam=<team>\nsha256=<digest in lower-case
-    // hexadecimal>\n" (scripts/parley-sign-entry writes the same).
-    static std::string signedText(std::string_view identifier, std::string_view team, const Bytes& digest);
+    // hexadecimal>\n", and "compiles-code=true\n" after it for an entry that declares it
+    // (scripts/parley-sign-entry writes the same).
+    static std::string signedText(std::string_view identifier, std::string_view team, const Bytes& digest,
+                                  bool compilesCode = false);
 
   private:
     std::optional<SigningIdentity> verifyFile(int executable, const ApplicationBundle& bundle) const;

@@ -432,9 +432,8 @@ void DockPropertiesContent::buildPositionSection(QVBoxLayout* rows) {
         for (const DockEdge allowed : allowedNotchEdges(bottomNotchAllowed())) disabled.erase(allowed);
         picker->setDisabledEdges(disabled);
         picker->setDisabledHint([](DockEdge) -> std::optional<QString> {
-            return QString::fromUtf8(
-                "Turn on Hide the desktop's own dock in Settings \u203a General to place a notch at the "
-                "bottom");
+            return QString::fromUtf8("Turn on \u201c") + AppSettings::kBottomEdgeTitle +
+                   QString::fromUtf8("\u201d in Settings \u203a General to place a notch there");
         });
         picker->setMarkedEdges(notchEdgeMarks(occupancy));
         addRow(rows, "Notch Edge", QString("The screen edge the notch sits on."), picker);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyleCompat.h"
+#include "controls/Legibility.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"
@@ -29,7 +30,9 @@ QWidget* group(const QString& title, QColor tint, const QStringList& bullets, co
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* heading = SettingsStyle::label(title, TextStyle::title3, QFont::DemiBold, tint, widget);
+    // The group's colour, as dark (or light) as the panel needs to read it.
+    const QColor legibleTint = legibleOn(tint, SettingsStyle::controlBackground(*parent));
+    auto* heading = SettingsStyle::label(title, TextStyle::title3, QFont::DemiBold, legibleTint, widget);
     layout->addWidget(heading);
     for (const QString& line : bullets) {
         auto* row = new QHBoxLayout();
@@ -86,13 +89,14 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
               QString(), panel));
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(group("Why window access is needed:", SettingsStyle::blue(), {},
-                                 "To read badge counts, Wharfside needs to see the windows of running "
-                                 "apps, which a window manager that lists them allows.",
+                                 "Apps send their counts over the session bus, as they do for desktop "
+                                 "panels. Wharfside turns badges on once the window manager lists the "
+                                 "open windows, which is how it knows which apps are running.",
                                  panel));
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(
         group("Privacy:", SettingsStyle::orange(),
-              {"Wharfside only reads badge counts from the Dock", "No notification content is accessed",
+              {"Wharfside only reads the badge counts apps announce", "No notification content is accessed",
                "No data is sent anywhere", "You can disable this anytime"},
               QString(), panel));
     layout->addWidget(panel);

@@ -178,7 +178,7 @@ QWidget* BrindleServicesSettingsView::connectionBlock(QWidget* parent) {
     texts->layout()->addWidget(title);
     texts->layout()->addWidget(SettingsStyle::label(
         connected ? "Wharfside can access your Brindle Services account and storage service."
-                  : "Use your browser to sign in or create an Brindle Services account.",
+                  : "Use your browser to sign in or create a Brindle Services account.",
         TextStyle::subheadline, QFont::Normal, SettingsStyle::secondary(*this), texts));
     layout->addWidget(texts, 1);
     block->layout()->addWidget(row);

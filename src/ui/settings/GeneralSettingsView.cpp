@@ -51,16 +51,15 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, QWidget* parent)
     section->addContent(divider(content));
 
     hideDock_ = new SettingsSwitch();
-    // This desktop has no system dock for the setting to hide; what it still decides is whether
-    // notch docks may take the bottom edge, which a system dock would otherwise hold.
-    section->addContent(new SettingsRow("Hide the desktop's own dock", std::nullopt,
-                                        "Let notch docks use the bottom edge of the screen", hideDock_,
-                                        content));
-    suppression_ =
-        new InfoCard("dock.rectangle", "Bottom Edge Free",
-                     "There is no system dock to hide on this desktop: notch docks can now use the "
-                     "bottom edge. Turn this off to keep it for other panels.",
-                     InfoCard::Style::info, content);
+    // Wharfside hides no dock of the desktop's (there is no standard way to ask one to hide); what
+    // the setting decides here is whether notch docks may take the bottom edge, where such a dock
+    // or a panel usually sits.
+    section->addContent(new SettingsRow(AppSettings::kBottomEdgeTitle, std::nullopt,
+                                        AppSettings::kBottomEdgeSubtitle, hideDock_, content));
+    suppression_ = new InfoCard("dock.rectangle", "Bottom Edge Open to Notch Docks",
+                                "Notch docks may now sit on the bottom edge. A dock or panel of the desktop "
+                                "that is there stays: move or hide it in its own settings.",
+                                InfoCard::Style::info, content);
     section->addContent(suppression_);
     section->addContent(divider(content));
 

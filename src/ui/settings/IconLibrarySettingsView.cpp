@@ -491,7 +491,7 @@ void IconLibrarySettingsView::showGrid() {
     for (IconLibraryThumbnail* cell : cellOrder_) cell->show();
 
     const bool searching = !searchText_.isEmpty();
-    count_->setText(QString("%1 icons").arg(shown.size()));
+    count_->setText(countedText(qsizetype(shown.size()), "icon", "icons"));
     emptyTitle_->setText(searching ? "No Matching Icons" : "No Icons Yet");
     emptyCaption_->setText(searching ? "Try a different search term"
                                      : "Import icons using the options above");

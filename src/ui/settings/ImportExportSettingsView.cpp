@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "backup/WharfsideBackupBundleService.h"
+#include "controls/CountedText.h"
 #include "controls/SettingsRow.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Clock.h"
@@ -33,10 +34,6 @@ QPushButton* actionButton(const QString& label, std::string_view symbol, QWidget
     auto* button = new QPushButton(label, parent);
     button->setIcon(SettingsStyle::symbolIcon(symbol));
     return button;
-}
-
-QString countText(std::int64_t count) {
-    return QString::number(count);
 }
 
 // A Local Backup row: the title, then the button at the right of a 260-point column.
@@ -200,7 +197,8 @@ QString ImportExportSettingsView::backupListDate(Date date) {
 }
 
 QString ImportExportSettingsView::backupDetails(const DockConfigurationBackup& backup) {
-    return countText(backup.dockCount) + " dock(s), " + countText(backup.elementCount) + " item/widget(s), " +
+    return countedText(backup.dockCount, "dock", "docks") + ", " +
+           countedText(backup.elementCount, "element", "elements") + ", " +
            QLocale::c().formattedDataSize(backup.byteCount, 1, QLocale::DataSizeSIFormat);
 }
 
@@ -211,7 +209,7 @@ void ImportExportSettingsView::showBackupRows() {
     }
     restoreButtons_.clear();
     const auto count = static_cast<std::int64_t>(automaticBackups_.size());
-    countLabel_->setText(countText(count) + " backup" + (count == 1 ? "" : "s") + " available");
+    countLabel_->setText(countedText(count, "backup", "backups") + " available");
     for (const auto& backup : automaticBackups_) {
         auto* row = new QWidget(rowsHolder_);
         auto* layout = boxOn<QHBoxLayout>(row, 16, {0, 10, 0, 10});
@@ -280,9 +278,10 @@ void ImportExportSettingsView::exportBackup() {
     try {
         const auto result = s_.backups->exportBackup(*location);
         refreshAutomaticBackups();
-        showInfoAlert("Backup Exported", "Exported " + countText(result.dockCount) + " dock(s), " +
-                                             countText(result.elementCount) + " item/widget(s), and " +
-                                             countText(result.iconCount) + " custom icon(s).");
+        showInfoAlert("Backup Exported",
+                      "Exported " + countedText(result.dockCount, "dock", "docks") + ", " +
+                          countedText(result.elementCount, "element", "elements") + " and " +
+                          countedText(result.iconCount, "custom icon", "custom icons") + ".");
     } catch (const std::exception& error) {
         showErrorAlert("Export Failed", error);
     }
@@ -299,9 +298,9 @@ void ImportExportSettingsView::exportMoorpostPackage() {
     setProcessing(true);
     try {
         const auto result = s_.backups->exportMoorpostPackage(*location);
-        QString summary = "Exported " + countText(result.dockCount) + " dock(s), " +
-                          countText(result.elementCount) + " item/widget(s), and " +
-                          countText(result.iconCount) + " icon asset(s).";
+        QString summary = "Exported " + countedText(result.dockCount, "dock", "docks") + ", " +
+                          countedText(result.elementCount, "element", "elements") + " and " +
+                          countedText(result.iconCount, "icon asset", "icon assets") + ".";
         if (!result.unreadWidgetTypes.empty()) {
             QStringList types;
             for (const auto& type : result.unreadWidgetTypes) types << QString::fromStdString(type);
@@ -335,7 +334,7 @@ void ImportExportSettingsView::restoreAutomaticBackup(const DockConfigurationBac
         if (auto* application = s_.backups->application())
             application->applyImportedConfiguration(std::move(restored));
         refreshAutomaticBackups();
-        showInfoAlert("Backup Restored", "Restored " + countText(dockCount) + " dock(s) from " +
+        showInfoAlert("Backup Restored", "Restored " + countedText(dockCount, "dock", "docks") + " from " +
                                              backupListDate(createdAt) + ".");
     } catch (const std::exception& error) {
         showErrorAlert("Restore Failed", error);

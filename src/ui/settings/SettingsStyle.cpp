@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "controls/ControlPalette.h"
+#include "controls/NamedSymbol.h"
 #include "dock/views/PaintColor.h"
 #include "platform/Color.h"
 
@@ -106,8 +107,10 @@ QIcon symbolIcon(std::string_view symbol) {
         {"app.connected.to.app.below.fill", "network-transmit-receive"},
     };
     for (const auto& entry : kIcons)
-        if (entry.symbol == symbol) return QIcon::fromTheme(entry.themeName);
-    return {};
+        if (entry.symbol == symbol && QIcon::hasThemeIcon(entry.themeName))
+            return QIcon::fromTheme(entry.themeName);
+    // The program's own drawing where the desktop's icon theme has none.
+    return namedSymbolIcon(symbol);
 }
 
 }  // namespace wharfside::SettingsStyle

@@ -39,7 +39,8 @@ QColor red();
 QColor withOpacity(QColor color, double opacity);
 using wharfside::makeChip;
 
-// The desktop theme's icon that stands for the design's symbol of that name; null when there is none.
+// The desktop theme's icon that stands for the design's symbol of that name, else the program's own
+// drawing of it; null when there is neither.
 QIcon symbolIcon(std::string_view symbol);
 
 }  // namespace SettingsStyle

@@ -45,6 +45,10 @@ SidebarButton::SidebarButton(SettingsCategory category, QWidget* parent)
     setSelected(false);
 }
 
+QPixmap SidebarButton::symbol() const {
+    return icon_->pixmap();
+}
+
 void SidebarButton::setSelected(bool selected) {
     selected_ = selected;
     QPalette palette = title_->palette();

@@ -21,6 +21,8 @@ class SidebarButton : public QAbstractButton {
     bool isSelected() const { return selected_; }
     // Whether the entry carries the "BETA" chip.
     bool hasBetaBadge() const { return hasBeta_; }
+    // The page's symbol as shown; null when there is none to show.
+    QPixmap symbol() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

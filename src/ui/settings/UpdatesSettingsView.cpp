@@ -29,6 +29,24 @@ QPushButton* makeCheckButton(QWidget* parent) {
 
 }  // namespace
 
+UpdateChecksNote updateChecksNote(platform::SoftwareUpdater::Checks checks) {
+    using Checks = platform::SoftwareUpdater::Checks;
+    switch (checks) {
+        case Checks::automatic:
+            return {"Automatic Updates",
+                    "Wharfside will check for updates automatically and notify you when a new version is "
+                    "available."};
+        case Checks::onRequest:
+            return {"Automatic Updates Off",
+                    "Wharfside looks for a new version only when you choose Check for Updates."};
+        case Checks::none:
+            break;
+    }
+    return {"No Update Checks",
+            "This build of Wharfside has no update feed, so it does not check for updates. New versions "
+            "come the way this one came, for example with your distribution's packages."};
+}
+
 CheckForUpdatesButton::CheckForUpdatesButton(platform::SoftwareUpdater& updater, QWidget* parent)
     : QWidget(parent), updater_(&updater), viewModel_(new CheckForUpdatesViewModel(updater, this)) {
     auto* row = new QHBoxLayout(this);
@@ -80,10 +98,9 @@ UpdatesSettingsView::UpdatesSettingsView(const UpdatesServices& services, QWidge
         section->content()->addWidget(checkButton_, 0, Qt::AlignHCenter);
     }
 
-    addBlock(new InfoCard(
-        "info.circle.fill", "Automatic Updates",
-        "Wharfside will check for updates automatically and notify you when a new version is available.",
-        InfoCard::Style::info));
+    const auto note = updateChecksNote(updater ? updater->checks() : platform::SoftwareUpdater::Checks::none);
+    checksCard_ = new InfoCard("info.circle.fill", note.title, note.message, InfoCard::Style::info);
+    addBlock(checksCard_);
 }
 
 QString UpdatesSettingsView::versionText() const {

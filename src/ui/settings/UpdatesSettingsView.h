@@ -14,6 +14,14 @@ class QPushButton;
 namespace wharfside {
 
 class CheckForUpdatesViewModel;
+class InfoCard;
+
+// What the page's card says of the checks there are: that they run by themselves only where they do.
+struct UpdateChecksNote {
+    QString title;
+    QString message;
+};
+UpdateChecksNote updateChecksNote(platform::SoftwareUpdater::Checks checks);
 
 // What the Updates page shows and starts: the running version and the application's updater.
 struct UpdatesServices {
@@ -42,8 +50,8 @@ class CheckForUpdatesButton : public QWidget {
     QPushButton* button_;
 };
 
-// The Updates page: the running version, the check button and a note that checks also happen by
-// themselves. It keeps no state: the updater and the version are read when it is built.
+// The Updates page: the running version, the check button and a note on when checks happen. It
+// keeps no state: the updater and the version are read when it is built.
 class UpdatesSettingsView : public SettingsPage {
     Q_OBJECT
 
@@ -55,9 +63,11 @@ class UpdatesSettingsView : public SettingsPage {
     QPushButton* checkButton() const { return checkButton_; }
     // Null without an updater.
     CheckForUpdatesButton* checkForUpdatesButton() const { return checkForUpdates_; }
+    const InfoCard& checksCard() const { return *checksCard_; }
 
   private:
     QLabel* version_ = nullptr;
+    InfoCard* checksCard_ = nullptr;
     QPushButton* checkButton_ = nullptr;
     CheckForUpdatesButton* checkForUpdates_ = nullptr;
 };

@@ -91,6 +91,7 @@ std::optional<WidgetCategoryBadge::BadgeStyle> WidgetCategoryBadge::badgeStyle(
                           "star.fill",
                           Qt::transparent,
                           Qt::white,
+                          std::nullopt,
                           WidgetPickerStyle::gold(),
                           SettingsStyle::withOpacity(WidgetPickerStyle::gold(), 0.96),
                           1.2};
@@ -99,6 +100,7 @@ std::optional<WidgetCategoryBadge::BadgeStyle> WidgetCategoryBadge::badgeStyle(
                           "flask.fill",
                           srgb(0.18, 0.5, 0.98, 0.18),
                           srgb(0.62, 0.8, 1.0),
+                          srgb(0.05, 0.32, 0.72),
                           std::nullopt,
                           srgb(0.7, 0.84, 1.0, 0.72),
                           1.2};
@@ -140,7 +142,7 @@ void WidgetCategoryBadge::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font);
     const double icon = metrics.height() * 0.85;
     const QRectF iconBox(10, (height() - icon) / 2, icon, icon);
-    paintWidgetSymbol(painter, style_->icon, iconBox, style_->iconForeground.value_or(style_->foreground));
+    paintWidgetSymbol(painter, style_->icon, iconBox, style_->iconForeground.value_or(textColor()));
     painter.setFont(font);
     painter.setPen(textColor());
     painter.drawText(QRectF(iconBox.right() + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -152,7 +154,8 @@ QColor WidgetCategoryBadge::textColor() const {
     // A badge without a fill of its own shows the card through it: its text takes the card's text
     // colour, white on a dark card and dark on a light one, or it would vanish on one of them.
     if (style_->background.alpha() == 0) return ControlPalette{palette()}.primary();
-    return style_->foreground;
+    const bool lightCard = ControlPalette{palette()}.controlBackground().lightnessF() > 0.5;
+    return lightCard && style_->lightCardForeground ? *style_->lightCardForeground : style_->foreground;
 }
 
 WidgetIconTile::WidgetIconTile(std::string symbol, int side, double radius, double startOpacity,

@@ -27,7 +27,10 @@ class WidgetCategoryBadge : public QWidget {
         QString title;
         std::string icon;
         QColor background;
+        // On a dark card; on a light one `lightCardForeground` where given (a tint light enough to
+        // read on dark is too faint on light).
         QColor foreground;
+        std::optional<QColor> lightCardForeground;
         std::optional<QColor> iconForeground;
         QColor border;
         double borderWidth = 0;
@@ -36,7 +39,8 @@ class WidgetCategoryBadge : public QWidget {
     static std::optional<BadgeStyle> badgeStyle(const std::string& identifier);
 
     explicit WidgetCategoryBadge(const WidgetMetadata& metadata, QWidget* parent = nullptr);
-    // The colour its title is written in.
+    // The colour its title (and a symbol without a colour of its own) is written in, for the card
+    // the palette gives.
     QColor textColor() const;
     const std::optional<BadgeStyle>& style() const { return style_; }
     QSize sizeHint() const override;

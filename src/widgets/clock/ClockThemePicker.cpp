@@ -18,6 +18,8 @@ namespace {
 constexpr int kInset = 8;
 constexpr int kPreviewHeight = 60;
 constexpr double kRadius = 8;
+// The palette of the program's symbols stands for the brush of the system's.
+constexpr const char* kCustomThemeSymbol = "paintpalette";
 
 }  // namespace
 
@@ -96,7 +98,7 @@ void ClockThemeCard::paintEvent(QPaintEvent*) {
         QFont caption = font();
         const double captionHeight = QFontMetricsF(caption).height();
         const double top = preview.center().y() - (24 + 4 + captionHeight) / 2;
-        paintNamedSymbol(painter, "paintbrush.pointed.fill", QRectF(preview.center().x() - 12, top, 24, 24),
+        paintNamedSymbol(painter, kCustomThemeSymbol, QRectF(preview.center().x() - 12, top, 24, 24),
                          colours.accent());
         // Light, as text on the dock reads.
         painter.setPen(QColor(255, 255, 255, 180));

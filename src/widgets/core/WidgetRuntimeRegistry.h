@@ -53,7 +53,7 @@ class WidgetRuntimeObject {
         return true;
     }
     // The entries the object holds for the widget, in its order, each in its JSON form; none when it
-    // holds nothing for it. A shelf's files and a trash's metadata carry "id"; a shelf file also
+    // holds nothing for it. A shelf's files and a trash's entries carry "id"; a shelf file also
     // "originalName" and "storedFileName". A visible item of the Live Dock or Space Awareness carries
     // "stable_id", "path", "pid" (the item's own process id, or null), "running_pid" (that of the
     // running application standing for it, or null) and, for Space Awareness,

@@ -19,6 +19,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "controls/CountedText.h"
 #include "platform/Applications.h"
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
@@ -494,7 +495,8 @@ void DockFolderBrowser::updateStatus() {
     if (busy_)
         text = QStringLiteral("Working…");
     else if (!items_.empty())
-        text = QStringLiteral("%1 items · %2 selected").arg(items_.size()).arg(selection_.paths.size());
+        text = countedText(qsizetype(items_.size()), "item", "items") +
+               QStringLiteral(" · %1 selected").arg(selection_.paths.size());
     else
         text = QStringLiteral("Folder is empty");
     setStatusText(text, false);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/CountedText.h"
 #include "platform/CanonicalText.h"
 
 namespace wharfside {
@@ -176,7 +177,7 @@ void DockFolderPanelView::apply(const DockFolderConfiguration& source) {
 
 void DockFolderPanelView::refreshHeader() {
     titleButton_->setText(QString::fromStdString(displayName()));
-    countLabel_->setText(QString::number(configuration_.items.size()) + " items in stack");
+    countLabel_->setText(countedText(qsizetype(configuration_.items.size()), "item", "items") + " in stack");
     QPixmap dot(20, 20);
     dot.setDevicePixelRatio(2);
     dot.fill(Qt::transparent);

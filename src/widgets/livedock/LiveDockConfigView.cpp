@@ -142,9 +142,8 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
     nativeDockToggle_->setAccessibleName("liveDockConfig.disableNativeMacOSDockToggle");
     connect(nativeDockToggle_, &QCheckBox::toggled, this,
             [this](bool on) { appSettings_.setDisableNativeMacOSDock(on); });
-    dockColumn->addWidget(new SettingsRow("Hide the desktop's own dock", std::nullopt,
-                                          "Let notch docks use the bottom edge of the screen",
-                                          nativeDockToggle_, dockContent));
+    dockColumn->addWidget(new SettingsRow(AppSettings::kBottomEdgeTitle, std::nullopt,
+                                          AppSettings::kBottomEdgeSubtitle, nativeDockToggle_, dockContent));
     nativeDockStatus_ = liveNoteBox("info.circle", {}, dockContent, &nativeDockSymbol_, Qt::AlignTop);
     dockColumn->addWidget(nativeDockStatus_->parentWidget());
     column->addWidget(new WidgetSettingsSection("The Desktop's Own Dock", dockContent, content));
@@ -245,11 +244,11 @@ void LiveDockConfigView::refreshNativeDock() {
     nativeDockSymbol_->setPixmap(liveSymbolIcon(symbol).pixmap(16, 16));
     nativeDockSymbol_->setProperty("symbol", symbol);
     nativeDockStatus_->setText(
-        // This desktop has no system dock for the setting to hide, as the General page says too.
-        on ? "There is no system dock to hide on this desktop: notch docks can now use the bottom edge. Turn "
-             "this off to keep it for other panels."
-           : "There is no system dock to hide on this desktop: turning this on lets notch docks use the "
-             "bottom edge.");
+        // The desktop's own dock is never hidden, as the General page says too.
+        on ? "Notch docks may use the bottom edge. Wharfside does not hide the desktop's own dock: if it "
+             "sits there too, move or hide it in its own settings."
+           : "Turning this on lets notch docks use the bottom edge. Wharfside does not hide the desktop's "
+             "own dock.");
 }
 
 }  // namespace wharfside

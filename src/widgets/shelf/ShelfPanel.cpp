@@ -523,28 +523,84 @@ void ShelfPanelView::copySelectedItems() {
     grid_->clearSelection();
 }
 
-int ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder) {
+namespace {
+
+// What copying shelf entries out into a folder did: how many arrived, and for each that did not its
+// name, the system's description of why and why in the user's words.
+struct ShelfCopyOut {
+    struct Failure {
+        std::string name;
+        std::string description;
+        std::string why;
+    };
     int copied = 0;
-    for (const ShelfItem& item : items) {
+    std::vector<Failure> failures;
+};
+
+// Copies each entry's stored file (none when its stored name leads nowhere) into the folder under the
+// entry's name, never over what is there. Any thread: it blocks on the disk.
+ShelfCopyOut copyShelfEntriesOut(const std::vector<ShelfDragStaging::Entry>& entries,
+                                 const std::filesystem::path& folder) {
+    ShelfCopyOut out;
+    for (const ShelfDragStaging::Entry& entry : entries) {
         try {
-            const auto stored = source_.storage().fileURL(item);
-            if (!stored)
+            if (entry.stored.empty())
                 throw std::filesystem::filesystem_error(
                     "no stored file", std::make_error_code(std::errc::no_such_file_or_directory));
-            const auto target = ShelfStorageService::childOf(folder, item.originalName);
+            const auto target = ShelfStorageService::childOf(folder, entry.name);
             if (!target)
                 throw std::filesystem::filesystem_error("not a plain file name",
                                                         std::make_error_code(std::errc::invalid_argument));
-            copyItemWithoutReplacing(*stored, *target);
-            ++copied;
+            copyItemWithoutReplacing(entry.stored, *target);
+            ++out.copied;
         } catch (const std::exception& error) {
-            platform::writeConsoleLine("[ShelfPanel] Failed to copy " + item.originalName + ": " +
-                                       failureDescription(error));
+            const auto* system = dynamic_cast<const std::system_error*>(&error);
+            const std::string description = failureDescription(error);
+            out.failures.push_back({entry.name, description,
+                                    system && system->code() == std::errc::file_exists
+                                        ? "an item of that name is there already"
+                                        : description});
         }
     }
-    platform::writeConsoleLine("[ShelfPanel] Copied " + std::to_string(copied) + "/" +
-                               std::to_string(items.size()) + " files to " + folder.string());
-    return copied;
+    return out;
+}
+
+// The log's lines of a copy out, and what did not arrive in one alert where the user chose the folder.
+void tellCopyOut(const ShelfDataSource& source, const ShelfCopyOut& out, const std::filesystem::path& folder,
+                 std::size_t count) {
+    std::string failures;
+    for (const ShelfCopyOut::Failure& failure : out.failures) {
+        platform::writeConsoleLine("[ShelfPanel] Failed to copy " + failure.name + ": " +
+                                   failure.description);
+        failures += (failures.empty() ? "" : "\n") +
+                    ("\"" + visibleName(failure.name) + "\" was not copied: " + failure.why + ".");
+    }
+    platform::writeConsoleLine("[ShelfPanel] Copied " + std::to_string(out.copied) + "/" +
+                               std::to_string(count) + " files to " + folder.string());
+    if (!failures.empty() && source.alerts())
+        source.alerts()->runModal({"Cannot Copy Here",
+                                   "In \"" + visibleName(folder.string()) + "\":\n" + failures,
+                                   {"OK"},
+                                   DockAlert::Style::warning});
+}
+
+}  // namespace
+
+void ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder,
+                                 std::function<void(int)> done) {
+    std::vector<ShelfDragStaging::Entry> entries;
+    for (const ShelfItem& item : items)
+        entries.push_back(
+            {item.id, source_.storage().fileURL(item).value_or(std::filesystem::path()), item.originalName});
+    // Told through the data source, which outlives the panel: a copy that ends after the panel
+    // closed still says what did not arrive.
+    const ShelfDataSource* source = &source_;
+    platform::readAwayFromMainThread<ShelfCopyOut>(
+        &source_, [entries = std::move(entries), folder] { return copyShelfEntriesOut(entries, folder); },
+        [source, folder, count = items.size(), done = std::move(done)](ShelfCopyOut out) {
+            tellCopyOut(*source, out, folder, count);
+            if (done) done(out.copied);
+        });
 }
 
 void ShelfPanelView::toggleSelectAll() {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -156,8 +157,10 @@ class ShelfPanelView final : public QWidget {
     void confirmClearAll();
     // Copies the selected entries' files into a chosen folder, never over what is there.
     void copySelectedItems();
-    // Copies into the folder; how many arrived.
-    int copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder);
+    // Copies into the folder on a file reader; what did not arrive is told in one alert, "Cannot
+    // Copy Here", with why for each. `done` follows on the main thread with how many arrived.
+    void copyItemsTo(const std::vector<ShelfItem>& items, const std::filesystem::path& folder,
+                     std::function<void(int)> done = {});
     void toggleSelectAll();
     std::vector<ShelfItem> selectedItems() const;
 

@@ -121,13 +121,18 @@ void ShelfStorageService::moveFileIntoStore(const std::filesystem::path& source,
         throw std::system_error(std::make_error_code(std::errc::invalid_argument));
     const platform::OwnFolder folder = filesFolder();
     struct stat info {};
-    if (::lstat(source.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    // When it cannot be looked at, the move says why.
+    const bool seen = ::lstat(source.c_str(), &info) == 0;
+    if (seen && S_ISLNK(info.st_mode)) {
         // Moving a link takes the link away and keeps a copy of what it leads to.
         platform::copyFileItem(source, {folder.descriptor(), storedFileName}, {.followTopLink = true});
         if (::unlink(source.c_str()) != 0)
             throw platform::SourceNotRemoved(errno, std::generic_category(), source.string());
         return;
     }
+    // A rename would take in what a copy refuses: pipes, sockets and devices are no documents.
+    if (seen && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        throw std::system_error(std::make_error_code(std::errc::not_supported), source.string());
     platform::moveFileItem(source, {folder.descriptor(), storedFileName});
 }
 

@@ -70,7 +70,9 @@ class ShelfStorageService {
     platform::OwnFolder filesFolder() const;
     // Copy or move a dropped file or folder in under its stored name, through the checked files
     // folder; never replaces what is there. A link is stored as a copy of what it leads to (moving
-    // one removes the link). Throw std::system_error or platform::UnsafeFolderError.
+    // one removes the link). A pipe, socket or device, or a link to one, is refused either way
+    // (std::errc::not_supported) and stays where it was. Throw std::system_error or
+    // platform::UnsafeFolderError.
     void copyFileIntoStore(const std::filesystem::path& source, const std::string& storedFileName) const;
     void moveFileIntoStore(const std::filesystem::path& source, const std::string& storedFileName) const;
 

@@ -16,6 +16,7 @@
 
 #include "controls/ColorWell.h"
 #include "controls/ControlPalette.h"
+#include "controls/CountedText.h"
 #include "controls/SegmentedPicker.h"
 #include "controls/TextStyle.h"
 #include "dock/views/IconImage.h"
@@ -31,7 +32,7 @@ namespace wharfside {
 namespace {
 
 QString dockFolderCountText(std::size_t count) {
-    return QString::number(qulonglong(count)) + " item" + (count == 1 ? "" : "s");
+    return countedText(qsizetype(count), "item", "items");
 }
 
 // The rows of the entries, 8 apart. A row dragged with the mouse goes where it is let go: between

@@ -1,6 +1,5 @@
 #include "widgets/trash/OwnTrashContents.h"
 
-#include <map>
 #include <system_error>
 
 #include "widgets/trash/TrashFileManager.h"
@@ -29,18 +28,21 @@ OwnTrashRecords loadOwnTrashRecords(const TrashMetadataService* service) {
 }
 
 OwnTrashContents readOwnTrash(const TrashFileManager& files, const TrashMetadataService* service) {
-    const OwnTrashRecords loaded = loadOwnTrashRecords(service);
-    std::map<std::string, const TrashedFileMetadata*> byName;
-    for (const TrashedFileMetadata& record : loaded.records)
-        byName.try_emplace(record.trashedFileName, &record);
+    return readOwnTrash(files, loadOwnTrashRecords(service));
+}
+
+OwnTrashContents readOwnTrash(const TrashFileManager& files, const OwnTrashRecords& records) {
+    const std::vector<std::string> names = files.storedNames(records.storedNames());
+    const std::set<std::string> present(names.begin(), names.end());
 
     OwnTrashContents contents;
-    contents.recordsFailure = loaded.failure;
-    for (const std::string& name : files.storedNames(loaded.storedNames())) {
-        if (const auto found = byName.find(name); found != byName.end()) {
-            contents.items.push_back(*found->second);
-            continue;
-        }
+    contents.recordsFailure = records.failure;
+    std::set<std::string> shown;
+    for (const TrashedFileMetadata& record : records.records)
+        if (present.contains(record.trashedFileName) && shown.insert(record.trashedFileName).second)
+            contents.items.push_back(record);
+    for (const std::string& name : names) {
+        if (shown.contains(name)) continue;
         try {
             contents.items.push_back(files.unrecordedEntry(name));
         } catch (const std::system_error&) {

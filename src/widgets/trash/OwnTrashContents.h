@@ -26,8 +26,9 @@ OwnTrashRecords loadOwnTrashRecords(const TrashMetadataService* service);
 
 // What the own trash holds, from one reading of its folder: one record for each entry the program put
 // there (`TrashFileManager::isOwnEntry`, dot-named ones included), the first record of its stored name
-// where the records file has one, else one made from the entry. The can's count, its browser and
-// emptying all go by this, so they never disagree; a record whose file is gone is not shown.
+// where the records file has one, else one made from the entry; the recorded in the records' order,
+// then the others. The can's count, its browser, emptying and the assistant's trash tools all go by
+// this, so they never disagree; a record whose file is gone is not shown.
 struct OwnTrashContents {
     std::vector<TrashedFileMetadata> items;
     // The records could not be read: the entries are there, described from the folder alone.
@@ -36,5 +37,7 @@ struct OwnTrashContents {
 // Throws what opening the folder throws (platform::UnsafeFolderError, std::system_error). Caller's
 // thread.
 OwnTrashContents readOwnTrash(const TrashFileManager& files, const TrashMetadataService* service);
+// The same by records already loaded.
+OwnTrashContents readOwnTrash(const TrashFileManager& files, const OwnTrashRecords& records);
 
 }  // namespace wharfside

@@ -151,7 +151,7 @@ void TrashBrowserViewModel::emptyTrash() {
                                      nullptr}]() -> std::function<void(TrashBrowserViewModel&)> {
         const OwnTrashEmptied outcome = emptyOwnTrash(services);
         if (!outcome.failure) {
-            return [removed = outcome.removed](TrashBrowserViewModel& model) {
+            return [removed = outcome.removed.size()](TrashBrowserViewModel& model) {
                 model.files_.clear();
                 model.isLoading_ = false;
                 emit model.changed();

@@ -50,39 +50,42 @@ std::optional<std::string> moveToOwnTrash(const TrashServices& services, const f
 
 }  // namespace
 
-OwnTrashEmptied emptyOwnTrash(const TrashServices& services) {
+OwnTrashEmptied emptyOwnTrash(const TrashServices& services, bool clearRecordsWhenEmpty) {
     OwnTrashEmptied outcome;
     if (!services.fileManager || !services.metadataService) {
         outcome.failure = "The Wharfside Trash folder could not be set up.";
         return outcome;
     }
     const OwnTrashRecords records = loadOwnTrashRecords(services.metadataService);
-    TrashEmptyResult result;
     try {
-        result = services.fileManager->emptyTrash(records.storedNames());
+        TrashEmptyResult result = services.fileManager->emptyTrash(records.storedNames());
+        outcome.removed = std::move(result.removed);
+        outcome.remaining = std::move(result.remaining);
     } catch (const std::exception& error) {
         outcome.failure = std::string(error.what());
         return outcome;
     }
     outcome.listed = true;
-    outcome.removed = result.removed;
     try {
         // A record goes only with its file, and then from the copy too: neither keeps the names and
-        // places of what is gone for good.
+        // places of what is gone for good. One that names no entry of the folder had none to go with.
         const std::vector<std::string> stillThere = services.fileManager->storedNames(records.storedNames());
         const std::set<std::string> present(stillThere.begin(), stillThere.end());
         services.metadataService->forgetRecords(
-            [&](const TrashedFileMetadata& record) { return !present.contains(record.trashedFileName); },
-            true);
+            [&](const TrashedFileMetadata& record) {
+                return TrashFileManager::isBareName(record.trashedFileName) &&
+                       !present.contains(record.trashedFileName);
+            },
+            clearRecordsWhenEmpty);
     } catch (const std::exception& error) {
+        outcome.recordsFailure = error.what();
         outcome.failure = std::string("The trash records could not be updated: ") + error.what();
     }
-    const std::set<std::string> remaining(result.remaining.begin(), result.remaining.end());
-    if (remaining.empty()) return outcome;
+    if (outcome.remaining.empty()) return outcome;
     std::string names;
-    for (const auto& name : result.remaining) names += (names.empty() ? "" : ", ") + visibleName(name);
-    outcome.failure =
-        std::to_string(remaining.size()) + " item(s) could not be removed from Wharfside Trash: " + names;
+    for (const auto& name : outcome.remaining) names += (names.empty() ? "" : ", ") + visibleName(name);
+    outcome.failure = std::to_string(outcome.remaining.size()) +
+                      " item(s) could not be removed from Wharfside Trash: " + names;
     return outcome;
 }
 
@@ -177,18 +180,20 @@ void TrashCanActions::askAndEmpty() const {
 void TrashCanActions::emptyTrash() const {
     const TrashServices services = dataSource_->services();
     const TrashMode mode = configuration_.trashMode;
-    auto removed = std::make_shared<int>(0);
+    auto removed = std::make_shared<std::size_t>(0);
     auto failure = std::make_shared<std::optional<std::string>>();
     dataSource_->perform(
         [services, mode, removed, failure] {
             if (mode == TrashMode::virtual_) {
                 const OwnTrashEmptied outcome = emptyOwnTrash(services);
-                *removed = outcome.removed;
+                *removed = outcome.removed.size();
                 *failure = outcome.failure;
                 return;
             }
             try {
-                *removed = services.nativeTrashManager ? services.nativeTrashManager->emptyTrash() : 0;
+                *removed = services.nativeTrashManager
+                               ? static_cast<std::size_t>(services.nativeTrashManager->emptyTrash())
+                               : 0;
             } catch (const std::exception& error) {
                 *failure = error.what();
             }

@@ -54,15 +54,20 @@ class TrashCanActions {
     std::function<void()> openBrowser_;
 };
 
-// What emptying the own trash did: the entries removed, whether the folder could be listed at all,
-// and why it fell short. The records of entries that stayed are kept.
+// What emptying the own trash did: the stored names of the entries removed and of those that stayed,
+// whether the folder could be listed at all, and why it fell short (for the user: the folder's
+// refusal, the entries that stayed, the records that could not be updated). The records of entries
+// that stayed are kept, and so are those whose stored name names no entry of the folder.
 struct OwnTrashEmptied {
-    int removed = 0;
+    std::vector<std::string> removed;
+    std::vector<std::string> remaining;
     bool listed = false;
+    std::optional<std::string> recordsFailure;
     std::optional<std::string> failure;
 };
-// On the caller's thread.
-OwnTrashEmptied emptyOwnTrash(const TrashServices& services);
+// With `clearRecordsWhenEmpty`, records file and copy go once no record is left; otherwise both hold
+// an empty document. On the caller's thread.
+OwnTrashEmptied emptyOwnTrash(const TrashServices& services, bool clearRecordsWhenEmpty = true);
 
 // An item moved into the own trash whose record could not be saved and which could not be moved
 // back either: it lies in the folder unrecorded. The description says both failures.

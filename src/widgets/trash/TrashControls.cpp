@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/Applications.h"
 #include "platform/JsonCoding.h"
 #include "widgets/trash/NativeTrashManager.h"
+#include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashCanActions.h"
 #include "widgets/trash/TrashFileManager.h"
 #include "widgets/trash/TrashMetadataService.h"
@@ -30,9 +32,37 @@ constexpr const char* kVirtualTrashUnavailable = "Virtual Trash unavailable";
 constexpr const char* kNativeTrashUnavailable = "Native Trash unavailable";
 constexpr const char* kUnsafeTrashRecord = "Invalid native Trash metadata";
 constexpr const char* kTrashItemGone = "Trash item no longer exists";
+constexpr const char* kTrashItemStayed = "The item could not be removed from Wharfside Trash";
 
 JSONValue trashRecordValue(const TrashedFileMetadata& record) {
     return JSONValue::parse(writeJson(encodeJson(record)));
+}
+
+// What the assistant's trash tools act on: what the can counts and its browser lists (`readOwnTrash`),
+// which of it is recorded, and the records that name no entry of the folder (their stored name is not
+// a bare name), which are never acted on. A trash folder that is refused, or records that cannot be
+// read, refuse the call with why, as the user would be told.
+struct AssistantTrash {
+    std::vector<TrashedFileMetadata> items;
+    std::set<std::string> recorded;
+    std::vector<TrashedFileMetadata> unusable;
+};
+
+AssistantTrash readAssistantTrash(const TrashFileManager& files, const TrashMetadataService& service) {
+    const OwnTrashRecords records = loadOwnTrashRecords(&service);
+    if (records.failure)
+        throw MCPHostError::invalidArgument("The Wharfside Trash records cannot be read: " +
+                                            *records.failure);
+    AssistantTrash trash;
+    try {
+        trash.items = readOwnTrash(files, records).items;
+    } catch (const std::exception& error) {
+        throw MCPHostError::invalidArgument(error.what());
+    }
+    trash.recorded = records.storedNames();
+    for (const TrashedFileMetadata& record : records.records)
+        if (!TrashFileManager::isBareName(record.trashedFileName)) trash.unusable.push_back(record);
+    return trash;
 }
 
 // A record is acted on only by its id and its stored name: two records may share an id.
@@ -76,7 +106,7 @@ class TrashControl {
             return submitted();
         }
         if (action == "trash_file") return native ? trashNatively() : trashIntoOwnTrash();
-        if (action == "empty_trash") return native ? emptyNatively() : emptyOwnTrashByRecord();
+        if (action == "empty_trash") return native ? emptyNatively() : emptyOwnTrashAsTheCanDoes();
         if (action == "open_native_trash") {
             requireNative(native);
             opener().open({"trash:///"});
@@ -90,18 +120,20 @@ class TrashControl {
         if (action == "list_items") {
             requireVirtual(native);
             JSONValue::Array files;
-            if (const auto metadata = services_.metadataService->loadMetadata())
-                for (const TrashedFileMetadata& record : metadata->files)
-                    files.push_back(JSONValue::object(
-                        {{"id", JSONValue::string(record.id.toString())},
-                         {"name", JSONValue::string(record.fileName)},
-                         {"original_path", JSONValue::string(record.originalPath)},
-                         {"size", JSONValue::number(static_cast<double>(record.fileSize))}}));
+            // An entry without its record has no original path to tell (""), and is named by the id
+            // of its stored name.
+            for (const TrashedFileMetadata& item : readTrash().items)
+                files.push_back(
+                    JSONValue::object({{"id", JSONValue::string(item.id.toString())},
+                                       {"name", JSONValue::string(item.fileName)},
+                                       {"original_path", JSONValue::string(item.originalPath)},
+                                       {"size", JSONValue::number(static_cast<double>(item.fileSize))},
+                                       {"stored_name", JSONValue::string(item.trashedFileName)}}));
             return JSONValue::array(std::move(files));
         }
         if (action == "restore_item" || action == "delete_item") {
             requireVirtual(native);
-            return actOnOneRecord(action == "restore_item");
+            return actOnOneEntry(action == "restore_item");
         }
         throw MCPHostError::invalidArgument("This widget has no native runtime controls");
     }
@@ -165,15 +197,26 @@ class TrashControl {
         }
     }
 
-    JSONValue actOnOneRecord(bool restoring) {
+    AssistantTrash readTrash() const {
+        return readAssistantTrash(*services_.fileManager, *services_.metadataService);
+    }
+
+    JSONValue actOnOneEntry(bool restoring) {
         const Uuid id = trashControlContentID(call_.parameters);
-        const auto metadata = services_.metadataService->loadMetadata();
-        const auto& files = metadata ? metadata->files : std::vector<TrashedFileMetadata>{};
-        const auto found = std::find_if(files.begin(), files.end(),
-                                        [&](const TrashedFileMetadata& record) { return record.id == id; });
-        if (found == files.end()) throw MCPHostError::invalidArgument(kTrashItemGone);
+        const AssistantTrash trash = readTrash();
+        const auto found = std::find_if(trash.items.begin(), trash.items.end(),
+                                        [&](const TrashedFileMetadata& item) { return item.id == id; });
+        if (found == trash.items.end()) {
+            const bool unusable =
+                std::any_of(trash.unusable.begin(), trash.unusable.end(),
+                            [&](const TrashedFileMetadata& record) { return record.id == id; });
+            throw MCPHostError::invalidArgument(unusable ? kUnsafeTrashRecord : kTrashItemGone);
+        }
         const TrashedFileMetadata record = *found;
-        if (!TrashFileManager::isSafeRecord(record)) throw MCPHostError::invalidArgument(kUnsafeTrashRecord);
+        if (restoring && record.originalPath.empty())
+            throw MCPHostError::invalidArgument(TrashError::originalUnknown(record.fileName).what());
+        if (!record.originalPath.empty() && !TrashFileManager::isSafeRecord(record))
+            throw MCPHostError::invalidArgument(kUnsafeTrashRecord);
         if (restoring)
             services_.fileManager->restore(record);
         else
@@ -181,11 +224,12 @@ class TrashControl {
         const JSONValue result = JSONValue::object({{"completed", JSONValue::string(call_.action)},
                                                     {"content_id", JSONValue::string(id.toString())}});
         try {
-            services_.metadataService->forgetRecords(
-                [&](const TrashedFileMetadata& each) {
-                    return isSameTrashRecord(each, record.id, record.trashedFileName);
-                },
-                false);
+            if (trash.recorded.contains(record.trashedFileName))
+                services_.metadataService->forgetRecords(
+                    [&](const TrashedFileMetadata& each) {
+                        return isSameTrashRecord(each, record.id, record.trashedFileName);
+                    },
+                    false);
         } catch (const std::exception& error) {
             recountShownCans();
             throw MCPHostError::persistenceFailed(result, error.what());
@@ -212,52 +256,41 @@ class TrashControl {
         return result;
     }
 
-    // Deletes record by record, so that what is not recorded, and what is recorded unsafely, stays.
-    JSONValue emptyOwnTrashByRecord() {
+    // Empties as the can and its browser do, and says what went by id: an entry without its record
+    // by the id of its stored name. Records that name no entry of the folder stay, as failures.
+    JSONValue emptyOwnTrashAsTheCanDoes() {
         requireVirtual(false);
-        const auto metadata = services_.metadataService->loadMetadata();
-        std::vector<std::pair<Uuid, std::string>> deleted;
-        JSONValue::Array deletedIDs;
-        JSONValue::Array failures;
-        auto fail = [&](const TrashedFileMetadata& record, const std::string& error) {
-            failures.push_back(JSONValue::object({{"content_id", JSONValue::string(record.id.toString())},
-                                                  {"error", JSONValue::string(error)}}));
-        };
-        for (const TrashedFileMetadata& record :
-             metadata ? metadata->files : std::vector<TrashedFileMetadata>{}) {
-            if (!TrashFileManager::isSafeRecord(record)) {
-                fail(record, kUnsafeTrashRecord);
-                continue;
-            }
-            try {
-                services_.fileManager->deletePermanently(record);
-                deleted.emplace_back(record.id, record.trashedFileName);
-                deletedIDs.push_back(JSONValue::string(record.id.toString()));
-            } catch (const std::exception& error) {
-                fail(record, error.what());
-            }
-        }
-        std::optional<std::string> saveFailure;
-        try {
-            services_.metadataService->forgetRecords(
-                [&](const TrashedFileMetadata& record) {
-                    return std::any_of(deleted.begin(), deleted.end(), [&](const auto& gone) {
-                        return isSameTrashRecord(record, gone.first, gone.second);
-                    });
-                },
-                false);
-        } catch (const std::exception& error) {
-            saveFailure = error.what();
-        }
+        const AssistantTrash before = readTrash();
+        const OwnTrashEmptied outcome = emptyOwnTrash(services_, false);
         recountShownCans();
+        if (!outcome.listed)
+            throw MCPHostError::invalidArgument(outcome.failure.value_or(kVirtualTrashUnavailable));
+
+        std::map<std::string, Uuid> ids;
+        for (const TrashedFileMetadata& item : before.items) ids.try_emplace(item.trashedFileName, item.id);
+        const auto idOf = [&](const std::string& name) {
+            const auto found = ids.find(name);
+            return (found == ids.end() ? TrashFileManager::entryID(name) : found->second).toString();
+        };
+        JSONValue::Array deletedIDs;
+        for (const std::string& name : outcome.removed) deletedIDs.push_back(JSONValue::string(idOf(name)));
+        JSONValue::Array failures;
+        auto fail = [&](const std::string& id, const std::string& error) {
+            failures.push_back(JSONValue::object(
+                {{"content_id", JSONValue::string(id)}, {"error", JSONValue::string(error)}}));
+        };
+        for (const TrashedFileMetadata& record : before.unusable)
+            fail(record.id.toString(), kUnsafeTrashRecord);
+        for (const std::string& name : outcome.remaining) fail(idOf(name), kTrashItemStayed);
+
         const bool partial = !failures.empty();
         JSONValue::Object answer = {{"deleted_ids", JSONValue::array(std::move(deletedIDs))},
                                     {"failures", JSONValue::array(std::move(failures))},
                                     {"retry", JSONValue::boolean(false)}};
-        if (saveFailure) {
+        if (outcome.recordsFailure) {
             answer["status"] = JSONValue::string("persistence_failed");
             answer["appliedInMemory"] = JSONValue::boolean(true);
-            answer["error"] = JSONValue::string(*saveFailure);
+            answer["error"] = JSONValue::string(*outcome.recordsFailure);
         } else {
             answer["status"] = JSONValue::string(partial ? "partial" : "completed");
         }
@@ -271,17 +304,20 @@ class TrashControl {
 
 class TrashRecordsObject final : public WidgetRuntimeObject {
   public:
-    explicit TrashRecordsObject(const TrashMetadataService& service) : service_(service) {}
+    TrashRecordsObject(const TrashFileManager* files, const TrashMetadataService& service)
+        : files_(files), service_(service) {}
     std::optional<JSONValue::Array> entries(const Uuid& widget) const override {
         (void)widget;
-        const auto metadata = service_.loadMetadata();
-        if (!metadata) return std::nullopt;
-        JSONValue::Array records;
-        for (const TrashedFileMetadata& record : metadata->files) records.push_back(trashRecordValue(record));
-        return records;
+        if (!files_) return std::nullopt;
+        const AssistantTrash trash = readAssistantTrash(*files_, service_);
+        JSONValue::Array entries;
+        for (const TrashedFileMetadata& item : trash.items) entries.push_back(trashRecordValue(item));
+        for (const TrashedFileMetadata& record : trash.unusable) entries.push_back(trashRecordValue(record));
+        return entries;
     }
 
   private:
+    const TrashFileManager* files_;
     const TrashMetadataService& service_;
 };
 
@@ -312,8 +348,9 @@ JSONValue performTrashControl(const WidgetRuntimeCall& call, const TrashControlC
     return TrashControl(call, context).run();
 }
 
-std::shared_ptr<WidgetRuntimeObject> trashRecordsRuntimeObject(const TrashMetadataService& service) {
-    return std::make_shared<TrashRecordsObject>(service);
+std::shared_ptr<WidgetRuntimeObject> trashRecordsRuntimeObject(const TrashFileManager* files,
+                                                               const TrashMetadataService& service) {
+    return std::make_shared<TrashRecordsObject>(files, service);
 }
 
 void registerTrashRuntimeControls() {

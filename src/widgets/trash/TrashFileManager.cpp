@@ -4,8 +4,10 @@
 #include <sys/xattr.h>
 
 #include <fcntl.h>
+#include <QCryptographicHash>
 #include <QMimeDatabase>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -28,11 +30,6 @@ namespace {
 // ".pdf", "Makefile" has none, ".profile" is a name without an extension.
 std::pair<std::string, std::string> splitTrashName(const fs::path& name) {
     return {name.stem().string(), name.extension().string()};
-}
-
-bool isBareTrashName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
 }
 
 // The stored item's own attribute, set through a descriptor of it: on a link it would describe the
@@ -79,11 +76,16 @@ fs::path TrashFileManager::defaultFolder() {
     return platform::Paths::applicationSupport();
 }
 
+bool TrashFileManager::isBareName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 bool TrashFileManager::isSafeRecord(const TrashedFileMetadata& record) {
-    if (!isBareTrashName(record.trashedFileName)) return false;
+    if (!isBareName(record.trashedFileName)) return false;
     if (record.originalPath.find('\0') != std::string::npos) return false;
     const fs::path original(record.originalPath);
-    return original.is_absolute() && isBareTrashName(original.filename().string());
+    return original.is_absolute() && isBareName(original.filename().string());
 }
 
 std::string TrashFileManager::storedName(const std::string& fileName, const Uuid& id) {
@@ -101,6 +103,18 @@ std::optional<TrashFileManager::StoredName> TrashFileManager::parseStoredName(co
         if (storedName(original, *id) == name) return StoredName{*id, std::move(original)};
     }
     return std::nullopt;
+}
+
+Uuid TrashFileManager::entryID(const std::string& storedName) {
+    if (const auto parsed = parseStoredName(storedName)) return parsed->id;
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArray::fromStdString("com.wharfside.trash.entry:" + storedName), QCryptographicHash::Sha256);
+    std::array<std::uint8_t, 16> bytes{};
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(digest.constData()), bytes.size(), bytes.begin());
+    // Marked as a name-based identifier, so that it never passes for a random one.
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x50);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return Uuid(bytes);
 }
 
 bool TrashFileManager::isOwnEntry(const std::string& name, const std::set<std::string>& recorded) {
@@ -169,7 +183,10 @@ void TrashFileManager::restore(const TrashedFileMetadata& record) {
 }
 
 void TrashFileManager::deletePermanently(const TrashedFileMetadata& record) {
-    if (!isSafeRecord(record)) throw TrashError::unsafeRecord(record.trashedFileName);
+    // An entry found without its record has no original path, and can still go; one that is given
+    // must be sound.
+    if (record.originalPath.empty() ? !isBareName(record.trashedFileName) : !isSafeRecord(record))
+        throw TrashError::unsafeRecord(record.trashedFileName);
     openFolder().removeEntry(record.trashedFileName);
     logger_.info("Permanently deleted: " + record.trashedFileName);
 }
@@ -199,12 +216,12 @@ std::vector<std::string> TrashFileManager::storedNames(const std::set<std::strin
 TrashedFileMetadata TrashFileManager::unrecordedEntry(const std::string& storedName) const {
     const platform::OwnFolder folder = platform::OwnFolder::open(trashFolderURL_);
     struct stat info {};
-    if (!isBareTrashName(storedName) ||
+    if (!isBareName(storedName) ||
         ::fstatat(folder.descriptor(), storedName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         throwTrashFileError("Cannot read the item's properties", trashFolderURL_ / storedName, {}, errno);
     TrashedFileMetadata record;
     const auto parsed = parseStoredName(storedName);
-    record.id = parsed ? parsed->id : Uuid::generate();
+    record.id = entryID(storedName);
     record.fileName = parsed ? parsed->fileName : storedName;
     record.trashedFileName = storedName;
     // A move into the folder changes the item's status time: the closest to when it was trashed.
@@ -221,7 +238,7 @@ TrashedFileMetadata TrashFileManager::unrecordedEntry(const std::string& storedN
     const fs::path originalPath(original);
     // Only a place the item could go back to; anything else leaves it to be deleted.
     if (originalPath.is_absolute() && original.find('\0') == std::string::npos &&
-        isBareTrashName(originalPath.filename().string()))
+        isBareName(originalPath.filename().string()))
         record.originalPath = original;
     return record;
 }
@@ -237,12 +254,9 @@ TrashEmptyResult TrashFileManager::emptyTrash(const std::set<std::string>& recor
             folder->removeEntry(name);
         } catch (const std::system_error&) {
         }
-        if (folder->hasEntry(name))
-            result.remaining.push_back(name);
-        else
-            ++result.removed;
+        (folder->hasEntry(name) ? result.remaining : result.removed).push_back(name);
     }
-    logger_.info("Emptied trash: deleted " + std::to_string(result.removed) + " files");
+    logger_.info("Emptied trash: deleted " + std::to_string(result.removed.size()) + " files");
     return result;
 }
 

@@ -48,9 +48,9 @@ class TrashError : public std::runtime_error {
     std::string path_;
 };
 
-// What emptying the folder did: the entries removed, and the stored names of those that stayed.
+// What emptying the folder did: the stored names of the entries removed and of those that stayed.
 struct TrashEmptyResult {
-    int removed = 0;
+    std::vector<std::string> removed;
     std::vector<std::string> remaining;
 };
 
@@ -73,8 +73,11 @@ class TrashFileManager {
     static std::filesystem::path defaultFolder();
     const std::filesystem::path& trashFolderURL() const { return trashFolderURL_; }
 
-    // A record that restore and delete act on: its stored name is a bare name (not "." or "..") and
-    // its original path absolute, with a name of its own.
+    // A name that stays in the folder: not empty, ".", "..", nor holding "/" or NUL. Only a record of
+    // such a stored name names an entry of the folder.
+    static bool isBareName(const std::string& name);
+    // A record that restore and delete act on: its stored name is a bare name and its original path
+    // absolute, with a name of its own.
     static bool isSafeRecord(const TrashedFileMetadata& record);
     // The stored name of `fileName` under the id.
     static std::string storedName(const std::string& fileName, const Uuid& id);
@@ -84,6 +87,9 @@ class TrashFileManager {
         std::string fileName;
     };
     static std::optional<StoredName> parseStoredName(const std::string& name);
+    // The id an entry without a record goes by: the one its name carries, else one made from the
+    // name, so that every reading of the folder gives it the same.
+    static Uuid entryID(const std::string& storedName);
     // Whether the program put the entry there: a name of the stored form, one a record names, or any
     // name not beginning with a dot. Hidden names of others (".DS_Store") are left alone.
     static bool isOwnEntry(const std::string& name, const std::set<std::string>& recorded);
@@ -94,17 +100,18 @@ class TrashFileManager {
     // Moves the item back, as "<base> 1.<ext>", "<base> 2.<ext>", ... when its name is taken. Throws
     // TrashError (the original folder is gone, or the record is unsafe) or the move's error.
     virtual void restore(const TrashedFileMetadata& record);
-    // Removes the stored item with its content. Throws TrashError for an unsafe record, else the
-    // removal's error (a missing item included).
+    // Removes the stored item with its content. Throws TrashError for an unsafe record (a record
+    // without an original path, as of an entry found without one, needs only a bare stored name),
+    // else the removal's error (a missing item included).
     virtual void deletePermanently(const TrashedFileMetadata& record);
     // Removes every entry the program put there (`isOwnEntry`). Throws when the folder cannot be
     // listed or is unsafe.
     virtual TrashEmptyResult emptyTrash(const std::set<std::string>& recorded);
     // The names of the entries the program put there (`isOwnEntry`). Throws as emptyTrash does.
     std::vector<std::string> storedNames(const std::set<std::string>& recorded) const;
-    // A record for an entry that has none: its name without the id, its size, its date, the id of its
-    // name (else a new one) and the original path its attribute keeps (else none, and it cannot be
-    // restored). Throws as emptyTrash does, or for a missing entry.
+    // A record for an entry that has none: its name without the id, its size, its date, its
+    // `entryID` and the original path its attribute keeps (else none, and it cannot be restored).
+    // Throws as emptyTrash does, or for a missing entry.
     TrashedFileMetadata unrecordedEntry(const std::string& storedName) const;
 
   private:

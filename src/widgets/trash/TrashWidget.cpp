@@ -60,8 +60,9 @@ TrashServices TrashWidget::sharedServices() {
                                        error.what());
         }
         auto& runtime = WidgetRuntimeRegistry::shared();
-        made->offered.push_back(runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
-                                                       trashRecordsRuntimeObject(made->metadataService)));
+        made->offered.push_back(runtime.registerShared(
+            WidgetRuntimeRole::trashMetadataService,
+            trashRecordsRuntimeObject(made->fileManager.get(), made->metadataService)));
         if (made->fileManager)
             made->offered.push_back(runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager,
                                                            std::make_shared<TrashRuntimePresence>()));

@@ -21,6 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const platform::Log& urlWidgetLog() {
+    static const platform::Log log("URLWidget");
+    return log;
+}
+
 bool confirmOpeningAddress(const std::string& address) {
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
@@ -87,7 +92,8 @@ bool openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment) {
     const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
     switch (urlOpenRule(url)) {
         case URLOpenRule::never:
-            platform::writeConsoleLine("[URLWidget] Refusing to open a program: " + address);
+            // Noted at once in the log file (a console trace waits there for the next line that matters).
+            urlWidgetLog().notice("Refusing to open a program: " + address);
             return false;
         case URLOpenRule::askFirst: {
             const bool agreed =

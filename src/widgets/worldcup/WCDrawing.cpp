@@ -69,7 +69,18 @@ double WCTextLine::shownSize() const {
     if (wraps_) return style_.size;
     const double full = QFontMetricsF(wcFont(style_)).horizontalAdvance(text_);
     if (full <= width() || full <= 0) return style_.size;
-    return style_.size * std::max(minimumScale_, width() / full);
+    // A font's width does not follow its size in proportion (its sizes are rounded, its glyphs
+    // hinted), so the proportional size may still be a little too wide: it steps down until the
+    // text fits, cut only when even the smallest size does not.
+    const double smallest = style_.size * minimumScale_;
+    double size = std::max(smallest, style_.size * width() / full);
+    WCFontStyle shown = style_;
+    for (int step = 0; step < 40 && size > smallest; ++step) {
+        shown.size = size;
+        if (QFontMetricsF(wcFont(shown)).horizontalAdvance(text_) <= width()) return size;
+        size = std::max(smallest, size - std::max(0.25, size * 0.02));
+    }
+    return smallest;
 }
 
 QString WCTextLine::shownText() const {

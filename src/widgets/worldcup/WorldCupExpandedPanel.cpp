@@ -140,6 +140,14 @@ WorldCupExpandedPanel::WorldCupExpandedPanel(WorldCupConfiguration config, World
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    // The desktop style's bar is drawn for light windows: on the dark panel it would be light strips.
+    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90); border-radius: 3px; min-height: "
+        "28px; }"
+        "QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 130); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     frame->addWidget(scroll_, 1);
     frame->addWidget(wcPanelDivider(this));
     attribution_ = new WCTextLine(

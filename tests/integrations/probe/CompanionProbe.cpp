@@ -16,7 +16,13 @@
 // folder "/etc/parley/teams", presence through Avahi and the user's inbox folder. With it, it takes
 // the settings of the test peers (PARLEY_PEER_INBOX_FOLDER, PARLEY_PEER_APPLICATIONS,
 // PARLEY_PEER_TRUST): a folder directory, those applications folders, a trust folder of its user's.
+// With PARLEY_PEER_GL=1 it first draws with OpenGL on the display, as a companion that renders does
+// (without a graphics card, into code of no file the renderer compiles).
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <atomic>
 #include <condition_variable>
 #include <iostream>
@@ -154,8 +160,46 @@ int consume(QCoreApplication& application, parley::ParleyApplications& applicati
 
 }  // namespace
 
+// Compiles a shader and draws a triangle with it once; false without a context.
+bool drawWithOpenGL() {
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) return false;
+    auto* gl = context.functions();
+    const char* vertex = "attribute vec4 p; void main() { gl_Position = p; }";
+    const char* fragment = "void main() { gl_FragColor = vec4(1.0, 0.5, 0.2, 1.0); }";
+    const GLuint program = gl->glCreateProgram();
+    for (auto [type, source] :
+         {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        const GLuint shader = gl->glCreateShader(type);
+        gl->glShaderSource(shader, 1, &source, nullptr);
+        gl->glCompileShader(shader);
+        gl->glAttachShader(program, shader);
+    }
+    gl->glLinkProgram(program);
+    gl->glUseProgram(program);
+    const GLfloat triangle[] = {-1, -1, 0, 1, 1, -1, 0, 1, 0, 1, 0, 1};
+    gl->glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, triangle);
+    gl->glEnableVertexAttribArray(0);
+    gl->glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl->glFinish();
+    context.doneCurrent();
+    return true;
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    const bool drawing = testing::peer::setting("PARLEY_PEER_GL") == "1";
+    std::unique_ptr<QCoreApplication> started;
+    if (drawing)
+        started = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        started = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& application = *started;
+    if (drawing && !drawWithOpenGL()) {
+        std::cerr << "no OpenGL context\n";
+        return 1;
+    }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string mode = arguments.size() >= 2 ? arguments[1] : "";
     const std::string pairing = arguments.size() == 3 ? arguments[2] : "";

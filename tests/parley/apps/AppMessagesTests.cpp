@@ -164,10 +164,10 @@ TEST(AppMessages, ReceiveProvesTheSenderThatStillRuns) {
     EXPECT_FALSE(f.applications->receive(url, nullptr));
     EXPECT_FALSE(f.applications->receive(url + "x", &delivery));
     const std::string tooLong = url + "&x=" + std::string(8193 - url.size() - 3, 'x');
-    const platform::InboxDelivery long_{tooLong, delivery.sender};
+    const platform::InboxDelivery long_{tooLong, delivery.sender, delivery.senderImage};
     EXPECT_FALSE(f.applications->receive(tooLong, &long_));
     const std::string longest = tooLong.substr(0, 8192);
-    const platform::InboxDelivery atLimit{longest, delivery.sender};
+    const platform::InboxDelivery atLimit{longest, delivery.sender, delivery.senderImage};
     EXPECT_TRUE(f.applications->receive(longest, &atLimit));
 
     // A sender gone before the check.
@@ -305,6 +305,193 @@ TEST(AppMessages, CodeTheSenderHasMappedCountsNotWhatItsEnvironmentSays) {
     // Folders only root can write change nothing the signature does not cover.
     const auto* system = sender({{"LD_LIBRARY_PATH", "/usr/lib:/lib"}});
     EXPECT_TRUE(f.applications->receive(url, system));
+}
+
+// A library that moves its code into memory of no file: its constructor copies its code aside, and
+// from there puts memory of no file with the same bytes where the code was, which its file no longer
+// backs. It calls nothing of the C library (an audit library runs before that is ready), and as an
+// audit library it takes every loader version.
+std::optional<fs::path> movingLibrary(const fs::path& folder) {
+#if defined(__x86_64__)
+    const QString compiler = QStandardPaths::findExecutable("cc");
+    if (compiler.isEmpty()) return std::nullopt;
+    const fs::path source = folder / "move.c";
+    std::ofstream(source) << R"(#include <elf.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+extern const Elf64_Ehdr __ehdr_start __attribute__((visibility("hidden")));
+static inline __attribute__((always_inline)) long call(long n, long a, long b, long c, long d, long e, long f) {
+    register long r10 __asm__("r10") = d;
+    register long r8 __asm__("r8") = e;
+    register long r9 __asm__("r9") = f;
+    long result;
+    __asm__ volatile("syscall" : "=a"(result) : "a"(n), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8), "r"(r9)
+                     : "rcx", "r11", "memory");
+    return result;
+}
+static inline __attribute__((always_inline)) void copy(volatile char* to, const volatile char* from, unsigned long n) {
+    while (n--) *to++ = *from++;
+}
+__attribute__((noinline)) static void replace(char* code, unsigned long size, const char* aside) {
+    call(SYS_mmap, (long)code, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    copy(code, aside, size);
+    call(SYS_mprotect, (long)code, size, PROT_READ | PROT_EXEC, 0, 0, 0);
+}
+unsigned int la_version(unsigned int version) { return version; }
+__attribute__((constructor)) static void move(void) {
+    const char* base = (const char*)&__ehdr_start;
+    const Elf64_Phdr* headers = (const Elf64_Phdr*)(base + __ehdr_start.e_phoff);
+    for (int i = 0; i < __ehdr_start.e_phnum; ++i) {
+        if (headers[i].p_type != PT_LOAD || !(headers[i].p_flags & PF_X)) continue;
+        char* code = (char*)(((unsigned long)base + headers[i].p_vaddr) & ~4095UL);
+        unsigned long size = (((unsigned long)base + headers[i].p_vaddr + headers[i].p_memsz + 4095) & ~4095UL) -
+                             (unsigned long)code;
+        char* aside = (char*)call(SYS_mmap, 0, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        copy(aside, code, size);
+        call(SYS_mprotect, (long)aside, size, PROT_READ | PROT_EXEC, 0, 0, 0);
+        ((void (*)(char*, unsigned long, const char*))(aside + ((const char*)replace - code)))(code, size, aside);
+        call(SYS_munmap, (long)aside, size, 0, 0, 0, 0);
+    }
+}
+)";
+    const fs::path library = folder / "libmove.so";
+    QProcess cc;
+    cc.start(compiler, {"-shared", "-fPIC", "-O2", "-nostdlib", "-fno-stack-protector", "-fno-builtin", "-o",
+                        QString::fromStdString(library.string()), QString::fromStdString(source.string())});
+    if (!cc.waitForFinished(60000) || cc.exitCode() != 0) return std::nullopt;
+    return library;
+#else
+    (void)folder;
+    return std::nullopt;
+#endif
+}
+
+// The executable mappings of a process that no file backs.
+std::size_t codeOfNoFile(int pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::size_t count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode, path;
+        fields >> range >> permissions >> offset >> device >> inode >> path;
+        if (permissions.size() > 2 && permissions[2] == 'x' && inode == "0" && path.empty()) ++count;
+    }
+    return count;
+}
+
+TEST(AppMessages, CodeOfNoFileCountsOnlyWhereTheSignedEntryDeclaresItAndNoLibraryCameFirst) {
+    AppsFixture f;
+    Received received(f);
+    const auto library = movingLibrary(f.bin);
+    if (!library) {
+        if (std::getenv("CI")) FAIL() << "no C compiler for the library";
+        GTEST_SKIP() << "no C compiler, or not x86-64";
+    }
+    const std::string url = "parley-spike-provider://connect?pairing=x";
+    const auto program = f.peerProgram("peer");
+    f.writeEntry(f.system, kPeer, program, signedBy(f.teamA));
+    const auto renderer = f.peerProgram("renderer");
+    auto declared = signedBy(f.teamA);
+    declared.compilesCode = true;
+    f.writeEntry(f.system, "com.example.Renderer", renderer, declared);
+    // The declaration added after signing: the signature no longer holds.
+    const auto claims = f.peerProgram("claims");
+    const auto claimsEntry = f.writeEntry(f.system, "com.example.Claims", claims, signedBy(f.teamA));
+    std::ofstream(claimsEntry, std::ios::app) << "X-Parley-CompilesCode=true\n";
+    const std::string sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS").toStdString();
+    std::size_t count = 0;
+    const auto sender = [&](const fs::path& as, const std::string& id,
+                            std::map<std::string, std::string> environment) {
+        // The sanitizer's runtime must come first among the loaded libraries; the library goes after it.
+        environment["ASAN_OPTIONS"] = sanitizerOptions + ":verify_asan_link_order=0";
+        f.extraPeerEnvironment = environment;
+        f.startPeer(as, id,
+                    {"write", QString::fromStdString(url),
+                     QString::fromStdString(received.inbox.path().string()), "stay"});
+        return &received.next(++count);
+    };
+    const struct {
+        const char* what;
+        fs::path program;
+        std::string id;
+        std::map<std::string, std::string> environment;
+        bool proved;
+    } cases[] = {
+        {"a library of trusted folders that moved its code",
+         program,
+         kPeer,
+         {{"LD_PRELOAD", library->string()}},
+         false},
+        {"an audit library that moved its code", program, kPeer, {{"LD_AUDIT", library->string()}}, false},
+        {"code the program compiled, undeclared",
+         program,
+         kPeer,
+         {{"PARLEY_PEER_COMPILED_CODE", "1"}},
+         false},
+        {"code the program compiled, declared",
+         renderer,
+         "com.example.Renderer",
+         {{"PARLEY_PEER_COMPILED_CODE", "1"}},
+         true},
+        {"a declared program after a preloaded library",
+         renderer,
+         "com.example.Renderer",
+         {{"LD_PRELOAD", library->string()}},
+         false},
+        {"a declared program after an audit library",
+         renderer,
+         "com.example.Renderer",
+         {{"LD_AUDIT", library->string()}},
+         false},
+        {"a declaration the signature does not cover",
+         claims,
+         "com.example.Claims",
+         {{"PARLEY_PEER_COMPILED_CODE", "1"}},
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto* delivery = sender(c.program, c.id, c.environment);
+        EXPECT_GT(codeOfNoFile(delivery->sender->pid()), 0u) << c.what;
+        EXPECT_EQ(f.applications->receive(url, delivery).has_value(), c.proved) << c.what;
+        if (!c.proved && c.program != claims) {
+            EXPECT_EQ(delivery->sender->foreignCode(), platform::ForeignCode::mappedCode) << c.what;
+        }
+    }
+}
+
+// A process that writes to this application, announces an inbox of its own and then runs the signed
+// peer in its place: neither what it wrote nor an answer for the signed peer's process counts, as the
+// program that wrote and the process that would read are not the signed one.
+TEST(AppMessages, AProcessThatRunsTheSignedProgramOnlyAfterItWroteNeitherIsBelievedNorAnswered) {
+    AppsFixture f;
+    Received received(f);
+    f.writeEntry(f.user, kTests, testProgram(), signedBy(f.teamB));
+    const auto program = f.peerProgram("peer");
+    const auto entry = f.writeEntry(f.system, kPeer, program, signedBy(f.teamA));
+    const auto impostor = f.peerProgram("impostor");
+    const std::string url = "parley-spike-provider://connect?pairing=x";
+    auto& process = f.startPeer(
+        impostor, kPeer,
+        {"handoff", QString::fromStdString(url), QString::fromStdString(received.inbox.path().string()),
+         QString::fromStdString(program.string()), "write", "a:b",
+         QString::fromStdString((f.path() / "nowhere.sock").string()), "stay"});
+    const auto& delivery = received.next(1);
+    ASSERT_TRUE(delivery.sender);
+    EXPECT_EQ(delivery.sender->pid(), process.processId());
+    EXPECT_EQ(delivery.sender->executable(), platform::fileIdentity(program))
+        << "it runs the signed peer now";
+    EXPECT_EQ(delivery.senderImage, std::nullopt);
+    EXPECT_FALSE(f.applications->receive(url, &delivery));
+
+    // The signed peer runs in the process that announced the inbox, and proves to be the peer; but
+    // the inbox's connection is its child's.
+    ASSERT_TRUE(spinUntil([&] { return f.applications->runningApplications(kPeer).size() == 1; }, kPeerWait));
+    const auto target = f.applications->resolve(entry, {kPeer, "TEAMA1"});
+    EXPECT_EQ(target.processIdentifier, process.processId());
+    const std::string answer = "parley-spike-consumer://integration-ready?request=R1";
+    EXPECT_EQ(parleyFailureOf([&] { f.applications->send(answer, target); }), ParleyError::permissionDenied);
+    spinFor(300);
+    EXPECT_EQ(f.log(kPeer).find("handed "), std::string::npos) << f.log(kPeer);
 }
 
 TEST(AppPresence, ARunningCopyIsTheSignedEntryBehindAnUnsignedOneOfItsProgram) {

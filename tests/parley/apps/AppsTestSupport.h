@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "../ParleyTestSupport.h"
+#include "TestPaths.h"
 #include "parley/apps/ParleyApplications.h"
 #include "platform/DesktopExec.h"
 #include "platform/linux/ApplicationLauncher.h"
@@ -76,6 +76,8 @@ struct EntrySettings {
     const Team* signer = nullptr;
     // The team it claims, when it is not the signer's.
     std::optional<std::string> claimedTeam;
+    // It declares, under its signature, that its program compiles code into memory of no file.
+    bool compilesCode = false;
 };
 
 inline EntrySettings signedBy(const Team& team, std::optional<std::string> claimedTeam = std::nullopt) {
@@ -165,11 +167,14 @@ class AppsFixture : public AppsFolders {
         for (const auto& scheme : settings.schemes) types += "x-scheme-handler/" + scheme + ";";
         if (!types.empty()) text += "MimeType=" + types + "\n";
         if (settings.version) text += "X-Parley-ConnectionVersion=" + *settings.version + "\n";
-        if (settings.signer)
-            text += run(PARLEY_SIGN_SCRIPT,
-                        {QString::fromStdString(settings.signer->key.string()),
-                         QString::fromStdString(settings.claimedTeam.value_or(settings.signer->name)),
-                         QString::fromStdString(id), QString::fromStdString(program.string())});
+        if (settings.signer) {
+            QStringList arguments = {
+                QString::fromStdString(settings.signer->key.string()),
+                QString::fromStdString(settings.claimedTeam.value_or(settings.signer->name)),
+                QString::fromStdString(id), QString::fromStdString(program.string())};
+            if (settings.compilesCode) arguments.prepend("--compiles-code");
+            text += run(PARLEY_SIGN_SCRIPT, arguments);
+        }
         const fs::path entry = folderOfEntry / (id + ".desktop");
         writeFile(entry, text);
         return entry;

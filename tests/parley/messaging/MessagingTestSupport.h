@@ -147,6 +147,9 @@ class SilentConnection {
     SilentConnection(const SilentConnection&) = delete;
     SilentConnection& operator=(const SilentConnection&) = delete;
 
+    // Sends the first bytes of a TLS record and then nothing more, as a handshake that stalls.
+    void beginHandshake() { EXPECT_EQ(::send(socket_, "\x16\x03\x01", 3, MSG_NOSIGNAL), 3); }
+
     // The provider closed it within the time: a read finds the end (or a reset) instead of waiting.
     bool closedByProvider(double seconds = 10) {
         pollfd ready{socket_, POLLIN, 0};

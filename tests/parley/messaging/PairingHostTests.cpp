@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <future>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "MessagingTestSupport.h"
 #include "parley/messaging/PairingClient.h"
@@ -131,7 +133,9 @@ TEST_F(PairingHostTest, ConnectionsThatProveNoCredentialNeitherEndNorBlockTheOff
     EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
     EXPECT_EQ(handled, 1);
     ASSERT_TRUE(eventually([&] { return completions == 1; }));
-    EXPECT_TRUE(silent.closedByProvider()) << "the offer's end closes what still waits";
+    // Still silent, it never reached the host; once it speaks it finds the door closed.
+    silent.beginHandshake();
+    EXPECT_TRUE(silent.closedByProvider()) << "the offer's end leaves it nothing to speak to";
 }
 
 TEST_F(PairingHostTest, ASilentConnectionIsDroppedAtTheHandshakeDeadlineAndTheOfferStaysOpen) {
@@ -148,20 +152,51 @@ TEST_F(PairingHostTest, ASilentConnectionIsDroppedAtTheHandshakeDeadlineAndTheOf
     EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 
-TEST_F(PairingHostTest, SilentConnectionsBeyondTheBoundGiveWayOldestFirst) {
+TEST_F(PairingHostTest, SilenceMakesRoomAndTheConsumerTakesThePlaceOfASilentConnection) {
     const auto invitation = open();
+    // Silent connections come to the host only after a second's silence, these all at once.
     std::vector<std::unique_ptr<SilentConnection>> crowd;
-    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes + 4; ++i) {
+    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i)
         crowd.push_back(std::make_unique<SilentConnection>(invitation.port));
-        // Taken in the order they came.
-        ASSERT_TRUE(eventually(
-            [&] { return timers->armed() == 1 + std::min(crowd.size(), PairingHost::kMaximumHandshakes); }));
+    ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + crowd.size(); }));
+    const auto closed = [&] {
+        return std::count_if(crowd.begin(), crowd.end(),
+                             [](const auto& connection) { return connection->closedByProvider(0.02); });
+    };
+    // A silent newcomer finds no place while those there have not been silent for long.
+    SilentConnection early(invitation.port);
+    EXPECT_TRUE(early.closedByProvider());
+    EXPECT_EQ(closed(), 0);
+    // Once they have, it takes the place of one of them.
+    clock.advance(PairingHost::kSilenceSeconds);
+    SilentConnection later(invitation.port);
+    ASSERT_TRUE(eventually([&] { return closed() == 1; }));
+    EXPECT_FALSE(later.closedByProvider(0.2));
+    // The consumer, which speaks at once, comes at once and takes the place of another.
+    RawConsumer consumer(invitation.port, credential);
+    EXPECT_EQ(closed(), 2);
+    EXPECT_FALSE(later.closedByProvider(0.05));
+}
+
+TEST_F(PairingHostTest, AConnectionWhoseHandshakeIsUnderWayIsNeverCrowdedOut) {
+    const auto invitation = open();
+    std::vector<std::unique_ptr<SilentConnection>> stalled;
+    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i) {
+        stalled.push_back(std::make_unique<SilentConnection>(invitation.port));
+        stalled.back()->beginHandshake();
+        ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + stalled.size(); }));
     }
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(crowd[i]->closedByProvider()) << i;
-    EXPECT_FALSE(crowd[4]->closedByProvider(0.2));
-    // The consumer still gets in: it crowds out the oldest silent one.
+    clock.advance(PairingHost::kSilenceSeconds);
+    // Neither a silent newcomer nor a speaking one takes a place that is under way.
+    SilentConnection silent(invitation.port);
+    EXPECT_TRUE(silent.closedByProvider());
+    EXPECT_EQ(outcomeOf([&] { PairingClient::pair(invitation, {}, timers, clock); }), "disconnected");
+    for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_FALSE(stalled[i]->closedByProvider(0.05)) << i;
+    // Their handshakes' deadline ends them, and the offer is still open.
+    timers->advance(PairingHost::kHandshakeSeconds);
+    for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_TRUE(stalled[i]->closedByProvider()) << i;
+    ASSERT_TRUE(eventually([&] { return timers->armed() == 1; }));
     EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
-    EXPECT_TRUE(crowd[4]->closedByProvider());
     EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 

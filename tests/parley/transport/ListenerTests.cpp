@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <vector>
 
@@ -91,6 +92,38 @@ TEST_F(ListenerTest, ninthWaitingConnectionIsRefusedAndTheEightStayInOrder) {
     char byte = 0;
     EXPECT_EQ(::recv(sockets[8], &byte, 1, 0), 0);
     for (const int socket : sockets) ::close(socket);
+}
+
+TEST_F(ListenerTest, admittingOnceSpokenTheSystemKeepsAFloodOfSilentConnectionsUntilTheirSecondIsOver) {
+    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::silentGiveWay,
+                        ParleyListener::Admission::onceSpoken);
+    const auto started = door.start(credential);
+    const DiagnosticMark mark;
+    const auto accepted = [&] {
+        const auto lines = mark.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find(" accept connection=") != std::string::npos;
+        });
+    };
+    // More than the accepted queue and a plain listen queue hold, all connected at once.
+    const auto begun = std::chrono::steady_clock::now();
+    std::vector<int> silent;
+    for (int index = 0; index < 100; ++index) silent.push_back(rawConnect(started.port));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
+    // One that speaks comes first, at once.
+    const int speaking = rawConnect(started.port);
+    ASSERT_EQ(::send(speaking, "x", 1, MSG_NOSIGNAL), 1);
+    ASSERT_TRUE(eventually([&] { return accepted() >= 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(900));
+    EXPECT_EQ(accepted(), 1);
+    const auto first = started.incoming->next();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->spoke());
+    // The silent ones come once their second is over.
+    EXPECT_TRUE(eventually([&] { return accepted() > 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(900));
+    for (const int socket : silent) ::close(socket);
+    ::close(speaking);
 }
 
 TEST_F(ListenerTest, withSilentOnesGivingWayANewcomerTakesThePlaceOfTheOldestThatHasSentNothing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -39,6 +41,24 @@ TEST(ClockThemePicker, EachChoiceSelectsOneCardAndReportsItself) {
     // Every card draws, also offscreen.
     picker.resize(300, 500);
     EXPECT_FALSE(picker.grab().isNull());
+}
+
+// The Custom card shows a symbol in the accent colour above its legend, where the presets show
+// their sample.
+TEST(ClockThemePicker, TheCustomCardShowsItsSymbol) {
+    ClockThemeCard card(std::nullopt);
+    card.resize(card.sizeHint());
+    const QImage picture = card.grab().toImage();
+    const QColor accent = card.palette().color(QPalette::Highlight);
+    int accented = 0;
+    for (int y = 0; y < picture.height() / 2; ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            accented += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                            std::abs(pixel.blue() - accent.blue()) <
+                        40;
+        }
+    EXPECT_GT(accented, 20);
 }
 
 }  // namespace

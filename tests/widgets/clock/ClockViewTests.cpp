@@ -622,10 +622,18 @@ TEST(ClockViewPainting, TheGlowIsASymmetricBlurThatKeepsItsInk) {
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
 }
 
-TEST(ClockMenu, TheSettingsComeFirstThenTheDocksEntries) {
+// One entry per action: the clock's own settings entry first, then the dock's entries but the one
+// that opens the same settings window, without a divider at either end or two in a row.
+TEST(ClockMenu, TheSettingsComeFirstThenTheDocksOtherEntries) {
     int opened = 0;
     const std::function<void()> openSettings = [&opened] { ++opened; };
     const std::vector<MenuEntry> dock = {{}, {"Remove Clock", "trash", [] {}}, {}, {"Lock Dock", "", [] {}}};
+    MenuEntry widgetSettings{"Widget Settings", "", [] {}};
+    widgetSettings.opensWidgetSettings = true;
+    const std::vector<MenuEntry> widgetMenu = {widgetSettings,
+                                               {"Open Date & Time Settings", "", [] {}},
+                                               {},
+                                               {"Remove Widget", "trash", [] {}, true}};
     const struct {
         bool settings;
         std::vector<MenuEntry> dock;
@@ -636,6 +644,12 @@ TEST(ClockMenu, TheSettingsComeFirstThenTheDocksEntries) {
         {true, {{}}, {kOpenClockSettingsTitle}},
         {false, dock, {"Remove Clock", "", "Lock Dock"}},
         {false, {}, {}},
+        {true, widgetMenu, {kOpenClockSettingsTitle, "", "Open Date & Time Settings", "", "Remove Widget"}},
+        {true,
+         {widgetSettings, {}, {"Remove Widget", "", [] {}}},
+         {kOpenClockSettingsTitle, "", "Remove Widget"}},
+        {true, {widgetSettings}, {kOpenClockSettingsTitle}},
+        {false, widgetMenu, {"Widget Settings", "Open Date & Time Settings", "", "Remove Widget"}},
     };
     for (const auto& row : rows) {
         const auto entries =

@@ -92,7 +92,7 @@ TEST_F(DockFolderBrowserTest, StatusLineCountsOrSaysWhy) {
     const auto one = fixture.folder("one");
     fixture.file("one/only.txt");
     showFolder(one);
-    EXPECT_EQ(browser.statusText().toStdString(), "1 items · 0 selected");
+    EXPECT_EQ(browser.statusText().toStdString(), "1 item · 0 selected");
 
     showFolder(fixture.folder("empty"));
     EXPECT_EQ(browser.statusText().toStdString(), "Folder is empty");
@@ -106,7 +106,7 @@ TEST_F(DockFolderBrowserTest, StatusLineCountsOrSaysWhy) {
     fixture.file("missing/back.txt");
     browser.reload();
     waitForReading();
-    EXPECT_EQ(browser.statusText().toStdString(), "1 items · 0 selected");
+    EXPECT_EQ(browser.statusText().toStdString(), "1 item · 0 selected");
     EXPECT_TRUE(browser.statusLabel()->toolTip().isEmpty());
 }
 

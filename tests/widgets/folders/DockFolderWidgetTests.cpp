@@ -396,7 +396,7 @@ TEST_F(DockFolderStackTest, AddTakesTheChosenFilesAndCancelChangesNothing) {
     view.addItems();
     ASSERT_TRUE(settle(2));
     EXPECT_EQ(stored().items.size(), 1U);
-    EXPECT_EQ(view.countLabel()->text().toStdString(), "1 items in stack");
+    EXPECT_EQ(view.countLabel()->text().toStdString(), "1 item in stack");
     // The settings button asks the delegate for the stack's settings window.
     view.findChild<QToolButton*>("dockFolderPanel.settings")->click();
     ASSERT_EQ(delegate.widgetSettingsRequests.size(), 1U);

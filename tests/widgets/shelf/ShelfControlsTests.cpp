@@ -201,7 +201,7 @@ TEST_F(ShelfOperations, ANameFromTheListNeverLeadsACopyOutOfItsFolder) {
     std::filesystem::create_directories(exports);
     EXPECT_EQ(hostFailure([&] { personal.exportItem(crafted.id, exports); }).first, "invalid_argument");
     ShelfPanelView panel(personal, ShelfKind::personal, 0, nullptr);
-    EXPECT_EQ(panel.copyItemsTo(personal.items(), exports), 0);
+    EXPECT_EQ(copiedOut(panel, personal.items(), exports), 0);
     {
         ShelfDragStaging staging(personal, personal.items());
         EXPECT_TRUE(staging.staged().empty());

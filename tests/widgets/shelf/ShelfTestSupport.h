@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Spin.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
@@ -18,6 +19,7 @@
 #include "platform/sim/ManualClock.h"
 #include "services/ShelfCloudSyncLog.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfStorageService.h"
 
 namespace wharfside::testing {
@@ -158,5 +160,15 @@ struct ScriptedShelfAlerts final : DockAlertPresenter {
     std::optional<std::string> chooseLocation(const std::string&, const std::string&) override { return {}; }
     std::vector<std::string> chooseItems(const std::string&) override { return {}; }
 };
+
+// Copies out of the panel as "Copy Here" does and waits for its answer; how many arrived, -1 when
+// none came.
+inline int copiedOut(ShelfPanelView& panel, const std::vector<ShelfItem>& items,
+                     const std::filesystem::path& folder) {
+    int copied = -1;
+    panel.copyItemsTo(items, folder, [&](int count) { copied = count; });
+    spinUntil([&] { return copied >= 0; }, 20000);
+    return copied;
+}
 
 }  // namespace wharfside::testing

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QUrl>
+#include <future>
 #include <memory>
 
 #include "../../support/Spin.h"
@@ -23,6 +25,7 @@
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimPointer.h"
@@ -415,17 +418,65 @@ TEST_F(ShelfViews, TheCellsDrawEachBadgeAndSpinOnlyWhileAnEntrySyncs) {
     EXPECT_FALSE(static_cast<ShelfItemGrid*>(panel.grid())->isSpinning());
 }
 
-TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrived) {
-    fill({"one.txt", "two.txt"});
+TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrivedAndSaysWhyTheRestDidNot) {
+    fill({"one.txt", "two\nlines.txt"});
     ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
     const fs::path target = folders.root / "target";
     folders.write(target / "one.txt", "already here");
+    // Copied on a file reader: the press returns before the copy begins (both readers busy here).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    for (int reader = 0; reader < platform::fileReaders().maxThreadCount(); ++reader)
+        platform::fileReaders().start([released] { released.wait(); });
+    int copied = -1;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(panel.copyItemsTo(source.items(), target), 1);
+    panel.copyItemsTo(source.items(), target, [&](int count) { copied = count; });
+    EXPECT_FALSE(fs::exists(target / "two\nlines.txt"));
+    release.set_value();
+    ASSERT_TRUE(spinUntil([&] { return copied >= 0; }, 20000));
     const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(copied, 1);
     EXPECT_NE(out.find("[ShelfPanel] Copied 1/2 files to " + target.string()), std::string::npos) << out;
     EXPECT_EQ(ShelfFolders::read(target / "one.txt"), "already here");
-    EXPECT_EQ(ShelfFolders::read(target / "two.txt"), "two.txt");
+    EXPECT_EQ(ShelfFolders::read(target / "two\nlines.txt"), "two\nlines.txt");
+
+    // What did not arrive is told where the user asked, each with why, and names stay on one line.
+    const fs::path unwritable = folders.root / "read only";
+    fs::create_directories(unwritable);
+    fs::permissions(unwritable, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool enforced = ::access(unwritable.c_str(), W_OK) != 0;  // root writes anywhere
+    const struct {
+        fs::path folder;
+        std::string said;
+    } cases[] = {
+        {target,
+         "In \"" + target.string() +
+             "\":\n\"one.txt\" was not copied: an item of that name is there already.\n\"two\\nlines.txt\" "
+             "was not copied: an item of that name is there already."},
+        {folders.root / "gone", "In \"" + (folders.root / "gone").string() +
+                                    "\":\n\"one.txt\" was not copied: No such file or directory."},
+        {unwritable, "In \"" + unwritable.string() + "\":\n\"one.txt\" was not copied: Permission denied."},
+    };
+    for (const auto& c : cases) {
+        if (c.folder == unwritable && !enforced) continue;
+        alerts.shown.clear();
+        ::testing::internal::CaptureStdout();
+        copiedOut(panel, source.items(), c.folder);
+        (void)::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(alerts.shown.size(), 1u) << c.folder;
+        EXPECT_EQ(alerts.shown[0].message, "Cannot Copy Here");
+        EXPECT_EQ(alerts.shown[0].informativeText.substr(0, c.said.size()), c.said)
+            << alerts.shown[0].informativeText;
+        EXPECT_EQ(alerts.shown[0].buttons, std::vector<std::string>{"OK"});
+    }
+    fs::permissions(unwritable, fs::perms::owner_all);
+    // All arrived: nothing to say.
+    alerts.shown.clear();
+    fs::create_directories(folders.root / "fresh");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(copiedOut(panel, source.items(), folders.root / "fresh"), 2);
+    (void)::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(alerts.shown.empty());
 }
 
 TEST_F(ShelfViews, ADragOutIsStagedAwayFromTheMainThreadAndSaysWhatCannotBeDragged) {

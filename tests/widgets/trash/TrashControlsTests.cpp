@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -153,12 +154,14 @@ TEST(TrashControls, TheOwnTrashTakesListsRestoresAndDeletesFilesWithTheirRecords
     const Uuid reportID = c.trash(report);
     const Uuid notesID = c.trash(notes);
     EXPECT_FALSE(fs::exists(report));
-    EXPECT_EQ(c.storedRecords().size(), 2u);
+    ASSERT_EQ(c.storedRecords().size(), 2u);
     EXPECT_EQ(
         c.run("list_items"),
         JSONValue::parse(R"([{"id":")" + reportID.toString() + R"(","name":"report.txt","original_path":")" +
-                         report.string() + R"(","size":18},{"id":")" + notesID.toString() +
-                         R"(","name":"notes.txt","original_path":")" + notes.string() + R"(","size":8}])"));
+                         report.string() + R"(","size":18,"stored_name":"report_)" + reportID.toString() +
+                         R"(.txt"},{"id":")" + notesID.toString() +
+                         R"(","name":"notes.txt","original_path":")" + notes.string() +
+                         R"(","size":8,"stored_name":"notes_)" + notesID.toString() + R"(.txt"}])"));
 
     EXPECT_EQ(
         c.run("restore_item", ControlsFixture::contentParameter(reportID)),
@@ -212,9 +215,14 @@ TEST(TrashControls, RecordsThatNameSomethingOutsideTheFolderAreNeverActedOn) {
                           [&] { c.run(action, ControlsFixture::contentParameter(record.id)); }),
                       "invalid_argument: Invalid native Trash metadata");
     }
+    EXPECT_EQ(TrashFolders::read(c.files.trashFolderURL() / "a" / "b"), "nested");
+    // Emptying takes what the can counts, the folder "a" too (by the id of its name), and no more.
     const JSONValue emptied = c.run("empty_trash");
     EXPECT_EQ(*emptied["status"], JSONValue::string("partial"));
-    EXPECT_EQ(*emptied["deleted_ids"], JSONValue::array({JSONValue::string(safe.id.toString())}));
+    std::set<std::string> deleted;
+    for (const JSONValue& id : *emptied["deleted_ids"]->arrayValue()) deleted.insert(*id.stringValue());
+    EXPECT_EQ(deleted,
+              (std::set<std::string>{safe.id.toString(), TrashFileManager::entryID("a").toString()}));
     EXPECT_EQ(*emptied["retry"], JSONValue::boolean(false));
     JSONValue::Array failures;
     for (const auto& record : unsafe)
@@ -230,9 +238,8 @@ TEST(TrashControls, RecordsThatNameSomethingOutsideTheFolderAreNeverActedOn) {
         EXPECT_EQ(std::tie(kept[i].id, kept[i].trashedFileName),
                   std::tie(unsafe[i].id, unsafe[i].trashedFileName));
     EXPECT_EQ(TrashFolders::read(c.f.support / "x"), "outside");
-    EXPECT_EQ(TrashFolders::read(c.files.trashFolderURL() / "a" / "b"), "nested");
     EXPECT_TRUE(fs::is_directory(c.files.trashFolderURL()));
-    EXPECT_FALSE(fs::exists(c.files.trashFolderURL() / "kept.txt"));
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
 }
 
 TEST(TrashControls, WhatCannotBeDoneIsRefusedAndMovesNothing) {
@@ -302,6 +309,48 @@ TEST(TrashControls, WhatCannotBeDoneIsRefusedAndMovesNothing) {
     EXPECT_EQ(c.run("refresh"), JSONValue::parse(R"({"submitted":"refresh"})"));
     EXPECT_EQ(c.run("reveal_trash"), JSONValue::parse(R"({"submitted":"reveal_trash"})"));
     EXPECT_EQ(c.applications.revealed(), std::vector<fs::path>{c.files.trashFolderURL()});
+}
+
+// What the can refuses, the assistant is refused too, with why, before any prompt (the approval's
+// reading is the same) and with nothing touched.
+TEST(TrashControls, ARefusedTrashFolderOrUnreadableRecordsRefuseTheAssistantWithWhy) {
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"the folder swapped for a link", "is a link to another place, not a folder of Wharfside's own"},
+             {"unreadable records", "The Wharfside Trash records cannot be read: "},
+         }) {
+        SCOPED_TRACE(k.name);
+        ControlsFixture c;
+        const Uuid kept = c.trash(c.f.write("kept.txt", "kept"));
+        const fs::path elsewhere = c.f.root / "elsewhere";
+        fs::create_directories(elsewhere);
+        platform::writeFileAtomically(elsewhere / "theirs.txt", "theirs", 0644);
+        if (k.name == "unreadable records") {
+            platform::writeFileAtomically(c.records.fileURL(), "{ not records", 0600);
+        } else {
+            fs::rename(c.files.trashFolderURL(), c.f.root / "Trash.real");
+            fs::create_directory_symlink(elsewhere, c.files.trashFolderURL());
+        }
+        const std::string recordsBefore = TrashFolders::read(c.records.fileURL());
+        for (const char* action : {"list_items", "empty_trash", "delete_item", "restore_item"}) {
+            const std::string refused =
+                ControlsFixture::refusal([&] { c.run(action, ControlsFixture::contentParameter(kept)); });
+            EXPECT_EQ(refused.rfind("invalid_argument: ", 0), 0u) << action << ": " << refused;
+            EXPECT_NE(refused.find(k.expected), std::string::npos) << action << ": " << refused;
+        }
+        EXPECT_NE(ControlsFixture::refusal([&] {
+                      trashRecordsRuntimeObject(&c.files, c.records)->entries({});
+                  }).find(k.expected),
+                  std::string::npos);
+        EXPECT_EQ(TrashFolders::read(elsewhere / "theirs.txt"), "theirs");
+        EXPECT_EQ(TrashFolders::read(c.records.fileURL()), recordsBefore);
+        const fs::path real =
+            k.name == "unreadable records" ? c.files.trashFolderURL() : c.f.root / "Trash.real";
+        EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), 1);
+    }
 }
 
 TEST(TrashControls, AChangeWhoseRecordsCannotBeSavedIsUndoneOrReported) {

@@ -208,7 +208,7 @@ TEST(TrashFileManager, EmptyingRemovesAllButHiddenEntriesAndNamesWhatStayed) {
     }
 
     const TrashEmptyResult result = manager.emptyTrash({});
-    EXPECT_EQ(result.removed, 3);
+    EXPECT_EQ(result.removed.size(), 3u);
     if (locked.empty()) {
         EXPECT_TRUE(result.remaining.empty());
         EXPECT_EQ(entriesOf(manager.trashFolderURL()), std::vector<std::string>{".DS_Store"});

@@ -62,7 +62,7 @@ class StubbornTrash final : public TrashFileManager {
                 result.remaining.push_back(name);
             } else {
                 std::filesystem::remove_all(entry.path());
-                ++result.removed;
+                result.removed.push_back(name);
             }
         }
         return result;

@@ -171,9 +171,16 @@ TEST(URLWidget, OnlyWebPagesOpenWithoutAQuestionAndProgramsNever) {
     EXPECT_TRUE(scope.applications.opened().empty()) << "declined";
     scope.agrees = true;
     EXPECT_TRUE((URLWidget{Uuid::generate(), linkTo("steam://run/1")}.open()));
+    // A refused program is noted in the log file at once, not as a trace the file keeps back.
+    testing::TempFolder logs;
+    platform::Log::startFileLogging(logs.path());
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE((URLWidget{Uuid::generate(), linkTo(script)}.open()));
-    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    const std::string logged = testing::readText(logs / "wharfside.log");
+    EXPECT_NE(logged.find("[notice] [com.wharfSide] [URLWidget] Refusing to open a program: " + script),
+              std::string::npos)
+        << logged;
     EXPECT_EQ(scope.questions.size(), 2u) << "a program is refused without asking";
     EXPECT_EQ(scope.applications.opened(), std::vector<std::string>{"steam://run/1"});
 }

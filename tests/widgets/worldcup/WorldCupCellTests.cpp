@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include "LiveServiceFixture.h"
+#include "controls/Legibility.h"
 #include "dock/views/WidgetView.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"
@@ -179,6 +182,35 @@ TEST(WorldCupExpandedPanel, EveryRowShowsItsTrailingTextsWholeAndFitsBesideTheSc
                 EXPECT_LE(row->sizeHint().width(), row->width()) << "nothing squeezed";
             }
     }
+}
+
+// The list's scroll bar is drawn for the dark panel: a handle that stands out from the panel at 3:1,
+// no light strips of the desktop's style for light windows.
+TEST(WorldCupExpandedPanel, TheScrollBarIsDarkWithAHandleThatStandsOut) {
+    WorldCupCellFixture f;
+    std::vector<std::string> records;
+    for (int i = 0; i < 14; ++i)
+        records.push_back(scheduleRecord(300 + i, f.now().addingSeconds(86400.0 * (i - 6) + 3600), "Spain",
+                                         "Japan", i < 6));
+    f.serve(records);
+    WorldCupExpandedPanel panel(WorldCupConfiguration{}, f.panelServices());
+    panel.show();
+    QCoreApplication::processEvents();
+    const auto* area = panel.findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    const QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "the list scrolls";
+    const QImage picture = panel.grab(QRect(bar->mapTo(&panel, QPoint(0, 0)), bar->size()))
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+    QColor brightest = Qt::black;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (relativeLuminance(picture.pixelColor(x, y)) > relativeLuminance(brightest))
+                brightest = picture.pixelColor(x, y);
+    const QColor ground = panel.palette().color(QPalette::Window);
+    EXPECT_LT(relativeLuminance(brightest), 0.3) << brightest.name().toStdString();
+    EXPECT_GE(contrastRatio(brightest, ground), 3.0) << brightest.name().toStdString();
 }
 
 TEST(WorldCupExpandedPanel, AFailingLiveFeedSaysWhyInThePanelAndTheCellsTooltipUntilItWorks) {

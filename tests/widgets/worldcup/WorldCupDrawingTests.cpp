@@ -40,6 +40,32 @@ struct CountedFlags {
         }};
 };
 
+// A line too wide for its box is drawn whole whenever it fits at its smallest size, whatever the
+// rounding of font sizes between; only a text that does not fit even then is cut.
+TEST(WCTextLine, ShrinksUntilItFitsBeforeItIsCut) {
+    const std::pair<WCFontStyle, double> styles[] = {{wcCaptionStyle(), 0.7},
+                                                     {{28, QFont::Bold, true}, 0.58}};
+    for (const QString text : {"Mon, Dec 28, 4:23 PM", "Wed, Sep 30, 11:55 PM", "22:39:53", "2d 04:05:59"}) {
+        for (const auto& [style, scale] : styles) {
+            WCFontStyle smallest = style;
+            smallest.size = style.size * scale;
+            const double fullWidth = QFontMetricsF(wcFont(style)).horizontalAdvance(text);
+            const double smallestWidth = QFontMetricsF(wcFont(smallest)).horizontalAdvance(text);
+            for (int width = 20; width <= 200; ++width) {
+                SCOPED_TRACE(text.toStdString() + " in " + std::to_string(width));
+                WCTextLine line(text, style, Qt::white, scale);
+                line.resize(width, line.sizeHint().height());
+                if (smallestWidth <= width) {
+                    EXPECT_EQ(line.shownText().toStdString(), text.toStdString());
+                    EXPECT_EQ(line.shownSize() < style.size, fullWidth > width);
+                } else {
+                    EXPECT_TRUE(line.shownText().endsWith(QChar(0x2026))) << line.shownText().toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(FlagAssetManager, KeepsWhatItFindsAsksAgainForWhatItMissesAndNeverForNoCode) {
     CountedFlags flags;
     EXPECT_EQ(flags.manager.image(std::nullopt), nullptr);

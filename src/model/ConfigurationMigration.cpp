@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "DockSettings.h"
+
 namespace wharfside {
 
 namespace {
@@ -19,6 +21,14 @@ constexpr double kLegacyIconSize = 45.0;
 template <class To, class From>
 To sameCase(From value) {
     return fromRaw<To>(toRaw(value)).value_or(To{});
+}
+
+// A number of an older version held to the range the current version reads it in, so that what is
+// migrated reads back the same once saved.
+template <class T>
+std::optional<T> heldTo(const std::optional<T>& value, Range<T> range) {
+    if (!value) return std::nullopt;
+    return range.clamp(*value);
 }
 
 template <class To, class From>
@@ -295,11 +305,11 @@ V5::DockConfiguration migrateDockV4ToV5(const V4::DockConfiguration& dock) {
     a.showDockName = from.showDockName;
     a.showDragIcon = from.showDragIcon;
     a.backgroundColor = from.backgroundColor;
-    a.backgroundOpacity = from.backgroundOpacity;
+    a.backgroundOpacity = heldTo(from.backgroundOpacity, kDockBackgroundOpacityRange);
     a.blurEnabled = from.blurEnabled;
     a.blurMaterial = from.blurMaterial;
     a.borderEnabled = from.borderEnabled;
-    a.borderWidth = from.borderWidth;
+    a.borderWidth = heldTo(from.borderWidth, kDockBorderWidthRange);
     a.borderColor = from.borderColor;
 
     const auto& fromBehavior = dock.behavior;

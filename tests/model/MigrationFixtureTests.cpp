@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DockDataV5Samples.h"
@@ -338,6 +340,27 @@ TEST(MigrationFixtures, EveryMigratedFileIsWritableAndReadsBackUnchanged) {
         const V5 data = decodeFixture(name);
         const std::string text = encodeDockDataV5(data);
         EXPECT_EQ(decodeConfiguration(text, at("2030-01-01T00:00:00Z")), data) << name;
+    }
+}
+
+// Older versions read these numbers as they stand; the current one holds them to their settings'
+// ranges. A migrated dock holds them too, or what is saved would read back different.
+TEST(MigrationFixtures, NumbersOutsideTheirRangesInAnOlderFileAreHeldAsTheCurrentVersionHoldsThem) {
+    for (const char* name : {"dockState-v2.json", "dockState-v3.json"}) {
+        std::string text = readText(fixturePath(name));
+        for (const auto& [key, value] :
+             {std::pair{"\"backgroundOpacity\" : ", "1.7"}, {"\"borderWidth\" : ", "99"}}) {
+            const auto at = text.find(key);
+            ASSERT_NE(at, std::string::npos) << name << key;
+            const auto start = at + std::string_view(key).size();
+            text.replace(start, text.find_first_of(",\n", start) - start, value);
+        }
+        const V5 data = decodeConfiguration(text, kFixtureNow);
+        ASSERT_FALSE(data.docks.empty()) << name;
+        EXPECT_EQ(data.docks[0].appearance.backgroundOpacity, 1.0) << name;
+        EXPECT_EQ(data.docks[0].appearance.borderWidth, 10.0) << name;
+        const std::string written = encodeDockDataV5(data);
+        EXPECT_EQ(encodeDockDataV5(decodeConfiguration(written, kFixtureNow)), written) << name;
     }
 }
 

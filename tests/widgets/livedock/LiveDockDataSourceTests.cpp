@@ -153,18 +153,22 @@ TEST_F(LiveDockSourceTest, ALaunchThatNeverShowsIsRetriedThreeTimesAtGrowingInte
 
 // Written back to back as a settings writer or an editor writes them: most land within one tick of
 // the file system's clock with the size of the one before, so only the file itself tells them apart.
+// Here every write keeps the first one's time of change, as if all fell in one tick.
 TEST_F(LiveDockSourceTest, ThePreferenceFileIsFollowedThroughReplacementsAndOtherFilesBesideItChangeNothing) {
     LiveDockDataSource source(collaborators());
     source.widgetAppeared(Uuid::generate(), LiveDockMode::runningApps);
     ASSERT_TRUE(source.isWatchingPreferences());
     const std::filesystem::path file = dock.preferences()->defaults().file();
-    const auto replace = [](const std::filesystem::path& target, const std::string& text) {
+    const auto tick = std::filesystem::file_time_type::clock::now();
+    const auto replace = [tick](const std::filesystem::path& target, const std::string& text) {
         const auto written = target.parent_path() / (target.filename().string() + ".new");
         std::ofstream(written) << text;
+        std::filesystem::last_write_time(written, tick);
         std::filesystem::rename(written, target);
     };
-    const auto inPlace = [](const std::filesystem::path& target, const std::string& text) {
+    const auto inPlace = [tick](const std::filesystem::path& target, const std::string& text) {
         std::ofstream(target) << text;
+        std::filesystem::last_write_time(target, tick);
     };
     // Fetches that a change starts, once the dock's quiet period is over.
     const auto fetchesAfter = [&](const std::function<void()>& change, int milliseconds = 1500) {
@@ -184,7 +188,7 @@ TEST_F(LiveDockSourceTest, ThePreferenceFileIsFollowedThroughReplacementsAndOthe
     for (int write = 1; write <= 7; ++write) {
         SCOPED_TRACE(write);
         const bool atomic = write != 3 && write != 6;
-        EXPECT_EQ(fetchesAfter([&] { (atomic ? replace : inPlace)(file, text(write)); }), 1u)
+        EXPECT_EQ(fetchesAfter([&] { atomic ? replace(file, text(write)) : inPlace(file, text(write)); }), 1u)
             << (atomic ? "a replacement" : "a write in place") << " is seen, every one";
     }
     // The folder's event comes at once; a quarter of a second is plenty to see that none follows.

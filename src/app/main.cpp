@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QLocale>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QUrl>
 
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication application(argc, argv);
+    // Qt's pixmap cache keeps what its icons read from files (a theme icon is often drawn from a
+    // 512-pixel picture, a megabyte) beside the pictures the docks keep of their own; a megabyte is
+    // room enough for the windows' style pictures.
+    QPixmapCache::setCacheLimit(1024);
     if (platform::XConnection* x = platform::XConnection::qt()) x->holdUnreadRequests(1 << 20);
     // A session that ends or a kill quits like any other quit, the docks saved; from here on, as the
     // session may end while the program is still starting.

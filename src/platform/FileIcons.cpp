@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include <filesystem>
 
 #include "FileReaders.h"
+#include "Log.h"
 #include "NotificationCenter.h"
 #include "Scheduler.h"
 #include "linux/ThemeFileIcons.h"
@@ -204,11 +204,47 @@ QImage drawnIconOnce(QIcon icon, int pixels) {
     if (icon.isNull()) return {};
     // Qt keeps every theme icon it found, with the source pictures its engine read: a 256-pixel
     // icon is often drawn from a 512-pixel file, a megabyte kept beside the picture we keep. A copy
-    // of the engine reads them for itself and takes them along when it goes.
+    // of the engine reads them for itself and takes them along when it goes; what the reading left in
+    // Qt's pixmap cache goes by that cache's own bound and age.
     icon.detach();
-    QImage image = icon.pixmap(QSize(pixels, pixels)).toImage();
-    // Reading a file also left its whole picture in the pixmap cache.
-    QPixmapCache::clear();
+    return icon.pixmap(QSize(pixels, pixels)).toImage();
+}
+
+namespace {
+
+const Log iconsLog("FileIcons");
+
+// The theme icons drawn so far, the most recently asked for last.
+struct DrawnThemeIcon {
+    QString theme, fallback, name;
+    int pixels;
+    QImage image;
+};
+std::vector<DrawnThemeIcon>& drawnThemeIcons() {
+    static std::vector<DrawnThemeIcon> drawn;
+    return drawn;
+}
+
+}  // namespace
+
+QImage themeIcon(const QString& name, int pixels) {
+    preferFullIconTheme();
+    auto& drawn = drawnThemeIcons();
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const auto found = std::find_if(drawn.begin(), drawn.end(), [&](const DrawnThemeIcon& icon) {
+        return icon.pixels == pixels && icon.name == name && icon.theme == theme && icon.fallback == fallback;
+    });
+    if (found != drawn.end()) {
+        std::rotate(found, found + 1, drawn.end());
+        return drawn.back().image;
+    }
+    QImage image = drawnIconOnce(QIcon::fromTheme(name), pixels);
+    if (image.isNull()) return image;
+    iconsLog.debug("Drew the theme's icon " + name.toStdString() + " at " + std::to_string(pixels) +
+                   " pixels");
+    // The icon asked for longest ago makes room.
+    if (drawn.size() >= kThemeIconLimit) drawn.erase(drawn.begin());
+    drawn.push_back({theme, fallback, name, pixels, image});
     return image;
 }
 
@@ -223,10 +259,10 @@ QImage desktopEntryIcon(const std::string& icon, int pixels) {
         QImage image = drawn(QIcon(key));
         return image.isNull() ? QImage(key) : image;
     }
-    QImage image = drawn(QIcon::fromTheme(key));
+    QImage image = themeIcon(key, pixels);
     if (!image.isNull()) return image;
     for (const char* extension : {".png", ".svg", ".xpm"})
-        if (key.endsWith(extension, Qt::CaseInsensitive)) return drawn(QIcon::fromTheme(key.chopped(4)));
+        if (key.endsWith(extension, Qt::CaseInsensitive)) return themeIcon(key.chopped(4), pixels);
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 class QIcon;
 class QObject;
+class QString;
 
 namespace wharfside::platform {
 
@@ -103,9 +104,15 @@ QImage genericFileIcon(bool folder, int pixels = 256);
 // for the themes, "pixmaps" under the data folders for the last fallback. Once per process.
 void preferFullIconTheme();
 
-// An icon drawn once at `pixels` a side for a cache of the caller's own: what Qt read to draw it
-// (the source files' pictures) is not kept. Null for a null icon.
+// An icon drawn once at `pixels` a side for a cache of the caller's own: Qt's icon keeps nothing of
+// what it read to draw it (the source files' pictures). Null for a null icon.
 QImage drawnIconOnce(QIcon icon, int pixels);
+
+// The icon theme's icon of the name at `pixels` a side, read from its file once for each theme, name
+// and size and kept (at most `kThemeIconLimit` of them, the one asked for longest ago making room), so
+// that the many files of one type share one picture. Null when the theme has none. Main thread.
+inline constexpr std::size_t kThemeIconLimit = 64;
+QImage themeIcon(const QString& name, int pixels);
 
 // The picture of a desktop entry's Icon key, as the freedesktop lookup finds it: an absolute path as
 // it is, else the theme's icon of the name (a name written with its file extension counts without

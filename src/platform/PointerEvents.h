@@ -99,7 +99,10 @@ class PointerEvents {
     void motionOccurred();
     // Calls a handler with the sample held as the current one.
     void dispatch(const WatchHandler& handler, Crossing crossing, const PointerSample& sample);
-    // Runs `run` with the sample held as the current one.
+
+  public:
+    // Runs `run` with the sample held as the current one: also for a toolkit event that carried
+    // where the pointer is and its buttons, so that what it runs asks the window system nothing.
     void withSample(const PointerSample& sample, const std::function<void()>& run);
 
   private:

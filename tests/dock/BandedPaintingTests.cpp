@@ -5,26 +5,45 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dock/magnification/BandedPainting.h"
 
 namespace wharfside {
 namespace {
 
-// How many threads of Qt's pool this process has now, from the kernel's list of its threads.
-int pooledThreadCount() {
-    int count = 0;
+// The threads of Qt's pools this process has now, from the kernel's list of its threads.
+std::vector<std::filesystem::path> pooledThreads() {
+    std::vector<std::filesystem::path> threads;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        if (name == "Thread (pooled)") ++count;
+        if (name == "Thread (pooled)") threads.push_back(task.path());
     }
-    return count;
+    return threads;
+}
+
+int pooledThreadCount() {
+    return int(pooledThreads().size());
+}
+
+// How often those threads have woken so far.
+long pooledWakeUps() {
+    long wakes = 0;
+    for (const auto& thread : pooledThreads()) {
+        std::ifstream status(thread / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) wakes += std::stol(line.substr(24));
+    }
+    return wakes;
 }
 
 bool waitForPooledThreads(int count) {
@@ -79,6 +98,44 @@ TEST(BandedPainting, KeepsEveryFillOnThePaintingThreadWithTheSamePixels) {
         }
     }
     pool->setExpiryTimeout(30000);
+}
+
+// A panel's scroll bar, painted again at each wheel step: its groove and lines run its whole height.
+TEST(BandedPainting, DrawsAScrollAreasScrollBarsOnThePaintingThreadInTheirOwnLook) {
+    auto tallArea = [] {
+        auto area = std::make_unique<QScrollArea>();
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* content = new QWidget;
+        content->setFixedSize(200, 20000);
+        area->setWidget(content);
+        area->resize(220, 600);
+        area->setAttribute(Qt::WA_DontShowOnScreen);
+        area->show();
+        area->verticalScrollBar()->setValue(5000);
+        return area;
+    };
+    auto drawn = [](QScrollArea& area) {
+        QScrollBar* bar = area.verticalScrollBar();
+        QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        bar->render(&image);
+        return image;
+    };
+    // Shown (off screen), for the scroll bars to be laid out.
+    const auto plain = tallArea();
+    const auto banded = tallArea();
+    paintScrollBarsInBands(*banded);
+    EXPECT_EQ(banded->verticalScrollBar()->sizeHint(), plain->verticalScrollBar()->sizeHint());
+    // Qt paints widgets with a pool of its own, whose threads stay a while: what they do shows in
+    // how often they wake. Drawn in one piece first, for the pool's threads to be there.
+    const long before = pooledWakeUps();
+    const QImage whole = drawn(*plain);
+    ASSERT_GT(whole.height(), 400);
+    const long afterPlain = pooledWakeUps();
+    ASSERT_GT(afterPlain, before) << "drawn in one piece, the groove goes to the pool";
+    EXPECT_EQ(drawn(*banded), whole) << "the same look";
+    // At most fewer: a thread of the pool that ends takes its count along.
+    EXPECT_LE(pooledWakeUps(), afterPlain) << "in bands the scroll bar stays on this thread";
 }
 
 }  // namespace

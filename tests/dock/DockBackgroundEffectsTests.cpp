@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <utility>
 
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockStackLayout.h"
+#include "dock/magnification/BandedPainting.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/DockBackgroundEffects.h"
 #include "model/DockState.h"
@@ -466,6 +469,51 @@ TEST(DockStackLayout, EffectFramesRedrawTheFlakesOverAChromeDrawnOnce) {
     frame();
     frame();
     EXPECT_EQ(f.layout->chromeRenders(), renders + 1);
+}
+
+// Snow and sparks on a bar six times longer repaint far less than six times what they repaint on a
+// short one: the same flakes fall and the same bursts fly, and a frame draws again only the strips
+// they moved in.
+TEST(DockBackgroundEffect, AFrameRepaintsWhereItsParticlesMovedWhateverTheBarsLength) {
+    const auto areaPerFrame = [](DockBackgroundEffect& effect, double width) {
+        effect.apply(true, 12, false);
+        effect.layout({width, 60});
+        // The flakes fill the bar first.
+        for (int i = 0; i < 80; ++i) effect.advance(1.0 / 20);
+        const QRectF frame(0, 0, width, 60);
+        double area = 0;
+        for (int i = 0; i < 40; ++i) {
+            effect.advance(1.0 / 20);
+            const auto parts = effect.movedParts();
+            EXPECT_TRUE(parts.has_value());
+            const QRegion pieces = framePieces(*parts, frame, frame.toAlignedRect(), true);
+            EXPECT_LE(pieces.rectCount(), kMostFramePieces);
+            for (const QRect& r : pieces) area += double(r.width()) * r.height();
+        }
+        return area / 40;
+    };
+    platform::sim::ManualScheduler scheduler;
+    for (const bool sparks : {false, true}) {
+        SCOPED_TRACE(sparks ? "fireworks" : "snow");
+        const auto random = std::make_shared<EffectRandom>([] {
+            static std::uint32_t state = 12345;
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) / double(1 << 24);
+        });
+        std::unique_ptr<DockBackgroundEffect> shorter, longer;
+        if (sparks) {
+            shorter = std::make_unique<FireworksEmitterView>(random, scheduler);
+            longer = std::make_unique<FireworksEmitterView>(random, scheduler);
+        } else {
+            shorter = std::make_unique<SnowEmitterView>(random);
+            longer = std::make_unique<SnowEmitterView>(random);
+        }
+        const double shortArea = areaPerFrame(*shorter, 300);
+        const double longArea = areaPerFrame(*longer, 1800);
+        EXPECT_GT(shortArea, 0);
+        EXPECT_LT(longArea, 3 * shortArea);
+        EXPECT_LT(longArea, 0.3 * 1800 * 60) << "a frame repaints " << longArea;
+    }
 }
 
 TEST(DockStackLayout, FramesComeAsOftenAsTheFastestEffectMoves) {

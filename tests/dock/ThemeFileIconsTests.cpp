@@ -5,11 +5,15 @@
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "../platform/TestSupport.h"
 #include "platform/FileIcons.h"
+#include "platform/Log.h"
 #include "platform/linux/ThemeFileIcons.h"
 #include "platform/sim/ManualScheduler.h"
 
@@ -69,11 +73,11 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
     }
 }
 
-// A dock keeps its icons itself: drawing one for it leaves no picture of the file in Qt's icon and
-// pixmap caches (a 256-pixel icon is often drawn from a 512-pixel file, a megabyte each). Seen from
-// outside, the file is read again the next time Qt draws the icon, even when it was rewritten with
-// the same size and time.
-TEST(ThemeFileIcons, AnIconDrawnForTheDockLeavesNoPictureInQtsCaches) {
+// The dock draws each theme icon once for its theme, name and size, and the many files of one type
+// share the picture: drawing it again reads nothing (a file rewritten with the same size and time
+// still shows the first picture), another size is drawn on its own, and what else Qt keeps in its
+// pixmap cache (the windows' style pictures) stays there.
+TEST(ThemeFileIcons, EachThemeIconIsDrawnOnceForItsNameAndSizeAndQtsPixmapCacheIsLeftAlone) {
     platform::preferFullIconTheme();
     TempFolder folder;
     const auto file = folder / "wharfside-test" / "512x512" / "apps" / "wharfside-test-picture.png";
@@ -100,16 +104,32 @@ TEST(ThemeFileIcons, AnIconDrawnForTheDockLeavesNoPictureInQtsCaches) {
     QIcon::setThemeSearchPaths(QStringList{QString::fromStdString(folder.path().string())} +
                                theme.searchPaths);
     QIcon::setThemeName("wharfside-test");
+    QPixmap kept(8, 8);
+    kept.fill(Qt::green);
+    ASSERT_TRUE(QPixmapCache::insert("wharfside-test-kept", kept));
 
-    const QImage drawn = platform::drawnIconOnce(QIcon::fromTheme("wharfside-test-picture"), 256);
+    platform::LogCapture log;
+    const QImage drawn = platform::themeIcon("wharfside-test-picture", 256);
     ASSERT_EQ(drawn.size(), QSize(256, 256));
     EXPECT_EQ(drawn.pixelColor(128, 128), QColor(Qt::red));
-    EXPECT_TRUE(platform::drawnIconOnce(QIcon(), 256).isNull());
-
     paint(Qt::blue);
     std::filesystem::last_write_time(file, written);
-    const QImage again = QIcon::fromTheme("wharfside-test-picture").pixmap(256, 256).toImage();
-    EXPECT_EQ(again.pixelColor(128, 128), QColor(Qt::blue)) << "Qt kept the picture it read for the dock";
+    const QImage again = platform::themeIcon("wharfside-test-picture", 256);
+    EXPECT_EQ(again.pixelColor(128, 128), QColor(Qt::red)) << "the file was read again";
+    EXPECT_EQ(again.constBits(), drawn.constBits()) << "one picture for every file of the type";
+    EXPECT_EQ(platform::themeIcon("wharfside-test-picture", 128).size(), QSize(128, 128));
+    const auto decodes = log.messages("FileIcons");
+    EXPECT_EQ(std::count(decodes.begin(), decodes.end(),
+                         "Drew the theme's icon wharfside-test-picture at 256 pixels"),
+              1);
+    EXPECT_EQ(std::count(decodes.begin(), decodes.end(),
+                         "Drew the theme's icon wharfside-test-picture at 128 pixels"),
+              1);
+    EXPECT_TRUE(platform::themeIcon("wharfside-no-such-icon", 256).isNull());
+    EXPECT_TRUE(platform::drawnIconOnce(QIcon(), 256).isNull());
+
+    QPixmap stillKept;
+    EXPECT_TRUE(QPixmapCache::find("wharfside-test-kept", &stillKept)) << "Qt's pixmap cache was emptied";
 }
 
 }  // namespace

@@ -540,6 +540,81 @@ TEST_F(ShapedDockOnX, SnowFallsInsideTheShapeWithoutReshapingTheWindows) {
     EXPECT_TRUE(spinUntil([&] { return canvas_->shapeUpdates() > shapes; }, 2000));
 }
 
+// A view in the dock that paints a square of the middle icon's colour in its top-left corner.
+class GrowingSquare final : public QWidget {
+  public:
+    void setSide(int side) {
+        side_ = side;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(0, 0, side_, side_, kIconColours[1]); }
+
+  private:
+    int side_ = 12;
+};
+
+// On a clear plate the windows are shaped to the pixels painted: a view that grows is shown whole,
+// and only its own part of the canvas is drawn again for the outline, not the icons beside it.
+TEST_F(ShapedDockOnX, AViewGrowingOnAClearPlateIsShownWholeAndOnlyItsPartIsDrawnAgain) {
+    white_.setGeometry(500, 700, 900, 380);
+    white_.show();
+    ASSERT_TRUE(spinUntil([&] { return white_.isVisible(); }, 2000));
+    spinFor(100);
+    int othersPainted = 0;
+    GrowingSquare* square = nullptr;
+    makeDock(
+        [&](DockItemsModel& items, DockState& state, CustomWindow&) -> QWidget* {
+            auto* row = new QWidget;
+            auto* layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(int(state.iconSpacing()));
+            for (std::size_t i = 0; i < items.elements().size(); ++i) {
+                QWidget* element = i == 1 ? (square = new GrowingSquare) : new QWidget;
+                element->setFixedSize(48, 48);
+                if (i != 1) {
+                    auto* artwork = new MagnificationArtwork(
+                        [&othersPainted, colour = kIconColours[i]](QPainter& p, const QRectF& r) {
+                            ++othersPainted;
+                            p.fillRect(r, colour);
+                        },
+                        element);
+                    artwork->setGeometry(0, 0, 48, 48);
+                }
+                layout->addWidget(magnificationParticipant(
+                    element, QString::fromStdString(items.elements()[i].id().toString()),
+                    DockMagnificationRole::icon));
+            }
+            return new HorizontalDockLayout(state, items, false, Qt::AlignCenter, row);
+        },
+        [](DockState& s) {
+            s.setBlurEnabled(false);
+            s.setBorderEnabled(false);
+            s.setBackgroundOpacity(0);
+        });
+    pointAt(200, 200);
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+    ASSERT_TRUE(canvas_->isShaped());
+    ASSERT_TRUE(square);
+    spinFor(300);
+    const auto shown = [&](QPoint at) {
+        spinFor(200);
+        return QColor(
+            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0));
+    };
+    const QPoint grown = square->mapToGlobal(QPoint(30, 30));
+    EXPECT_EQ(shown(square->mapToGlobal(QPoint(5, 5))), kIconColours[1]);
+    EXPECT_TRUE(isWhite(shown(grown))) << "the clear plate shows the window beneath";
+
+    const int painted = othersPainted;
+    const int shapes = canvas_->shapeUpdates();
+    square->setSide(40);
+    EXPECT_EQ(shown(grown), kIconColours[1]) << "what the view grew into is shown";
+    EXPECT_GT(canvas_->shapeUpdates(), shapes);
+    EXPECT_EQ(othersPainted, painted) << "the icons beside it were drawn again";
+}
+
 // Triggers the item at the end of a path through the open quick menu, as a click on it would.
 bool chooseFromOpenMenu(const QStringList& path) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -321,7 +321,9 @@ void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
         ++chromeRenders_;
     }
     painter.save();
-    // Back to device pixels: the picture lands on whole pixels, unscaled.
+    // Back to device pixels: the picture lands on whole pixels, unscaled. Qt's raster engine copies
+    // an image with its fast blend only without smooth scaling asked for.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setWorldTransform(QTransform());
     painter.setWorldTransform(painter.deviceTransform().inverted());
     // Taller than one fill may be on this thread when the whole bar is drawn (for the outline, under
@@ -442,17 +444,26 @@ double DockStackLayout::effectFrameInterval() const {
 }
 
 void DockStackLayout::updateEffectTimer() {
-    const double interval = effectFrameInterval();
-    if (interval > 0 && effectsOnScreen()) {
-        const int milliseconds = std::max(1, int(std::lround(interval * 1000)));
-        if (effectTimer_->interval() != milliseconds) effectTimer_->setInterval(milliseconds);
-        if (!effectTimer_->isActive()) {
-            lastEffectTick_.reset();
-            effectTimer_->start();
-        }
+    if (effectFrameInterval() > 0 && effectsOnScreen()) {
+        followEffectPace();
     } else {
         effectTimer_->stop();
         lastEffectTick_.reset();
+    }
+}
+
+void DockStackLayout::followEffectPace() {
+    const double interval = effectFrameInterval();
+    if (interval <= 0) {
+        effectTimer_->stop();
+        lastEffectTick_.reset();
+        return;
+    }
+    const int milliseconds = std::max(1, int(std::lround(interval * 1000)));
+    if (effectTimer_->interval() != milliseconds) effectTimer_->setInterval(milliseconds);
+    if (!effectTimer_->isActive()) {
+        lastEffectTick_.reset();
+        effectTimer_->start();
     }
 }
 
@@ -477,7 +488,9 @@ void DockStackLayout::advanceEffects() {
             parts->insert(parts->end(), changed->begin(), changed->end());
     }
     if (moved && (!parts || !parts->empty())) barSurface_->redrawFrame(parts);
-    updateEffectTimer();
+    // Whether the bar is on screen follows from its windows' events and the dock's state; a frame
+    // only follows the effects' own pace.
+    followEffectPace();
 }
 
 void DockStackLayout::showEvent(QShowEvent* event) {

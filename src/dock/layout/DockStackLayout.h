@@ -157,6 +157,8 @@ class DockStackLayout : public QWidget {
     void layoutEffects();
     bool effectsOnScreen() const;
     void updateEffectTimer();
+    // The effects' frame interval, or no frames when none runs.
+    void followEffectPace();
     // Follows the window the bar is drawn in and the dock window, for what hides or uncovers them.
     void watchWindows();
     bool isRenderingOutline() const;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <functional>
+#include <vector>
 
+class QAbstractScrollArea;
 class QPainter;
 
 namespace wharfside {
@@ -17,5 +20,19 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 // as many rows as stay below the limit, so that a large picture is read once or twice, not a dozen
 // times.
 void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+// The scroll bars of `area` drawn in the application's style, in bands: each wheel step paints a
+// scroll bar again, whose groove and lines run its whole height.
+void paintScrollBarsInBands(QAbstractScrollArea& area);
+
+// At most this many pieces a frame of an animation inside a thing is painted in: each costs a pass of
+// its own through the painter, the window's repaint and the copy to the X server.
+inline constexpr int kMostFramePieces = 16;
+// The pieces of such a frame, from the parts that moved (fractions of the thing's `frame`, y down):
+// strips across the whole frame over what moved, along the longer side (`horizontal`: the frame's
+// width), joined where they touch and, while they are too many, across the narrowest gaps; within
+// `bounds`. Strips of one height make a region of one band, whose rectangles stay few; a frame of a
+// few sparks on a long dock repaints about as much as on a short one.
+QRegion framePieces(const std::vector<QRectF>& parts, const QRectF& frame, const QRect& bounds,
+                    bool horizontal);
 
 }  // namespace wharfside

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "dock/magnification/BandedPainting.h"
 
@@ -42,14 +43,7 @@ void MagnificationStage::Layer::redraw() {
 }
 
 void MagnificationStage::Layer::repaintFrame(const std::vector<QRectF>& parts) {
-    QRegion region;
-    for (const QRectF& part : parts)
-        region += QRectF(frame_.x() + part.x() * frame_.width(), frame_.y() + part.y() * frame_.height(),
-                         part.width() * frame_.width(), part.height() * frame_.height())
-                      .toAlignedRect()
-                      .adjusted(-1, -1, 1, 1)
-                      .intersected(rect());
-    repaintAnew(region);
+    repaintAnew(framePieces(parts, frame_, rect(), width() >= height()));
 }
 
 void MagnificationStage::Layer::updateFrame() {
@@ -80,37 +74,45 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         stale_ = rect();
         drawnWhole_ = true;
     }
-    if (!stale_.isEmpty()) {
-        const QRect area = stale_.boundingRect();
-        stale_ = {};
-        QPainter painter(&picture_);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(area, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRect(area);
-        // What a painter on the layer itself starts with.
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        paintThing(painter, area);
-        // Bounds of what was drawn whole (an icon); a frame inside a surface only adds to them.
-        painted_ = std::exchange(drawnWhole_, false) ? paintedBounds() : painted_ | area;
-        if (cornerRadius_) {
-            painter.setOpacity(1);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            const Mask& mask = roundedMask();
-            for (const QRect& edge : mask.edges.intersected(area)) {
-                painter.setClipRect(edge);
-                painter.drawImage(edge.topLeft(), mask.picture,
-                                  QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio));
+    const QRegion shown = event->region();
+    if (const QRegion due = stale_ & (drawnWhole_ ? QRegion(rect()) : shown); !due.isEmpty()) {
+        // What was drawn whole (an icon) is drawn again whole, and its bounds found anew; otherwise
+        // only what is shown now, the pieces of a frame each on their own.
+        const QRegion areas = due.rectCount() <= kMostFramePieces ? due : QRegion(due.boundingRect());
+        stale_ -= areas;
+        QPainter picture(&picture_);
+        for (const QRect& area : areas) {
+            picture.save();
+            picture.setCompositionMode(QPainter::CompositionMode_Source);
+            picture.fillRect(area, Qt::transparent);
+            picture.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            picture.setClipRect(area);
+            // What a painter on the layer itself starts with.
+            picture.setFont(font());
+            picture.setPen(palette().color(QPalette::WindowText));
+            paintThing(picture, area);
+            if (cornerRadius_) {
+                picture.setOpacity(1);
+                picture.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                const Mask& mask = roundedMask();
+                for (const QRect& edge : mask.edges.intersected(area)) {
+                    picture.setClipRect(edge);
+                    picture.drawImage(edge.topLeft(), mask.picture,
+                                      QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio));
+                }
             }
+            picture.restore();
         }
+        picture.end();
+        // Bounds of what was drawn whole (an icon); a frame inside a surface only adds to them.
+        painted_ = std::exchange(drawnWhole_, false) ? paintedBounds() : painted_ | areas.boundingRect();
     }
-    QPainter painter(this);
     // Each rectangle on its own: under a clip of several, Qt copies span by span and hands a copy
     // of a few dozen rows to its thread pool.
-    for (const QRect& shown : event->region()) {
+    QPainter painter(this);
+    for (const QRect& each : shown) {
         // An icon's layer keeps room around it for bounces and growth, mostly clear.
-        const QRect area = shown & painted_;
+        const QRect area = each & painted_;
         if (area.isEmpty()) continue;
         painter.setClipRect(area);
         painter.drawImage(area.topLeft(), picture_,

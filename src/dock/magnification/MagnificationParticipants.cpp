@@ -158,11 +158,7 @@ void MagnificationSurface::redrawFrame(const std::optional<std::vector<QRectF>>&
         } else {
             const QRectF frame(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2),
                                size_);
-            for (const QRectF& part : *parts)
-                update(QRectF(frame.x() + part.x() * frame.width(), frame.y() + part.y() * frame.height(),
-                              part.width() * frame.width(), part.height() * frame.height())
-                           .toAlignedRect()
-                           .adjusted(-1, -1, 1, 1));
+            update(framePieces(*parts, frame, rect(), width() >= height()));
         }
     }
     if (auto* stage = stageOf(this)) stage->redrawFrame(this, parts);
@@ -178,7 +174,15 @@ void MagnificationSurface::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     // Framed to its size, centred in its own frame.
     const QRectF frame(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2), size_);
-    paintInBands(painter, event->rect(), [&] { paint_(painter, frame); });
+    // The pieces of a frame each on their own.
+    const QRegion& region = event->region();
+    for (const QRect& area :
+         region.rectCount() <= kMostFramePieces ? region : QRegion(region.boundingRect())) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        paintInBands(painter, area, [&] { paint_(painter, frame); });
+        painter.restore();
+    }
 }
 
 MagnificationRunningIndicator::MagnificationRunningIndicator(MagnifiedPainter paint, QWidget* parent)

@@ -172,10 +172,8 @@ void SnowEmitterView::advance(double seconds) {
 }
 
 std::optional<std::vector<QRectF>> SnowEmitterView::movedParts() const {
-    std::vector<QRectF> parts;
-    if (emitterLayer_ && !emitterLayer_->movedBounds().isEmpty())
-        parts.push_back(emitterLayer_->movedBounds());
-    return parts;
+    if (!emitterLayer_) return std::vector<QRectF>{};
+    return emitterLayer_->movedParts();
 }
 
 void SnowEmitterView::paint(QPainter& painter, const QRectF& target) const {
@@ -562,7 +560,7 @@ void FireworksEmitterView::advance(double seconds) {
 std::optional<std::vector<QRectF>> FireworksEmitterView::movedParts() const {
     std::vector<QRectF> parts;
     for (const auto& layer : emitterLayers_)
-        if (!layer->movedBounds().isEmpty()) parts.push_back(layer->movedBounds());
+        parts.insert(parts.end(), layer->movedParts().begin(), layer->movedParts().end());
     return parts;
 }
 

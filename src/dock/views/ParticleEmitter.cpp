@@ -65,6 +65,13 @@ void clipToBar(QPainter& painter, const QRectF& target, double cornerRadius) {
         QRegion region;
     };
     static Shape last;
+    // A piece of a frame clear of the rounded corners needs no clip of its own.
+    if (painter.hasClipping()) {
+        const QRectF piece = painter.clipBoundingRect();
+        if (target.adjusted(cornerRadius, 0, -cornerRadius, 0).contains(piece) ||
+            target.adjusted(0, cornerRadius, 0, -cornerRadius).contains(piece))
+            return;
+    }
     const QTransform device = painter.deviceTransform();
     if (last.target != target || last.radius != cornerRadius || last.device != device) {
         QPainterPath path;
@@ -105,6 +112,7 @@ void ParticleEmitter::clear() {
     cells_.clear();
     particles_.clear();
     moved_ = QRectF();
+    movedParts_.clear();
 }
 
 void ParticleEmitter::spawn(const LiveCell& live, EffectRandom& random) {
@@ -157,6 +165,7 @@ QRectF ParticleEmitter::part(const Particle& p) const {
 
 void ParticleEmitter::advance(double seconds, EffectRandom& random) {
     moved_ = QRectF();
+    movedParts_.clear();
     if (!(seconds > 0)) return;
     for (auto& p : particles_) {
         const QRectF before = part(p);
@@ -166,8 +175,10 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
         p.scale += p.scaleSpeed * seconds;
         p.alpha += p.alphaSpeed * seconds;
         p.rotation += p.spin * seconds;
-        moved_ |= before;
-        moved_ |= part(p);
+        const QRectF travelled = before | part(p);
+        if (travelled.isEmpty()) continue;
+        moved_ |= travelled;
+        movedParts_.push_back(travelled);
     }
     particles_.erase(
         std::remove_if(particles_.begin(), particles_.end(), [this](const Particle& p) { return isGone(p); }),
@@ -178,7 +189,10 @@ void ParticleEmitter::advance(double seconds, EffectRandom& random) {
             live.pendingBirths -= 1;
             if (particles_.size() < capacity) {
                 spawn(live, random);
-                moved_ |= part(particles_.back());
+                if (const QRectF born = part(particles_.back()); !born.isEmpty()) {
+                    moved_ |= born;
+                    movedParts_.push_back(born);
+                }
             }
         }
     }
@@ -208,6 +222,8 @@ void ParticleEmitter::paint(QPainter& painter, const QRectF& target) const {
     const QTransform device = painter.deviceTransform();
     const bool copies = device.type() <= QTransform::TxScale;
     const QTransform world = painter.worldTransform();
+    // A frame may be painted in many small pieces: each draws only the particles over it.
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     QTransform toDevice;
     if (copies) {
         painter.setWorldTransform(QTransform());
@@ -219,17 +235,25 @@ void ParticleEmitter::paint(QPainter& painter, const QRectF& target) const {
         const QSizeF size = p.sprite->deviceIndependentSize() * p.scale;
         const QPointF centre(target.left() + p.position.x() * sx,
                              target.top() + (bounds.height() - p.position.y()) * sy);
+        if (!clip.isNull()) {
+            // Turned, a sprite reaches at most half its diagonal from its centre.
+            const double reach = (size.width() + size.height()) / 2 + 1;
+            if (!clip.intersects(QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))))
+                continue;
+        }
         painter.setOpacity(base * std::clamp(p.alpha, 0.0, 1.0));
         if (copies && p.rotation == 0) {
             const QSize pixels(int(std::lround(size.width() * device.m11())),
                                int(std::lround(size.height() * device.m22())));
             if (pixels.width() <= 0 || pixels.height() <= 0) continue;
             const QPointF at = device.map(centre);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.drawImage(QPoint(int(std::lround(at.x() - pixels.width() / 2.0)),
                                      int(std::lround(at.y() - pixels.height() / 2.0))),
                               spriteAt(p, pixels));
             continue;
         }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (copies) painter.setWorldTransform(world);
         if (p.rotation != 0) {
             painter.save();

@@ -109,8 +109,9 @@ class ParticleEmitter {
     const std::vector<Particle>& particles() const { return particles_; }
     // What the last `advance` changed: the room the particles took before and after it, in fractions
     // of the bounds (y down, as the bounds are drawn), within the bounds; empty when none is seen.
-    // One rectangle: a frame clipped to many small ones costs Qt's raster engine more than it saves.
     QRectF movedBounds() const { return moved_; }
+    // The same particle by particle: each one's room before and after, where it is seen.
+    const std::vector<QRectF>& movedParts() const { return movedParts_; }
 
   private:
     struct LiveCell {
@@ -129,6 +130,7 @@ class ParticleEmitter {
     std::vector<LiveCell> cells_;
     std::vector<Particle> particles_;
     QRectF moved_;
+    std::vector<QRectF> movedParts_;
     mutable std::map<std::tuple<qint64, quint64, int, int>, QImage> scaledSprites_;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -219,7 +221,11 @@ class DockCanvasController final : public QObject,
     void updatePolling();
     void setShaped(bool shaped);
     void scheduleShapeUpdate();
+    // Draws the whole canvas again for its outline.
     void updateShape();
+    // Draws again what changed (in the canvas window's points) for the outline; all of it when the
+    // kept picture is of another size.
+    void updateShape(const QRegion& changed);
     // Runs `run` once on the next turn of the event loop, however often it is asked before then;
     // `pending` is set until then and `run` clears it.
     void runOnceQueued(bool& pending, void (DockCanvasController::*run)());
@@ -244,6 +250,9 @@ class DockCanvasController final : public QObject,
     bool shaped_ = false;
     bool shapePending_ = false;
     int shapeUpdates_ = 0;
+    // The canvas as last drawn for its outline, and its painted pixels.
+    QImage outline_;
+    QRegion outlinePixels_;
     bool pendingSync_ = false;
     std::optional<Point> lastPointer_;
     std::uint32_t lastButtons_ = 0;

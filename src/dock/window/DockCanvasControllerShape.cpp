@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -23,28 +26,25 @@ namespace {
 // of anti-aliasing, a plate nearly clear) would be drawn dark without a compositing manager.
 constexpr int kPaintedAlpha = 64;
 
-// The painted pixels of an image as rectangles in its points, top-left origin: runs of painted
-// pixels along each row, rows with the same runs joined into one rectangle.
-std::vector<ContentRect> paintedRects(const QImage& image) {
-    const double ratio = image.devicePixelRatio();
-    std::vector<ContentRect> rects;
+// The painted pixels of an image within `area` (its pixels): runs of painted pixels along each row,
+// rows with the same runs joined into one rectangle.
+QRegion paintedPixels(const QImage& image, const QRect& area) {
+    QRegion painted;
     std::vector<std::pair<int, int>> runs, open;
-    int openSince = 0;
+    int openSince = area.top();
     const auto close = [&](int row) {
-        for (const auto& [from, to] : open)
-            rects.push_back(
-                {from / ratio, openSince / ratio, (to - from) / ratio, (row - openSince) / ratio});
+        for (const auto& [from, to] : open) painted += QRect(from, openSince, to - from, row - openSince);
     };
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         runs.clear();
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width();) {
+        for (int x = area.left(); x <= area.right();) {
             if (qAlpha(line[x]) < kPaintedAlpha) {
                 ++x;
                 continue;
             }
             const int from = x;
-            while (x < image.width() && qAlpha(line[x]) >= kPaintedAlpha) ++x;
+            while (x <= area.right() && qAlpha(line[x]) >= kPaintedAlpha) ++x;
             runs.emplace_back(from, x);
         }
         if (runs == open) continue;
@@ -52,8 +52,8 @@ std::vector<ContentRect> paintedRects(const QImage& image) {
         open = runs;
         openSince = y;
     }
-    close(image.height());
-    return rects;
+    close(area.bottom() + 1);
+    return painted;
 }
 
 }  // namespace
@@ -61,16 +61,31 @@ std::vector<ContentRect> paintedRects(const QImage& image) {
 bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-            magnification_->trackPointer();
-            updateMousePassThrough();
-            updatePolling();
+        case QEvent::MouseButtonRelease: {
+            // The event tells where the pointer is and which buttons are down: nothing asks the X
+            // server again (a round trip for each move).
+            const auto& mouse = static_cast<const QMouseEvent&>(*event);
+            const Qt::MouseButtons down = mouse.buttons();
+            const platform::PointerSample sample{
+                platform::ScreenGeometry::current().toGlobal(mouse.globalPosition().toPoint()),
+                (down & Qt::LeftButton ? platform::kLeftMouseButton : 0u) |
+                    (down & Qt::RightButton ? platform::kRightMouseButton : 0u) |
+                    (down & Qt::MiddleButton ? platform::kMiddleMouseButton : 0u)};
+            pointerEvents_.withSample(sample, [this] {
+                magnification_->trackPointer();
+                updateMousePassThrough();
+                updatePolling();
+            });
             break;
-        case QEvent::UpdateRequest:
-            // The canvas is about to paint: shaped to the same picture first, so that what it grows
-            // into shows at once, in the same frame. A frame of a background effect moves nothing of
-            // the outline.
-            if (shaped_ && !(root_ && root_->isPaintingFrame())) updateShape();
+        }
+        case QEvent::Paint:
+            // The canvas paints what changed, its own picture first: the windows are shaped to the
+            // same picture before any of it is painted and shown, so that what it grows into shows in
+            // the same frame. Only what changed is drawn again for the outline. A frame of a
+            // background effect moves nothing of it.
+            if (canvas_ && watched == canvas_->window().widget() && shaped_ &&
+                !(root_ && root_->isPaintingFrame()))
+                updateShape(static_cast<QPaintEvent*>(event)->region());
             break;
         default:
             break;
@@ -185,33 +200,64 @@ void DockCanvasController::scheduleShapeUpdate() {
 }
 
 void DockCanvasController::updateShape() {
+    outline_ = QImage();
+    updateShape(QRegion());
+}
+
+void DockCanvasController::updateShape(const QRegion& changed) {
     shapePending_ = false;
     const auto window = window_.lock();
     if (!shaped_ || !window || !canvas_ || !root_) return;
-    ++shapeUpdates_;
     // Faded out by covering windows: with nothing to blend the fade, the windows show nothing at all.
     if (window->overlapOpacity <= 0) {
+        ++shapeUpdates_;
+        outline_ = QImage();
         canvas_->window().setVisibleRegion(std::vector<Rect>{});
         window->platformWindow().setVisibleRegion(std::vector<Rect>{});
         return;
     }
     // What the canvas shows, drawn once more off screen: its painted pixels are its shape, and the dock
     // window beneath shows only under them (it paints nothing, but keeps taking the pointer there).
+    // The picture is kept, and only what changed since is drawn again.
     QWidget* canvasWidget = canvas_->window().widget();
     const double ratio = canvasWidget->devicePixelRatioF();
-    QImage image((QSizeF(root_->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    const QSize pixels = (QSizeF(root_->size()) * ratio).toSize();
+    const QRegion area = changed.translated(-root_->pos()) & root_->rect();
+    const bool whole = outline_.size() != pixels || outline_.devicePixelRatio() != ratio;
+    if (!whole && area.isEmpty()) return;
+    ++shapeUpdates_;
+    QRegion inPixels;
+    if (whole) {
+        outline_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        outline_.setDevicePixelRatio(ratio);
+        outline_.fill(Qt::transparent);
+        inPixels = outline_.rect();
+    } else {
+        for (const QRect& r : area)
+            inPixels += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect() &
+                        outline_.rect();
+        QPainter clear(&outline_);
+        clear.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : area) clear.fillRect(r, Qt::transparent);
+    }
     // What moves inside the bar (snow, sparks) is no part of the outline.
     root_->setRenderingOutline(true);
-    root_->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (whole)
+        root_->render(&outline_, QPoint(), QRegion(), QWidget::DrawChildren);
+    else
+        root_->render(&outline_, area.boundingRect().topLeft(), area, QWidget::DrawChildren);
     root_->setRenderingOutline(false);
+    QRegion painted = whole ? QRegion() : outlinePixels_ - inPixels;
+    for (const QRect& r : inPixels) painted += paintedPixels(outline_, r);
+    if (!whole && painted == outlinePixels_) return;
+    outlinePixels_ = painted;
 
     const double canvasHeight = canvasWidget->height();
     const CanvasPadding margins = geometry_.padding();
     const Size dock = window->frame().size;
     std::vector<Rect> canvasRegion, dockRegion;
-    for (const ContentRect& r : paintedRects(image)) {
+    for (const QRect& p : outlinePixels_) {
+        const ContentRect r{p.x() / ratio, p.y() / ratio, p.width() / ratio, p.height() / ratio};
         canvasRegion.push_back(Rect{r.x, canvasHeight - r.maxY(), r.width, r.height});
         const double left = std::max(r.minX(), margins.leading),
                      right = std::min(r.maxX(), margins.leading + dock.width);

@@ -25,7 +25,7 @@ constexpr std::int64_t kMimeBytes = 16 * 1024;
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
         if (name.isEmpty()) continue;
-        QImage image = drawnIconOnce(QIcon::fromTheme(name), kPixels);
+        QImage image = themeIcon(name, kPixels);
         if (!image.isNull()) return image;
     }
     return {};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "widgets/core/BaseTextIconWidgetView.h"
 
@@ -115,6 +116,41 @@ double clockFontSize(double iconSize) {
     if (iconSize < kClockLabelsFromIconSize) return iconSize * 0.4;
     if (iconSize < 80) return iconSize * 0.35;
     return iconSize * 0.3;
+}
+
+std::optional<QRectF> changedTextArea(const ClockFace& before, const ClockFace& after) {
+    if (before.lines.size() != after.lines.size() || before.contentSize != after.contentSize)
+        return std::nullopt;
+    QRectF area;
+    for (std::size_t i = 0; i < after.lines.size(); ++i) {
+        const ClockFaceLine& a = before.lines[i];
+        const ClockFaceLine& b = after.lines[i];
+        if (a.box != b.box || a.baseline != b.baseline || a.font != b.font || a.color != b.color ||
+            a.glowColor != b.glowColor || a.glow != b.glow || a.opacity != b.opacity)
+            return std::nullopt;
+        if (a.text == b.text) continue;
+        const qsizetype shorter = std::min(a.text.size(), b.text.size());
+        qsizetype prefix = 0;
+        while (prefix < shorter && a.text[prefix] == b.text[prefix]) ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix &&
+               a.text[a.text.size() - 1 - suffix] == b.text[b.text.size() - 1 - suffix])
+            ++suffix;
+        const QFontMetricsF metrics(b.font);
+        const double left = metrics.horizontalAdvance(b.text.left(prefix));
+        const double oldMiddle =
+            metrics.horizontalAdvance(a.text.mid(prefix, a.text.size() - prefix - suffix));
+        const double newMiddle =
+            metrics.horizontalAdvance(b.text.mid(prefix, b.text.size() - prefix - suffix));
+        // What follows the change stays where it was only when the old and new characters are as wide.
+        const double right = std::abs(oldMiddle - newMiddle) < 0.01 ? left + newMiddle : b.box.width();
+        // Room for the glow, and for glyphs that reach past their advance.
+        const double pad =
+            (b.glow > 0 ? std::ceil(1.5 * b.glow) + 1 : 0) + std::ceil(metrics.height() * 0.15);
+        area |= QRectF(b.box.left() + left - pad, b.box.top() - pad, right - left + 2 * pad,
+                       b.box.height() + 2 * pad);
+    }
+    return area;
 }
 
 double clampedCornerRadius(double radius, const QSizeF& size) {

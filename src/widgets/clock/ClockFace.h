@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "model/DockOptions.h"
@@ -52,6 +53,10 @@ struct ClockFace {
     static ClockFace layout(const ClockTexts& texts, const ClockTheme& theme, DockOrientation orientation,
                             double iconSize, const QSizeF& frame);
 };
+
+// What a new time changes on a face laid out as before: the characters that differ, with room for
+// their glow; none when anything else changed (a line moved, grew or shrank), which changes all of it.
+std::optional<QRectF> changedTextArea(const ClockFace& before, const ClockFace& after);
 
 // A rounded rectangle's corner radius as a style sheet draws it: never more than half a side.
 double clampedCornerRadius(double radius, const QSizeF& size);

@@ -143,13 +143,17 @@ void ClockView::tick() {
     ClockTexts texts = formatter_.texts(unixMilliseconds(clock_), orientation_);
     if (texts != texts_) {
         texts_ = std::move(texts);
+        const ClockFace before = face_;
         layoutFace();
+        // Only the digits that changed, where nothing else moved.
+        const auto changed = changedTextArea(before, face_);
+        const QRect area = changed ? changed->toAlignedRect() & rect() : rect();
         // A new time on a plate of its own leaves the dock's outline as it is; text alone may be
         // what a see-through dock shows of itself there.
         if (theme_.backgroundColor && theme_.backgroundColor->alpha >= 0.5)
-            MagnificationStage::repaintFrame(this, rect());
+            MagnificationStage::repaintFrame(this, area);
         else
-            update();
+            update(area);
     }
     scheduleTick();
 }

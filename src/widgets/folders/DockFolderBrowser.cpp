@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "controls/CountedText.h"
+#include "dock/magnification/BandedPainting.h"
 #include "platform/Applications.h"
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
@@ -85,6 +86,7 @@ DockFolderBrowser::DockFolderBrowser(DockFolderBrowserServices services, QWidget
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(true);
     scroll_->setWidget(collection_);
+    paintScrollBarsInBands(*scroll_);
     scroll_->viewport()->installEventFilter(this);
     setFocusProxy(collection_);
 
@@ -339,15 +341,25 @@ QImage DockFolderBrowser::iconOf(const DockFolderItem& item) const {
         rootFolder_ ? folderSettings_.clampedIconSize() : std::max(itemSize_.size.width * 0.55, 16.0);
     const double ratio = devicePixelRatioF();
     const int pixels = static_cast<int>(std::ceil(side * ratio));
-    const auto fitted = [pixels](const QImage& image) {
-        return image.isNull() ? image
-                              : image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The files of one type share one picture, fitted to the cells once.
+    auto* self = const_cast<DockFolderBrowser*>(this);
+    const auto fitted = [self, pixels](const QImage& image) {
+        if (image.isNull()) return image;
+        const auto key = std::make_pair(image.cacheKey(), pixels);
+        if (const auto found = self->fittedIcons_.find(key); found != self->fittedIcons_.end())
+            return found->second.second;
+        if (self->fittedIcons_.size() >= kFittedIconLimit) self->fittedIcons_.clear();
+        QImage scaled = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // The source is kept with its copy, so that its key stands for it alone.
+        self->fittedIcons_.emplace(key, std::make_pair(image, scaled));
+        return scaled;
     };
     // A plain picture until a worker has read what the entry's own is made of: an entry's file is
     // never touched here, where a pipe or a hung disk would stop every dock.
-    const QImage placeholder = fitted(platform::genericFileIcon(item.kind == DockFolderItemKind::folder));
-    icons_.emplace(item.path, placeholder);
-    auto* self = const_cast<DockFolderBrowser*>(this);
+    const bool folder = item.kind == DockFolderItemKind::folder;
+    QImage& generic = folder ? self->genericFolderIcon_ : self->genericFileIcon_;
+    if (generic.isNull()) generic = platform::genericFileIcon(folder);
+    icons_.emplace(item.path, fitted(generic));
     // A picture kept from before arrives at once, during this paint: only a later one repaints.
     auto later = std::make_shared<bool>(false);
     platform::FileIcons::shared().requestIcon(item.path, self,

@@ -243,6 +243,11 @@ class DockFolderBrowser : public QWidget {
     FolderBrowserItemSize itemSize_;
     std::vector<Rect> frames_;
     mutable std::unordered_map<std::string, QImage> icons_;
+    // Pictures fitted to the cells, by the picture they were made from and their size; the plain
+    // pictures of files and folders for entries not read yet.
+    static constexpr std::size_t kFittedIconLimit = 64;
+    std::map<std::pair<qint64, int>, std::pair<QImage, QImage>> fittedIcons_;
+    QImage genericFileIcon_, genericFolderIcon_;
     QTimer refresh_;
     DockFolderWatch watch_;
     DockFolderWatchBatch pendingChanges_;

@@ -77,7 +77,12 @@ double easedTime(double share) {
     return share < 0.5 ? std::sqrt(share / 2) : 1 - std::sqrt((1 - share) / 2);
 }
 
-constexpr int kFrameMilliseconds = 16;
+// A change that moves the arc's end less than this, in device pixels, draws no motion: a noisy
+// sample moves nothing a user follows, and the next frame drawn for another reason takes it along.
+constexpr double kStillPixels = 3;
+// While the arc moves, a frame every two pixels of its end, at most 30 a second.
+constexpr double kStepPixels = 2;
+constexpr int kFrameMilliseconds = 33;
 
 }  // namespace
 
@@ -110,9 +115,7 @@ void WidgetGaugeRing::setProgress(double progress) {
     }
     const bool moving = motion_->isActive();
     motion_->stop();
-    // Less than a pixel from what is drawn shows nothing: the next frame drawn for another reason
-    // takes it along.
-    if (!moving && std::abs(progress - painted_) * arcPixels() < 1) {
+    if (!moving && std::abs(progress - painted_) * arcPixels() < kStillPixels) {
         shown_ = progress;
         return;
     }
@@ -137,8 +140,7 @@ void WidgetGaugeRing::stepMotion() {
         shown_ = shown;
         update();
     }
-    // The next frame when the arc has gone a whole pixel further; never faster than 60 a second.
-    const double next = eased * travel + 1;
+    const double next = eased * travel + kStepPixels;
     const double at = next >= travel ? kMotionMilliseconds : easedTime(next / travel) * kMotionMilliseconds;
     motion_->start(int(std::ceil(std::max(at, elapsed + kFrameMilliseconds) - elapsed)));
 }
@@ -526,8 +528,24 @@ void SystemStatsGaugeView::paintEvent(QPaintEvent*) {
     const double diameter = ringDiameter();
     const QRectF square(QPointF(width() / 2.0 - diameter / 2, height() / 2.0 - diameter / 2),
                         QSizeF(diameter, diameter));
-    paintRing(painter, square, diameter, progressToPaint(), tint());
-    paintCenter(painter, square);
+    const double progress = progressToPaint();
+    const QColor tint = this->tint();
+    if (scale() != 1) {
+        paintRing(painter, square, diameter, progress, tint);
+        paintCenter(painter, square);
+        return;
+    }
+    // At rest the dock paints the gauge twice for each frame (the second time for its outline), and
+    // the middle stays the same while the arc moves: both are copied from pictures.
+    const double ratio = devicePixelRatioF();
+    ring_.draw(painter, QPointF(0, 0), size(), ratio, std::make_tuple(progress, tint.rgba(), diameter),
+               [&](QPainter& p) { paintRing(p, square, diameter, progress, tint); });
+    const GaugeTextColors colours = gaugeTextColors(style_.textColor, style_.textCustomColor, palette());
+    const SystemUsageReading current = reading();
+    centre_.draw(painter, QPointF(0, 0), size(), ratio,
+                 std::make_tuple(current.primaryText, current.available ? std::string() : current.symbol,
+                                 colours.number.rgba(), colours.label.rgba(), tint.rgba(), diameter),
+                 [&](QPainter& p) { paintCenter(p, square); });
 }
 
 void SystemStatsGaugeView::paintCenter(QPainter& painter, const QRectF& square) {

@@ -48,8 +48,8 @@ QFont fittedGaugeFont(const QString& text, double size, QFont::Weight weight, do
 void scaleAboutCentre(QPainter& painter, const QRectF& box, double scale);
 
 // A ring of `tint`: a faint full track and, from the top clockwise, the arc of the progress with a
-// glow. A change of progress moves the arc over 0.45 s, drawn only as its end moves a whole pixel
-// (at most 60 times a second); a change of less than a pixel is taken without a frame. A pulsing ring
+// glow. A change of progress moves the arc over 0.45 s, drawn only as its end moves two whole pixels
+// (at most 30 times a second); a change of less than three pixels is taken without a frame. A pulsing ring
 // breathes: it grows by 8% and its glow brightens and widens, and back, every 1.8 s, while it is shown. The
 // centre is the owner's to draw.
 class WidgetGaugeRing : public QWidget {
@@ -175,6 +175,10 @@ class SystemStatsGaugeView final : public WidgetGaugeRing {
     Look shownLook_;
     // The battery as drawn for its reading, tint, icon size and text colour.
     CachedPicture<std::tuple<SystemUsageReading, QRgb, double, QRgb>> battery_;
+    // The ring as drawn for its progress, tint and diameter; its middle for its text, symbol,
+    // colours and diameter.
+    CachedPicture<std::tuple<double, QRgb, double>> ring_;
+    CachedPicture<std::tuple<std::string, std::string, QRgb, QRgb, QRgb, double>> centre_;
 };
 
 }  // namespace wharfside

@@ -299,6 +299,45 @@ TEST_F(ClockViewTest, WithSecondsItRepaintsOnEachNewSecondAndOnlyThen) {
     EXPECT_EQ(scheduler.pendingCount(), 1u);
 }
 
+// The areas the clock paints.
+class PaintAreas final : public QObject {
+  public:
+    std::vector<QRect> areas;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(ClockViewTest, ANewSecondRepaintsOnlyTheDigitsThatChange) {
+    make(ClockConfiguration{});
+    PaintAreas painted;
+    view->installEventFilter(&painted);
+    view->show();
+    testing::spinFor(20);
+    const QRect whole = view->rect();
+    const auto paintedOver = [&](double seconds) {
+        painted.areas.clear();
+        paintsAfter(seconds);
+        QRect area;
+        for (const QRect& r : painted.areas) area |= r;
+        return area;
+    };
+    // 10:00:00 to 10:00:01: the last digit, right of the middle, a small part of the clock.
+    const QRect one = paintedOver(0.7);
+    EXPECT_EQ(view->shownTexts().timeLine(), "10:00:01 AM");
+    EXPECT_FALSE(one.isEmpty());
+    EXPECT_LT(one.width(), whole.width() / 4);
+    EXPECT_GT(one.left(), whole.width() / 3);
+    // 10:00:09 to 10:00:10: both digits of the seconds, no more.
+    paintsAfter(8);
+    const QRect two = paintedOver(1);
+    EXPECT_EQ(view->shownTexts().timeLine(), "10:00:10 AM");
+    EXPECT_GT(two.width(), one.width());
+    EXPECT_LT(two.width(), whole.width() / 2);
+    EXPECT_GT(two.left(), whole.width() / 4);
+}
+
 // A stored glow far past its slider costs what the slider's largest does, and a tick blurs only the
 // line it changed: the date's glow stays from second to second.
 TEST_F(ClockViewTest, AStoredGlowIsHeldToItsSliderAndEachTickBlursOnlyTheLineItChanged) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -220,18 +221,26 @@ TEST_F(GaugeViewTest, ARebuiltViewRestartsItsSamplerOnlyForAnotherInterval) {
     EXPECT_EQ(SystemUsageSampler::existing(id)->currentInterval(), 5.0);
 }
 
-// Counts the frames a widget draws and what its ring showed at each.
+// Counts the frames a widget draws, what its ring showed at each and when.
 class FrameCounter final : public QObject {
   public:
-    explicit FrameCounter(WidgetGaugeRing& ring) : ring_(ring) { ring.installEventFilter(this); }
+    explicit FrameCounter(WidgetGaugeRing& ring) : ring_(ring) {
+        ring.installEventFilter(this);
+        clock_.start();
+    }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) shown.push_back(ring_.shownProgress());
+        if (event->type() == QEvent::Paint) {
+            shown.push_back(ring_.shownProgress());
+            at.push_back(clock_.elapsed());
+        }
         return false;
     }
     std::vector<double> shown;
+    std::vector<qint64> at;
 
   private:
     WidgetGaugeRing& ring_;
+    QElapsedTimer clock_;
 };
 
 // Shows the ring, lets its first frame pass and forgets it.
@@ -240,6 +249,7 @@ void settle(QWidget& widget, FrameCounter& frames) {
     ASSERT_TRUE(testing::spinUntil([&] { return !frames.shown.empty(); }));
     testing::spinFor(30);
     frames.shown.clear();
+    frames.at.clear();
 }
 
 // The ring as drawn on a clear image: the arc from the top clockwise with its round ends over a
@@ -283,7 +293,9 @@ TEST(WidgetGaugeRing, DrawsTheArcClockwiseFromTheTopOverItsTrack) {
     }
 }
 
-TEST(WidgetGaugeRing, DrawsAChangeOnlyAsItsArcMovesWholePixels) {
+// A noisy sample moves nothing a user follows; a change that shows moves the arc two pixels a frame
+// at most 30 times a second, and ends on the new value.
+TEST(WidgetGaugeRing, DrawsAChangeOnlyAsItsArcMovesAFewPixels) {
     struct Case {
         const char* name;
         double from, to;
@@ -291,10 +303,9 @@ TEST(WidgetGaugeRing, DrawsAChangeOnlyAsItsArcMovesWholePixels) {
     };
     // A 48-point ring: its arc runs about 134 pixels round.
     const Case cases[] = {
-        {"under a pixel", 0.40, 0.404, 0, 0},
-        {"one percent", 0.40, 0.41, 1, 2},
-        {"half the ring", 0.0, 0.5, 12, 29},
-        {"back down", 0.9, 0.2, 12, 29},
+        {"under a pixel", 0.40, 0.404, 0, 0},   {"two pixels of noise", 0.40, 0.415, 0, 0},
+        {"three percent", 0.40, 0.43, 1, 3},    {"half the ring", 0.0, 0.5, 8, 16},
+        {"from 10 % to 70 %", 0.1, 0.7, 8, 16}, {"back down", 0.9, 0.2, 8, 16},
     };
     for (const Case& c : cases) {
         WidgetGaugeRing ring;
@@ -312,10 +323,12 @@ TEST(WidgetGaugeRing, DrawsAChangeOnlyAsItsArcMovesWholePixels) {
         if (!frames.shown.empty()) {
             EXPECT_DOUBLE_EQ(frames.shown.back(), c.to) << c.name;
         }
-        // Each frame before the last moves the arc on, in one direction, a pixel or more.
+        // Each frame before the last moves the arc on, in one direction, two pixels or more, a
+        // thirtieth of a second or more after the one before.
         for (std::size_t i = 1; i + 1 < frames.shown.size(); ++i) {
             const double step = (frames.shown[i] - frames.shown[i - 1]) * (c.to > c.from ? 1 : -1);
-            EXPECT_GE(step * ring.arcPixels(), 0.99) << c.name << " frame " << i;
+            EXPECT_GE(step * ring.arcPixels(), 1.99) << c.name << " frame " << i;
+            EXPECT_GE(frames.at[i] - frames.at[i - 1], 32) << c.name << " frame " << i;
         }
     }
 }
@@ -325,8 +338,8 @@ TEST(WidgetGaugeRing, SmallStepsAddUpToAFrameAndAnAnswerInFlightTurnsTheArc) {
     ring.resize(48, 48);
     FrameCounter frames(ring);
     settle(ring, frames);
-    // Three steps of 0.45 pixels each: the third is 1.35 pixels from what is drawn.
-    const double step = 0.45 / ring.arcPixels();
+    // Three steps of 1.2 pixels each: the third is 3.6 pixels from what is drawn.
+    const double step = 1.2 / ring.arcPixels();
     ring.setProgress(step);
     ring.setProgress(2 * step);
     EXPECT_FALSE(ring.isMoving());
@@ -375,10 +388,15 @@ TEST_F(GaugeViewTest, AGaugeDrawsAgainOnlyForWhatItShowsDifferently) {
     sample(404);
     EXPECT_TRUE(frames.shown.empty()) << frames.shown.size() << " frames";
     EXPECT_EQ(gauge->tooltipText(), "CPU \u00B7 CPU 40%");
-    // 45%: a new number, drawn at once, and six pixels of arc, a frame each and one for its end.
+    // 42%: a new number, drawn once; under three pixels of arc, taken along without a motion.
+    sample(420);
+    EXPECT_EQ(frames.shown.size(), 1u);
+    EXPECT_DOUBLE_EQ(gauge->shownProgress(), 0.42);
+    frames.shown.clear();
+    // 45%: a new number, drawn at once, and four pixels of arc, a frame for each two and one for its end.
     sample(450);
     EXPECT_FALSE(frames.shown.empty());
-    EXPECT_LE(frames.shown.size(), 8u);
+    EXPECT_LE(frames.shown.size(), 4u);
     EXPECT_DOUBLE_EQ(gauge->shownProgress(), 0.45);
     // 85%: the tint turns red with the motion.
     sample(850);

@@ -443,9 +443,12 @@ ImportExportServices AppDelegate::importExportServices() {
                                c_.platform.applications.get()](const std::filesystem::path& folder) {
         if (applications) applications->open({folder.string()});
     };
+    // Modal to the window it came from only: the docks and the Manager answer while it reads.
     services.openImportWizard = [backups = services.backups, alerts = &c_.alerts] {
-        WharfsideImportWizardView wizard({*backups, *alerts}, QApplication::activeWindow());
-        wizard.exec();
+        auto* wizard = new WharfsideImportWizardView({*backups, *alerts}, QApplication::activeWindow());
+        wizard->setAttribute(Qt::WA_DeleteOnClose);
+        wizard->setWindowModality(Qt::WindowModal);
+        wizard->show();
     };
     services.clock = &c_.clock;
     return services;

@@ -545,7 +545,11 @@ void AppDelegate::updateRunningStatus() {
                              ApplicationResolution::bundlePath(application, applications));
     QThreadPool::globalInstance()->start(
         [weak = std::weak_ptr(self_), snapshot = std::move(snapshot), running = std::move(running)] {
-            const auto found = RunningAppsTracker::collect(running);
+            std::vector<std::string> itemPaths;
+            for (const auto& [id, elements] : snapshot)
+                for (const auto& element : elements)
+                    if (const DockItem* item = element.item()) itemPaths.push_back(item->path);
+            const auto found = RunningAppsTracker::collect(running, itemPaths);
             auto result = std::make_shared<std::vector<std::pair<Uuid, std::vector<DockElement>>>>();
             for (const auto& [id, elements] : snapshot)
                 if (auto updated = RunningAppsTracker::updatedElements(elements, found))

@@ -93,7 +93,7 @@ class DesktopServices::Icons final : public ItemIcons {
         return std::nullopt;
     }
     std::optional<QImage> workspaceIcon(const std::string& path) override {
-        return platform::FileIcons::shared().highResolutionIcon(path);
+        return platform::FileIcons::shared().iconIfKept(path);
     }
 
   private:

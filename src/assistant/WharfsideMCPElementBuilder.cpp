@@ -170,7 +170,8 @@ DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue:
         name = path == "/" ? path : deletingPathExtension(fs::path(path).filename().string());
     DockItem result(name, path, kind == "folder" ? DockItemType::folder : DockItemType::application,
                     application ? std::optional(desktopEntryIdentifier(path)) : std::nullopt, id);
-    if (c_.dock && c_.dock->services.icons) result.icon = c_.dock->services.icons->highResolutionIcon(path);
+    // The desktop's picture when it is known; else the item's view shows it once read.
+    if (c_.dock && c_.dock->services.icons) result.icon = c_.dock->services.icons->iconIfKept(path);
     if (previous) {
         result.notificationCount = previous->notificationCount;
         result.isRunning = previous->isRunning;

@@ -39,16 +39,25 @@ std::string readOrThrow(const fs::path& file) {
     return *text;
 }
 
-}  // namespace
-
-Service::OperationResult Service::importBackup(const fs::path& bundle, const ImportDockPlans& plans) const {
+ImportDockPlans importingPlans(const ImportDockPlans& plans) {
     ImportDockPlans selected;
     std::copy_if(plans.begin(), plans.end(), std::back_inserter(selected),
                  [](const WharfsideImportDockPlan& plan) { return plan.isImporting(); });
-    if (selected.empty()) throw BundleError(BundleError::Code::noDocksSelected);
+    if (selected.empty()) throw Service::BundleError(Service::BundleError::Code::noDocksSelected);
+    return selected;
+}
 
-    const ReadBackup read = readBackup(bundle);
+}  // namespace
+
+Service::OperationResult Service::importBackup(const fs::path& bundle, const ImportDockPlans& plans) const {
+    importingPlans(plans);
+    return importReadBackup(readBackup(bundle), plans);
+}
+
+Service::OperationResult Service::importReadBackup(const ReadBackup& read,
+                                                   const ImportDockPlans& plans) const {
     try {
+        const ImportDockPlans selected = importingPlans(plans);
         const DockDataV5 current = currentDockConfiguration();
         const DockDataV5 next = applyImportPlans(current, read.dockData, selected);
         commitImport(next, read.folder / "icons");

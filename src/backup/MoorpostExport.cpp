@@ -219,18 +219,23 @@ Service::OperationResult Service::writeMoorpostPackage(
 }
 
 QImage Service::itemPicture(const DockDataV5::DockItem& item) const {
+    const auto customIcon = item.customIconId ? Uuid::parse(*item.customIconId) : std::nullopt;
+    std::error_code error;
     if (pictures_) {
         const auto found = pictures_->find(item.id);
-        return found == pictures_->end() ? QImage() : found->second;
+        if (found == pictures_->end()) return {};
+        // The desktop's picture goes only with a file or folder that is there, looked at here, on the
+        // worker.
+        if (!customIcon && (item.path.empty() || !fs::exists(item.path, error))) return {};
+        return found->second;
     }
-    const auto customIcon = item.customIconId ? Uuid::parse(*item.customIconId) : std::nullopt;
     if (customIcon) return libraryIcon(c_.icons(), *customIcon);
-    std::error_code error;
     if (!item.path.empty() && fs::exists(item.path, error) && c_.fileIcon) return c_.fileIcon(item.path);
     return {};
 }
 
-void Service::exportMoorpostPackageInBackground(const fs::path& destination, const std::set<Uuid>& dockIDs,
+void Service::exportMoorpostPackageInBackground(const fs::path& destination,
+                                                const std::optional<std::set<Uuid>>& dockIDs,
                                                 std::function<void(ExportOutcome)> completion) const {
     // A copy of the service that writes the archive from what is taken here, and nothing else of the
     // running program.
@@ -238,31 +243,55 @@ void Service::exportMoorpostPackageInBackground(const fs::path& destination, con
     worker->c_.application = [] { return nullptr; };
     DockDataV5 configuration;
     std::map<Uuid, std::string> presentations;
+    auto pictures = std::make_shared<std::map<Uuid, QImage>>();
+    // The items whose picture is the desktop's, read on a file reader when the service can.
+    std::vector<std::pair<Uuid, std::string>> desktopPictures;
     try {
         configuration = currentDockConfiguration();
         presentations = widgetPresentations(configuration.docks, dockIDs);
-        auto pictures = std::make_shared<std::map<Uuid, QImage>>();
         for (const auto* dock : chosenDocks(configuration.docks, dockIDs))
             for (const auto& element : dock->elements)
-                if (const auto* item = element.item()) (*pictures)[item->id] = itemPicture(*item);
-        worker->pictures_ = std::move(pictures);
+                if (const auto* item = element.item()) {
+                    const bool custom = item->customIconId && Uuid::parse(*item->customIconId);
+                    if (!custom && c_.requestFileIcon && !item->path.empty())
+                        desktopPictures.emplace_back(item->id, item->path);
+                    else
+                        (*pictures)[item->id] = itemPicture(*item);
+                }
     } catch (...) {
         completion(std::current_exception());
         return;
     }
-    QThreadPool::globalInstance()->start(
-        [worker, destination, dockIDs, configuration = std::move(configuration),
+    const auto write = std::make_shared<std::function<void()>>(
+        [worker, pictures, destination, dockIDs, configuration = std::move(configuration),
          presentations = std::move(presentations), completion = std::move(completion)]() mutable {
-            ExportOutcome outcome;
-            try {
-                outcome = worker->writeMoorpostPackage(destination, configuration, dockIDs, presentations);
-            } catch (...) {
-                outcome = std::current_exception();
-            }
-            platform::MainQueue::async(
-                [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
-                    completion(std::move(outcome));
+            worker->pictures_ = pictures;
+            QThreadPool::globalInstance()->start(
+                [worker, destination, dockIDs, configuration = std::move(configuration),
+                 presentations = std::move(presentations), completion = std::move(completion)]() mutable {
+                    ExportOutcome outcome;
+                    try {
+                        outcome =
+                            worker->writeMoorpostPackage(destination, configuration, dockIDs, presentations);
+                    } catch (...) {
+                        outcome = std::current_exception();
+                    }
+                    platform::MainQueue::async(
+                        [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
+                            completion(std::move(outcome));
+                        });
                 });
+        });
+    if (desktopPictures.empty()) return (*write)();
+    // Each picture's first answer counts (a stand-in when its file takes past the reading's deadline);
+    // the archive is written once all are in.
+    auto waiting = std::make_shared<std::set<Uuid>>();
+    for (const auto& [id, path] : desktopPictures) waiting->insert(id);
+    for (const auto& [id, path] : desktopPictures)
+        c_.requestFileIcon(path, [id, pictures, waiting, write](const QImage& picture) {
+            if (!waiting->erase(id)) return;
+            (*pictures)[id] = picture;
+            if (waiting->empty()) (*write)();
         });
 }
 

@@ -101,8 +101,12 @@ Service& Service::shared() {
         Collaborators c;
         c.persistence = []() -> DockPersistenceManager& { return DockPersistenceManager::shared(); };
         c.icons = []() -> CustomIconManager& { return CustomIconManager::shared(); };
+        // Only what is known without reading the file on the main thread.
         c.fileIcon = [](const std::string& path) {
-            return platform::FileIcons::shared().highResolutionIcon(path);
+            return platform::FileIcons::shared().iconIfKept(path).value_or(QImage());
+        };
+        c.requestFileIcon = [](const std::string& path, std::function<void(QImage)> done) {
+            platform::FileIcons::shared().requestIcon(path, QCoreApplication::instance(), std::move(done));
         };
         return c;
     }());

@@ -170,8 +170,11 @@ class WharfsideBackupBundleService {
         // The stored configuration, read when no application runs or off the main thread.
         std::function<DockPersistenceManager&()> persistence;
         std::function<CustomIconManager&()> icons;
-        // The desktop's picture for a file or folder.
+        // The desktop's picture for a file or folder, at once (a share export on the calling thread).
         std::function<QImage(const std::string& path)> fileIcon;
+        // The same read away from the main thread: `done` gets it on the main thread, at least once.
+        // The background share export uses it when given.
+        std::function<void(const std::string& path, std::function<void(QImage)> done)> requestFileIcon;
         // The application's support folder ("icons" in it travels with a backup); the XDG data
         // folder's "Wharfside" when absent.
         std::optional<std::filesystem::path> supportDirectory;
@@ -227,6 +230,9 @@ class WharfsideBackupBundleService {
     // docks, keeping a pre-import snapshot first, merging the icons, saving, and rebuilding the running
     // docks. Throws noDocksSelected, before anything is read, when no plan imports.
     OperationResult importBackup(const std::filesystem::path& bundle, const ImportDockPlans& plans) const;
+    // The same for a bundle read already (by `readBackup`, on a worker): everything after the
+    // reading. The read folder is removed in every case.
+    OperationResult importReadBackup(const ReadBackup& read, const ImportDockPlans& plans) const;
     // The current configuration with the plans carried out: `replace` puts the backup dock, under the
     // replaced id, at the end; `addNew` appends a copy with new dock and element ids. Names are made
     // unique against the docks of the list. Pure.
@@ -258,11 +264,12 @@ class WharfsideBackupBundleService {
                                                     const std::optional<std::set<Uuid>>& dockIDs) const;
     std::optional<std::string> presentationJSON(const DockDataV5::WidgetData& widget) const;
     using ExportOutcome = std::variant<OperationResult, std::exception_ptr>;
-    // The share export of the chosen docks with its archive written on a worker thread: the docks,
-    // their widget summaries and their pictures are taken first, on the main thread (the desktop's
-    // icon theme is read there only). The completion runs on the main thread.
+    // The share export of the chosen docks (every dock when none are named) with its archive written
+    // on a worker thread: the docks and their widget summaries are taken first, on the main thread,
+    // then their pictures, files' read on a file reader (`requestFileIcon`). The completion runs on
+    // the main thread.
     void exportMoorpostPackageInBackground(const std::filesystem::path& destination,
-                                           const std::set<Uuid>& dockIDs,
+                                           const std::optional<std::set<Uuid>>& dockIDs,
                                            std::function<void(ExportOutcome)> completion) const;
     // Unpacks and checks a share package ("moorpost" manifest of version 1, "dockState.public.json");
     // the folder it gives is the caller's to remove.

@@ -88,7 +88,9 @@ std::string ShimIPCDiagnostic::symbolicName(int code) {
 }
 
 std::string ShimIPCDiagnostic::stderrLine() const {
-    const std::string what = posixCode ? errnoPhrase(*posixCode, detail) : detail;
+    std::string what = posixCode ? errnoPhrase(*posixCode, detail) : detail;
+    // A detail written as a sentence (the bridge's refusal) ends before the hint once.
+    if (what.ends_with('.')) what.pop_back();
     return "wharfside-mcp: IPC " + std::string(toRaw(operation)) + " failed at " + socketPath + ": " + what +
            ". " + recoveryHint;
 }
@@ -400,14 +402,18 @@ void ShimIPCClient::performHandshake() {
         const bool unauthorized = error->code == MCPErrorCode::unauthorized;
         throw ShimIPCError(
             error->code, error->message, std::nullopt,
+            // The bridge's advice for a refused token is for the assistant; the line names one place.
             ShimIPCDiagnostic{unauthorized ? Operation::authenticate : Operation::handshake, path,
-                              std::nullopt, error->message,
+                              std::nullopt,
+                              unauthorized ? "the connection token is not valid for this Wharfside session"
+                                           : error->message,
                               unauthorized ? "Restart Wharfside to refresh the connection token"
                                            : "Update or restart Wharfside, then try again"});
     }
     const auto& ok = std::get<MCPHandshakeOK>(response.value);
     if (ok.protocolVersion != MCPProtocolVersion)
-        throw ShimIPCError(MCPErrorCode::versionMismatch, "Unexpected bridge protocol version");
+        throw ShimIPCError(MCPErrorCode::versionMismatch,
+                           "Unexpected bridge protocol version. Update Wharfside to the latest version.");
     if (configuration_.expectedIdentity && ok.appVersion != toRaw(*configuration_.expectedIdentity))
         throw ShimIPCError(
             MCPErrorCode::versionMismatch,

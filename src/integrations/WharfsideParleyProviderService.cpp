@@ -320,6 +320,8 @@ void WharfsideParleyProviderService::refreshIntegrations(std::function<void()> d
             for (const auto& status : read.value->statuses)
                 rows.push_back(ParleyIntegrationRow::of(status, read.value->records));
             endpoints_ = std::move(read.value->ports);
+            savedOrder_.clear();
+            for (const auto& record : read.value->records) savedOrder_.push_back(record.credential.id());
             assign(integrations_, std::move(rows), &WharfsideParleyProviderService::integrationsChanged);
             finish();
         });
@@ -335,7 +337,11 @@ void WharfsideParleyProviderService::refreshTidewalkAvailability() {
 
 void WharfsideParleyProviderService::checkCompanionAgain() {
     refreshTidewalkAvailability();
-    if (stopping_ || !companionRefusal_ || !c_.companionRecheck) return;
+    if (companionRefusal_) lookAtRunningCompanion();
+}
+
+void WharfsideParleyProviderService::lookAtRunningCompanion() {
+    if (stopping_ || !c_.companionRecheck) return;
     const Uuid generation = lifecycleGeneration_;
     await<std::optional<CompanionRefusal>>(
         [recheck = c_.companionRecheck] { return recheck(); },

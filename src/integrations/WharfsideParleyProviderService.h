@@ -168,7 +168,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
         CompanionLookup companion = {};
         // None: a refused companion goes without a word on its card.
         CompanionRefusalCheck companionRefusal = {};
-        // None: "Check Again" leaves a refusal shown until the companion's next message.
+        // None: "Check Again" leaves a refusal shown until the companion's next message, and an offer
+        // the running companion was refused shows no reason.
         CompanionRecheck companionRecheck = {};
         // None: no host, so connect requests go unanswered.
         ConnectionHostFactory connectionHosts = {};
@@ -276,8 +277,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     void reloadConnections();
     // As many grants are saved as the provider keeps: an application that replaces none is refused.
     bool grantsFull() const { return integrations_.size() >= kMaximumSavedGrants; }
-    // The companion's grants but its newest served one (its newest when none is served): what a
-    // list filled by earlier pairings of the companion can give up.
+    // The companion's grants but its newest served one (its newest when none is served), newest as
+    // saved: what a list filled by earlier pairings of the companion can give up.
     std::vector<Uuid> olderCompanionGrants() const;
 
     // Whether the consumer is the companion. permissionDenied for scopes beyond the docks contract's
@@ -350,6 +351,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
 
     void finishStart();
     void installConnectionHost();
+    // Shows the running companion's refusal, or ends the one shown when it runs unchanged.
+    void lookAtRunningCompanion();
     void observeDockChanges();
     void observeWorkspace();
     Approve approveCallback();
@@ -395,6 +398,8 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     std::string bundleID_;
     std::shared_ptr<parley::ParleyProvider> provider_;
     std::map<Uuid, std::uint16_t> endpoints_;
+    // The saved grants' ids oldest first, as the store keeps them: the rows go in the order of their ids.
+    std::vector<Uuid> savedOrder_;
     std::unique_ptr<ConnectionHost> connectionHost_;
     Uuid connectionGeneration_ = Uuid::generate();
     // The waiting approval's answer; resolveApproval calls it once.

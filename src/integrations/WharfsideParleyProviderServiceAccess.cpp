@@ -113,6 +113,9 @@ void WharfsideParleyProviderService::connect(bool allowControl, bool allowObserv
             if (!sent.error || connectionGeneration_ != attempt) return;
             cancelConnectionFlow();
             setStatus("Couldn’t connect to Tidewalk. " + errorText(sent.error));
+            // The offer goes only to a companion proved unchanged: one refused never asks, so the card
+            // learns why from the running companion.
+            if (errorName(sent.error) == toRaw(ParleyError::permissionDenied)) lookAtRunningCompanion();
         });
 
     expiryTask_.cancel();
@@ -429,9 +432,13 @@ void WharfsideParleyProviderService::revokeAll(const std::vector<Uuid>& ids) {
 }
 
 std::vector<Uuid> WharfsideParleyProviderService::olderCompanionGrants() const {
+    // Oldest first as saved: the rows' own order is that of their ids, which says nothing of age.
     std::vector<const ParleyIntegrationRow*> companion;
-    for (const auto& row : integrations_)
-        if (row.isTidewalk) companion.push_back(&row);
+    for (const auto& id : savedOrder_) {
+        const auto row = std::find_if(integrations_.begin(), integrations_.end(),
+                                      [&id](const ParleyIntegrationRow& row) { return row.id == id; });
+        if (row != integrations_.end() && row->isTidewalk) companion.push_back(&*row);
+    }
     if (companion.size() < 2) return {};
     const auto kept = std::find_if(companion.rbegin(), companion.rend(), [](const ParleyIntegrationRow* row) {
         return row->state == ParleyIntegrationRowState::ready;

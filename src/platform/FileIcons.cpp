@@ -85,34 +85,81 @@ QImage FileIcons::iconFromSource(const std::string& path, const FileIconSource& 
 }
 
 void FileIcons::requestIcon(const std::string& path, QObject* context, std::function<void(QImage)> done) {
-    const std::string key = standardizedPath(path);
+    request(standardizedPath(path), context, std::move(done), true);
+}
+
+std::optional<QImage> FileIcons::iconIfKept(const std::string& path, QObject* context,
+                                            std::function<void(QImage)> arrived) {
+    // A kept picture answers inside the call; anything later goes to `arrived`.
+    auto answeredNow = std::make_shared<std::optional<QImage>>();
+    auto asking = std::make_shared<bool>(true);
+    QObject* waiter = arrived ? context : nullptr;
+    request(
+        standardizedPath(path), waiter,
+        [answeredNow, asking, arrived = std::move(arrived)](QImage image) {
+            if (*asking)
+                *answeredNow = std::move(image);
+            else
+                arrived(std::move(image));
+        },
+        false);
+    *asking = false;
+    return std::move(*answeredNow);
+}
+
+QImage FileIcons::iconWithoutWaiting(const std::string& path, QObject* context,
+                                     std::function<void(QImage)> arrived, bool folder) {
+    return iconIfKept(path, context, std::move(arrived)).value_or(genericFileIcon(folder));
+}
+
+void FileIcons::request(const std::string& key, QObject* context, std::function<void(QImage)> done,
+                        bool standInAtDeadline) {
     if (auto cached = cachedIcon(key)) return done(*cached);
     const IconRead read = iconRead();
     if (!read) return done(highResolutionIcon(key));
 
-    // A reading still under way at the deadline (a hung disk, a long queue) gets a stand-in first;
-    // the picture follows whenever it comes.
-    auto readDone = std::make_shared<bool>(false);
-    auto answer = std::make_shared<std::function<void(QImage)>>(std::move(done));
-    QTimer::singleShot(kReadDeadlineMilliseconds, context, [readDone, answer] {
-        if (!*readDone) (*answer)(genericFileIcon(false));
-    });
-    const QPointer<QObject> receiver(context);
-    fileReaders().start([this, read, key, receiver, readDone, answer, alive = std::weak_ptr<bool>(alive_)] {
+    const auto [found, isNew] = readings_.try_emplace(key, Reading{++readingSerial_, false, {}});
+    Reading& reading = found->second;
+    if (context) reading.waiters.push_back({context, done, standInAtDeadline});
+    if (!isNew) {
+        if (reading.overdue && context && standInAtDeadline) done(genericFileIcon(false));
+        return;
+    }
+    // A reading still under way at the deadline (a hung disk, a long queue) gives its waiters a
+    // stand-in; the picture follows whenever it comes.
+    const std::weak_ptr<bool> alive = alive_;
+    QTimer::singleShot(kReadDeadlineMilliseconds, QCoreApplication::instance(),
+                       [this, key, serial = reading.serial, alive] {
+                           if (alive.expired()) return;
+                           const auto late = readings_.find(key);
+                           if (late == readings_.end() || late->second.serial != serial) return;
+                           late->second.overdue = true;
+                           // A waiter may ask again from its answer: the list is copied first.
+                           const std::vector<Waiter> waiters = late->second.waiters;
+                           for (const Waiter& waiter : waiters)
+                               if (waiter.receiver && waiter.standInAtDeadline)
+                                   waiter.done(genericFileIcon(false));
+                       });
+    fileReaders().start([this, read, key, alive] {
         FileIconSource source = read(key);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [this, key, source = std::move(source), receiver, readDone, answer, alive] {
-                *readDone = true;
-                if (alive.expired()) return;
-                QImage image = iconFromSource(key, source);
-                const bool found = !image.isNull();
-                if (!found) image = genericFileIcon(source.folder);
-                keepIcon(key, image, found);
-                if (receiver) (*answer)(image);
+            [this, key, source = std::move(source), alive] {
+                if (!alive.expired()) readingEnded(key, source);
             },
             Qt::QueuedConnection);
     });
+}
+
+void FileIcons::readingEnded(const std::string& key, const FileIconSource& source) {
+    auto ended = readings_.extract(key);
+    QImage image = iconFromSource(key, source);
+    const bool found = !image.isNull();
+    if (!found) image = genericFileIcon(source.folder);
+    keepIcon(key, image, found);
+    if (ended.empty()) return;
+    for (const Waiter& waiter : ended.mapped().waiters)
+        if (waiter.receiver) waiter.done(image);
 }
 
 FileIcons& FileIcons::shared() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,6 +27,8 @@ struct FileIconSource {
     bool special = false;
     // The Icon key of an application's desktop entry.
     std::string desktopIcon;
+    // The picture file that key names by its path, as read (empty when it could not be).
+    std::string desktopIconFile;
     // The icon names of its type, found by its name and content, best first.
     std::vector<std::string> typeIconNames;
 };
@@ -55,10 +58,20 @@ class FileIcons {
     QImage highResolutionIcon(const std::string& path);
     // The same without touching the file on the main thread: `done` gets the picture at once from
     // the cache, else on the main thread once a worker has read what it is made of; when that takes
-    // past the deadline (a hung disk, a slow network folder), a generic picture first. Nothing is
-    // called once `context` is gone. Main thread.
+    // past the deadline (a hung disk, a slow network folder), a generic picture first. A path is read
+    // once however many ask for it meanwhile, so a hung one holds a single reader; who asks after
+    // its deadline gets the generic picture at once. Nothing is called once `context` is gone (none:
+    // the picture is only read into the cache). Main thread.
     static constexpr int kReadDeadlineMilliseconds = 2000;
     void requestIcon(const std::string& path, QObject* context, std::function<void(QImage)> done);
+    // The kept picture of the path, at once; when none is kept, none, and a worker reads the path:
+    // `arrived` gets its picture then (only then: not the generic one at the deadline). Nothing is
+    // called once `context` is gone (none: the picture is only read into the cache). Main thread.
+    std::optional<QImage> iconIfKept(const std::string& path, QObject* context = nullptr,
+                                     std::function<void(QImage)> arrived = {});
+    // The same with a generic stand-in (a folder's for `folder`) for a picture not kept.
+    QImage iconWithoutWaiting(const std::string& path, QObject* context, std::function<void(QImage)> arrived,
+                              bool folder = false);
     // The key a path is kept under.
     static std::string standardizedPath(const std::string& path);
 
@@ -78,6 +91,10 @@ class FileIcons {
 
   private:
     std::optional<QImage> cachedIcon(const std::string& key) const;
+    // `standInAtDeadline`: the waiter also takes the generic picture when the reading is overdue.
+    void request(const std::string& key, QObject* context, std::function<void(QImage)> done,
+                 bool standInAtDeadline);
+    void readingEnded(const std::string& key, const FileIconSource& source);
     // `found`: the desktop had the picture; a stand-in is kept only briefly.
     void keepIcon(const std::string& key, const QImage& image, bool found);
 
@@ -91,6 +108,19 @@ class FileIcons {
     // Cleared when the icons go, so that a late worker's answer finds nothing to fill.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::map<std::string, Entry> cache_;
+    // The paths a worker reads now, with who waits for each; main thread only.
+    struct Waiter {
+        QPointer<QObject> receiver;
+        std::function<void(QImage)> done;
+        bool standInAtDeadline;
+    };
+    struct Reading {
+        std::uint64_t serial;
+        bool overdue = false;
+        std::vector<Waiter> waiters;
+    };
+    std::map<std::string, Reading> readings_;
+    std::uint64_t readingSerial_ = 0;
     NotificationCenter* notifications_;
     std::uint64_t fileOperations_ = 0;
 };

@@ -128,7 +128,7 @@ TEST_F(SharePackageImport, TheBackgroundExportWritesTheChosenDockAndAnswersOnThe
     const fs::path destination = out() / "wharfside-share-1.wharfsideshare";
 
     std::optional<Service::ExportOutcome> outcome;
-    service->exportMoorpostPackageInBackground(destination, {dock.id},
+    service->exportMoorpostPackageInBackground(destination, std::set<Uuid>{dock.id},
                                                [&](Service::ExportOutcome o) { outcome = std::move(o); });
     // The pictures are taken before the call returns, on this thread.
     EXPECT_EQ(fileIconRequests, std::vector<std::string>{file.string()});
@@ -142,7 +142,8 @@ TEST_F(SharePackageImport, TheBackgroundExportWritesTheChosenDockAndAnswersOnThe
     Service::removeItemQuietly(read.folder);
 
     outcome.reset();
-    service->exportMoorpostPackageInBackground(out() / "gone.wharfsideshare", {Uuid::generate()},
+    service->exportMoorpostPackageInBackground(out() / "gone.wharfsideshare",
+                                               std::set<Uuid>{Uuid::generate()},
                                                [&](Service::ExportOutcome o) { outcome = std::move(o); });
     ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }, 60000));
     ASSERT_TRUE(std::holds_alternative<std::exception_ptr>(*outcome));

@@ -283,8 +283,12 @@ TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBri
     ASSERT_TRUE(refused && refused->diagnostic);
     EXPECT_EQ(refused->code, MCPErrorCode::unauthorized);
     EXPECT_EQ(refused->diagnostic->operation, Operation::authenticate);
-    EXPECT_EQ(refused->diagnostic->detail, refused->message);
-    EXPECT_EQ(refused->diagnostic->recoveryHint, "Restart Wharfside to refresh the connection token");
+    EXPECT_NE(refused->message.find("not valid for this Wharfside session"), std::string::npos);
+    // The assistant reads the bridge's words; the line names one place to act.
+    EXPECT_EQ(refused->diagnostic->stderrLine(),
+              "wharfside-mcp: IPC authenticate failed at " + socket.string() +
+                  ": the connection token is not valid for this Wharfside session. Restart Wharfside to "
+                  "refresh the connection token");
 
     auto otherGeneration = configuration(socket);
     otherGeneration.expectedIdentity = MCPAppIdentity::v5;
@@ -312,6 +316,9 @@ TEST_F(ShimClient, SymbolicNamesAreThoseOfThisSystemsNumbers) {
     EXPECT_EQ((ShimIPCDiagnostic{Operation::read, "/s", EAGAIN, "Resource temporarily unavailable", "h"}
                    .stderrLine()),
               "wharfside-mcp: IPC read failed at /s: EAGAIN (11): Resource temporarily unavailable. h");
+    EXPECT_EQ(
+        (ShimIPCDiagnostic{Operation::handshake, "/s", std::nullopt, "Refused as asked.", "h"}.stderrLine()),
+        "wharfside-mcp: IPC handshake failed at /s: Refused as asked. h");
 }
 
 }  // namespace

@@ -391,13 +391,22 @@ TEST_F(MCPTool, TheDoctorOnlyGreetsTheBridge) {
     const auto failed = runProgram(WHARFSIDE_MCP_TOOL, {"--app", "v4", "--doctor"}, {}, environment);
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
-    EXPECT_EQ(
-        failed.err.rfind(
-            "wharfside-v4: connection failed. Turn on AI Assistant in Wharfside Settings > Integrations. "
-            "wharfside-mcp: IPC connect failed at ",
-            0),
-        0u)
+    EXPECT_EQ(failed.err.rfind("wharfside-v4: connection failed. wharfside-mcp: IPC connect failed at ", 0),
+              0u)
         << failed.err;
+    // The place to act is named once, by the failure that knows it.
+    const std::string place = "AI Assistant in Wharfside Settings > Integrations";
+    const auto named = failed.err.find(place);
+    EXPECT_NE(named, std::string::npos) << failed.err;
+    EXPECT_EQ(failed.err.find(place, named + 1), std::string::npos) << failed.err;
+
+    // A bridge of another generation answers: what to check, and no word of the settings.
+    environment.insert("WHARFSIDE_MCP_SOCKET", QString::fromStdString(fake.socket));
+    const auto other = runProgram(WHARFSIDE_MCP_TOOL, {"--app", "v5", "--doctor"}, {}, environment);
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.err,
+              "wharfside-v5: connection failed. The authenticated socket belongs to a different Wharfside "
+              "version. Check --app and WHARFSIDE_MCP_SOCKET before retrying.\n");
 }
 
 TEST_F(MCPTool, APermissionFailureNeverLaunchesTheApplication) {

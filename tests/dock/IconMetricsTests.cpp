@@ -146,7 +146,9 @@ TEST(IconMetrics, RunningDotSidesHoverAndBounce) {
 }
 
 TEST(IconImage, FoldersAreTintedAndApplicationsShowTheDesktopsIcon) {
-    testing::ServicesFixture f;
+    // The desktop's picture of a path, as an item's view read it.
+    QImage desktops(8, 8, QImage::Format_ARGB32_Premultiplied);
+    desktops.fill(Qt::blue);
     QImage stored(8, 8, QImage::Format_ARGB32_Premultiplied);
     stored.fill(Qt::transparent);
     stored.setPixelColor(2, 2, Qt::green);
@@ -155,22 +157,25 @@ TEST(IconImage, FoldersAreTintedAndApplicationsShowTheDesktopsIcon) {
 
     for (const std::string tint : {"#FF0000", "FF0000", "#FF0000FF"}) {
         box.iconTintColor = tint;
-        const QImage tinted = IconImage::baseIconImage(box, f.icons);
+        const QImage tinted = IconImage::baseIconImage(box, desktops);
         EXPECT_EQ(tinted.pixelColor(2, 2), QColor(Qt::red)) << tint;
         EXPECT_EQ(tinted.pixelColor(5, 5).alpha(), 0) << "only the icon's own shape takes the tint";
     }
     box.iconTintColor = "F00";
-    EXPECT_EQ(IconImage::baseIconImage(box, f.icons).pixelColor(2, 2), QColor(Qt::green));
+    EXPECT_EQ(IconImage::baseIconImage(box, desktops).pixelColor(2, 2), QColor(Qt::green));
 
     DockItem app = testing::application("Tool");
     app.icon = stored;
     app.iconTintColor = "#FF0000";
-    EXPECT_EQ(IconImage::baseIconImage(app, f.icons).pixelColor(2, 2), QColor(Qt::blue))
+    EXPECT_EQ(IconImage::baseIconImage(app, desktops).pixelColor(2, 2), QColor(Qt::blue))
         << "applications show the desktop's icon and ignore a tint";
     app.customIconId = Uuid::generate();
-    EXPECT_EQ(IconImage::baseIconImage(app, f.icons).pixelColor(2, 2), QColor(Qt::green));
+    EXPECT_EQ(IconImage::baseIconImage(app, desktops).pixelColor(2, 2), QColor(Qt::green));
     DockItem bare = folder("Bare");
-    EXPECT_TRUE(IconImage::baseIconImage(bare, f.icons).isNull());
+    EXPECT_TRUE(IconImage::baseIconImage(bare, QImage()).isNull());
+    bare.iconTintColor = "#FF0000";
+    EXPECT_EQ(IconImage::baseIconImage(bare, desktops).pixelColor(2, 2), QColor(Qt::red))
+        << "a folder that keeps no picture shows its path's, tinted";
 
     EXPECT_EQ(IconImage::resizedImage(stored, Size{0, 10}, 2.0).size(), stored.size()) << "unusable sizes";
     EXPECT_EQ(IconImage::resizedImage(stored, Size{10, 10}, 0.2).size(), QSize(10, 10))

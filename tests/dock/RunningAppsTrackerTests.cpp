@@ -22,9 +22,9 @@ TEST(RunningAppsTracker, MarksItemsByDesktopIdOrByResolvedPath) {
     Folder folder;
     testing::writeApplicationEntry(folder / "real.desktop", "Real");
     std::filesystem::create_symlink(folder / "real.desktop", folder / "link.desktop");
-    const Snapshot snapshot =
-        RunningAppsTracker::collect({{std::string("org.example.Mail"), std::nullopt},
-                                     {std::nullopt, (folder / "link.desktop").string()}});
+    const Snapshot snapshot = RunningAppsTracker::collect(
+        {{std::string("org.example.Mail"), std::nullopt}, {std::nullopt, (folder / "link.desktop").string()}},
+        {(folder / "link.desktop").string(), (folder / "real.desktop").string()});
 
     DockItem byId("Mail", "/elsewhere/mail.desktop", DockItemType::application, "org.example.Mail");
     DockItem throughLink("Link", (folder / "link.desktop").string(), DockItemType::application);
@@ -46,6 +46,11 @@ TEST(RunningAppsTracker, MarksItemsByDesktopIdOrByResolvedPath) {
 
     EXPECT_FALSE(RunningAppsTracker::updatedElements(*updated, snapshot)) << "nothing to change";
     EXPECT_FALSE(RunningAppsTracker::updatedElements({}, snapshot));
+
+    // A path the worker did not resolve is taken as written, never looked up here.
+    std::filesystem::create_symlink(folder / "real.desktop", folder / "later.desktop");
+    const DockItem later("Later", (folder / "later.desktop").string(), DockItemType::application);
+    EXPECT_FALSE(RunningAppsTracker::updatedElements({later}, snapshot));
 }
 
 struct TrackerFixture {
@@ -176,6 +181,34 @@ TEST(RunningAppsTracker, APollThatFindsNothingNewDoesNoWork) {
     t.runWorker();
     EXPECT_FALSE(runs(t.model.elements(), 0));
     EXPECT_FALSE(runs(t.model.elements(), 1));
+}
+
+// An item's path is resolved on the worker, never in the pass on the main thread: one added while
+// the same applications run takes a pass of its own when an application runs by its path.
+TEST(RunningAppsTracker, ItemsPathsAreResolvedOnTheWorker) {
+    Folder folder;
+    testing::writeApplicationEntry(folder / "editor.desktop", "Editor");
+    std::filesystem::create_symlink(folder / "editor.desktop", folder / "alias.desktop");
+    TrackerFixture t;
+    t.model.setElements({DockItem("Alias", (folder / "alias.desktop").string(), DockItemType::application)});
+    platform::RunningApplication app;
+    app.pid = 5;
+    app.executable = folder / "editor.desktop";
+    t.applications.startRunning(app);
+    t.tracker.refresh();
+    ASSERT_EQ(t.queued.size(), 1u);
+    t.runWorker();
+    EXPECT_TRUE(t.editorRuns()) << "through its link, resolved on the worker";
+
+    std::filesystem::create_symlink(folder / "editor.desktop", folder / "second.desktop");
+    t.model.setElements(
+        {*t.model.elements()[0].item(),
+         DockItem("Second", (folder / "second.desktop").string(), DockItemType::application)});
+    t.tracker.refresh();
+    ASSERT_EQ(t.queued.size(), 1u) << "the new item's path is resolved on the worker";
+    EXPECT_FALSE(runs(t.model.elements(), 1));
+    t.runWorker();
+    EXPECT_TRUE(runs(t.model.elements(), 1));
 }
 
 TEST(RunningAppsTracker, FollowsTheDelegatesDocksAndWaitsWhileOneIsDragged) {

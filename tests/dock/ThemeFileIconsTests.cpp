@@ -2,6 +2,7 @@
 // the pixmaps folder last, absolute paths; the generic picture only where none of them has one.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -12,6 +13,7 @@
 #include <filesystem>
 
 #include "../platform/TestSupport.h"
+#include "../support/SpecialFiles.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/linux/ThemeFileIcons.h"
@@ -33,6 +35,10 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
     QImage cyan(32, 32, QImage::Format_ARGB32);
     cyan.fill(QColor(0, 255, 255));
     ASSERT_TRUE(cyan.save(QString::fromStdString((folder / "cyan.png").string())));
+    QImage red(256, 256, QImage::Format_Mono);
+    red.setColorTable({qRgb(224, 16, 16), qRgb(224, 16, 16)});
+    red.fill(0);
+    ASSERT_TRUE(red.save(QString::fromStdString((folder / "red.png").string())));
     const auto entry = [&folder](const std::string& name, const std::string& icon) {
         const auto file = folder / (name + ".desktop");
         writeText(file,
@@ -57,6 +63,7 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
         {"an absolute SVG path, drawn at the icon's size", (folder / "magenta.svg").string(),
          QColor(255, 0, 255), 256},
         {"an absolute PNG path", (folder / "cyan.png").string(), QColor(0, 255, 255), 32},
+        {"an absolute PNG of a one-colour palette", (folder / "red.png").string(), QColor(224, 16, 16), 256},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -69,8 +76,19 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
         }
         if (c.centre) {
             EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), *c.centre);
+            // As the settings windows show it: scaled down smoothly.
+            const QImage small = image.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            EXPECT_EQ(small.pixelColor(32, 32), *c.centre);
         }
     }
+
+    // A pipe named as the picture is refused by its kind: the generic icon, never a wait for a writer.
+    testing::UnwrittenPipe pipe(folder / "pipe.png");
+    ASSERT_TRUE(pipe.made());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(icons.highResolutionIcon(entry("piped", pipe.path().string())), generic);
+    EXPECT_LT(clock.elapsed(), testing::UnwrittenPipe::kReleaseMilliseconds / 2);
 }
 
 // The dock draws each theme icon once for its theme, name and size, and the many files of one type

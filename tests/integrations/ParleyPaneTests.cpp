@@ -393,6 +393,38 @@ TEST_F(ParleyPane, APairedCompanionThatIsRefusedSaysWhyInItsHeaderAndRowAndCheck
     EXPECT_FALSE(visible(card().buttonRow()));
 }
 
+TEST_F(ParleyPane, ACompanionRefusedAnOfferSaysWhyOnItsCardAndChecksAgain) {
+    shown();
+    // Connects while the companion runs refused; the offer fails as `failure`.
+    const auto connectRefused = [this](parley::ParleyError failure) {
+        companionRefusal = Service::CompanionRefusal{platform::ForeignCode::loaderVariables, {"LD_PRELOAD"}};
+        offerFailure = failure;
+        card().connectButton()->click();
+        work.finishAll();
+    };
+    // Refused as it runs, the companion is never offered access and never asks: the refused offer is
+    // what tells.
+    connectRefused(parley::ParleyError::permissionDenied);
+    EXPECT_EQ(companionRechecks, 1);
+    EXPECT_EQ(card().statusLabel()->text(), "Refused: started with LD_PRELOAD");
+    EXPECT_TRUE(card().guidanceLabel()->text().contains("LD_PRELOAD"));
+    EXPECT_TRUE(visible(card().guidanceLabel()));
+    EXPECT_TRUE(visible(card().checkAgainButton()));
+    EXPECT_TRUE(visible(card().connectButton()));
+
+    // Started again without the variable: "Check Again" finds it unchanged.
+    companionRefusal.reset();
+    card().checkAgainButton()->click();
+    work.finishAll();
+    EXPECT_EQ(card().statusLabel()->text(), "Available");
+    EXPECT_FALSE(visible(card().checkAgainButton()));
+
+    // An offer that fails for another reason is no refusal.
+    connectRefused(parley::ParleyError::unavailable);
+    EXPECT_EQ(companionRechecks, 2);
+    EXPECT_EQ(card().statusLabel()->text(), "Available");
+}
+
 TEST_F(ParleyPane, AFullListSaysSoAndOffersToRemoveTheCompanionsOlderConnections) {
     for (int n = 1; n <= 16; ++n)
         persistence->stored.push_back(

@@ -211,6 +211,23 @@ TEST_F(ProviderServiceAccess, AListFilledByTheCompanionsPairingsTakesItsNextOneA
     EXPECT_FALSE(service->busy());
 }
 
+TEST_F(ProviderServiceAccess, TheCompanionKeepsItsNewestSavedGrantWhateverItsID) {
+    // Saved newest last, each newer one with a smaller id: the rows, in the order of their ids, show
+    // the newest first.
+    for (int n = 16; n >= 1; --n)
+        persistence->stored.push_back(
+            consumerRecord(n, companionIdentity(), "Tidewalk " + std::to_string(n)));
+    started();
+    ASSERT_EQ(service->integrations().front().id, numberedRecord(1).credential.id());
+    const auto older = service->olderCompanionGrants();
+    ASSERT_EQ(older.size(), 15u);
+    EXPECT_EQ(std::find(older.begin(), older.end(), numberedRecord(1).credential.id()), older.end());
+    service->revokeAll(older);
+    work.finishAll();
+    ASSERT_EQ(persistence->stored.size(), 1u);
+    EXPECT_EQ(persistence->stored[0].credential.id(), numberedRecord(1).credential.id());
+}
+
 TEST_F(ProviderServiceAccess, ApprovalsAreRefusedUnlessTheServiceCanSave) {
     persistence->loadFailure = ParleyError::credentialLocked;
     started();

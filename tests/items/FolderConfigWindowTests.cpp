@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,9 +16,13 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
+#include "../support/Spin.h"
+#include "../support/StallingFileIcons.h"
 #include "controls/ColorWell.h"
 #include "dock/views/ItemChooserDialog.h"
 #include "platform/UserDefaults.h"
@@ -41,14 +46,11 @@ struct Applications {
             << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\n";
         return folder / (id + ".desktop");
     }
-    FolderPickerServices services() const {
-        return {[folder = folder] { return platform::DesktopEntries({folder}, {}); },
-                [](const std::string&) {
-                    QImage icon(8, 8, QImage::Format_ARGB32);
-                    icon.fill(Qt::darkGreen);
-                    return icon;
-                }};
+    FolderPickerServices services() {
+        return {[folder = folder] { return platform::DesktopEntries({folder}, {}); }, &icons};
     }
+    platform::sim::ManualScheduler scheduler;
+    testing::StallingFileIcons icons{scheduler};
 };
 
 DockItem projects() {
@@ -267,6 +269,9 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
         apps.services());
     EXPECT_TRUE(picker.availableApps().empty()) << "read when it comes on screen";
     picker.show();
+    EXPECT_EQ(picker.optionTitles(), (std::vector<std::string>{"Files (Default)"}))
+        << "the entries are read on a file reader";
+    ASSERT_TRUE(testing::spinUntil([&] { return !picker.isReading(); }));
     EXPECT_EQ(picker.optionTitles(), (std::vector<std::string>{"Files (Default)", "—", "Files", "Thunar"}));
     EXPECT_EQ(picker.selection(), std::nullopt) << "an identifier that is not offered selects nothing";
 
@@ -281,7 +286,55 @@ TEST(OpenWithAppPicker, OffersTheDesktopsFileManagerThenInstalledCandidatesInTab
     OpenWithAppPicker alone({[] { return std::optional<std::string>(); }, [](const auto&) {}},
                             none.services());
     alone.show();
+    ASSERT_TRUE(testing::spinUntil([&] { return !alone.isReading(); }));
     EXPECT_EQ(alone.optionTitles(), (std::vector<std::string>{"Files (Default)"}));
+}
+
+// The desktop's entries on a disk that hangs: both pickers come at once, with what they know without
+// the entries, and fill in once the entries are read.
+TEST(OpenWithAppPicker, BothPickersComeAtOnceWhileTheEntriesHangAndFillInOnceRead) {
+    Applications apps;
+    apps.install("thunar", "Thunar File Manager");
+    const fs::path files = apps.install("org.example.Files", "Example Files");
+    struct Hang {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool free = false;
+    };
+    auto hang = std::make_shared<Hang>();
+    FolderPickerServices services = apps.services();
+    services.applications = [hang, folder = apps.folder] {
+        std::unique_lock lock(hang->mutex);
+        hang->released.wait(lock, [&] { return hang->free; });
+        return platform::DesktopEntries({folder}, {});
+    };
+    FolderOpenerPreference preference = *FolderOpenerPreference::fromApplication(files);
+    fs::remove(files);
+
+    QElapsedTimer clock;
+    clock.start();
+    OpenWithAppPicker openWith({[] { return std::optional<std::string>("thunar"); }, [](const auto&) {}},
+                               services);
+    openWith.show();
+    FolderOpenerAppPicker opener(
+        {[&] { return preference; }, [](const FolderOpenerPreference&) {}},
+        [](QWidget*) { return std::optional<fs::path>(); }, services);
+    opener.show();
+    EXPECT_LT(clock.elapsed(), 1000) << "nothing waited on the entries";
+    EXPECT_EQ(openWith.optionTitles(), (std::vector<std::string>{"Files (Default)"}));
+    EXPECT_EQ(opener.nameLabel()->text(), "Example Files") << "the stored name meanwhile";
+    EXPECT_EQ(opener.statusLabel()->text(), "Folder opener");
+
+    {
+        std::lock_guard lock(hang->mutex);
+        hang->free = true;
+    }
+    hang->released.notify_all();
+    ASSERT_TRUE(testing::spinUntil([&] { return !openWith.isReading() && !opener.isReading(); }));
+    EXPECT_EQ(openWith.optionTitles(), (std::vector<std::string>{"Files (Default)", "—", "Thunar"}));
+    EXPECT_EQ(openWith.selection(), std::optional<std::optional<std::string>>(std::string("thunar")));
+    EXPECT_EQ(opener.statusLabel()->text(), "App missing") << "known once the entries are read";
+    EXPECT_EQ(apps.icons.callingThreadReads(), 0) << "no picture was read on the main thread";
 }
 
 TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {
@@ -314,6 +367,7 @@ TEST(FolderOpenerAppPicker, ShowsTheOpenerAndItsStateAndTakesOnlyApplications) {
 
     fs::remove(files);
     picker.refresh();
+    ASSERT_TRUE(testing::spinUntil([&] { return !picker.isReading(); }));
     EXPECT_TRUE(picker.isOpenerMissing());
     EXPECT_EQ(picker.statusLabel()->text(), "App missing");
     EXPECT_EQ(picker.nameLabel()->text(), "Example Files") << "the stored name stays";
@@ -325,8 +379,9 @@ TEST(FolderOpenerAppPicker, ALongNameIsCutInTheMiddleToTheRoomBesideTheButton) {
     apps.install("org.example.Long", name);
     FolderOpenerPreference preference =
         *FolderOpenerPreference::fromApplication(apps.folder / "org.example.Long.desktop");
-    FolderOpenerAppPicker picker({[&] { return preference; }, [](const FolderOpenerPreference&) {}},
-                                 [](QWidget*) { return std::optional<fs::path>(); }, apps.services());
+    FolderOpenerAppPicker picker(
+        {[&] { return preference; }, [](const FolderOpenerPreference&) {}},
+        [](QWidget*) { return std::optional<fs::path>(); }, apps.services());
     picker.show();
     const ElidedLabel* label = picker.nameLabel();
     EXPECT_EQ(label->text().toStdString(), name) << "the text itself stays whole";

@@ -4,18 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
 
+#include "../support/Spin.h"
+#include "../support/StallingFileIcons.h"
 #include "ManagementTestSupport.h"
 #include "model/CustomIconManager.h"
+#include "platform/FileReaders.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/ManualClock.h"
+#include "platform/sim/ManualScheduler.h"
 #include "ui/items/CustomIconPickerSheet.h"
+#include "ui/items/FolderConfigWindowController.h"
+#include "ui/items/ItemConfigWindowController.h"
 #include "ui/management/CustomIconTipBanner.h"
 #include "ui/management/DockItemIconThumbnail.h"
+#include "ui/management/DockItemRowView.h"
 #include "ui/management/DockItemsTab.h"
 
 namespace wharfside::testing {
@@ -137,6 +146,9 @@ TEST(DockItemsTabIcons, ApplicationItemsOnPlainFoldersBecomeFolderItemsOnceWhenT
     t.open();
     t.tab->show();
     t.h.settle(0);
+    // The paths are looked at on a file reader.
+    ASSERT_TRUE(
+        spinUntil([&] { return t.items().size() == 6u && t.items()[2].type == DockItemType::folder; }));
 
     const auto lines = t.h.app.traces.messages("DockItemsTab");
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
@@ -151,7 +163,7 @@ TEST(DockItemsTabIcons, ApplicationItemsOnPlainFoldersBecomeFolderItemsOnceWhenT
     EXPECT_EQ(items[0].customIconId, a.customIconId);
     EXPECT_EQ(items[0].iconTintColor, a.iconTintColor);
     EXPECT_EQ(items[0].folderBrowser, FolderBrowserSettings()) << "default folder settings";
-    EXPECT_TRUE(items[0].icon) << "the path's own icon when it had none";
+    EXPECT_FALSE(items[0].icon) << "none of its own: its views show the path's, read on a file reader";
     EXPECT_EQ(items[1].type, DockItemType::application) << "an application entry stays";
     EXPECT_EQ(items[2].type, DockItemType::folder);
     EXPECT_EQ(items[3].type, DockItemType::application) << "a file stays";
@@ -161,10 +173,71 @@ TEST(DockItemsTabIcons, ApplicationItemsOnPlainFoldersBecomeFolderItemsOnceWhenT
     t.tab->hide();
     t.tab->show();
     t.h.settle(0);
+    platform::fileReaders().waitForDone(10000);
+    t.h.settle(0);
     const auto again = t.h.app.traces.messages("DockItemsTab");
     EXPECT_EQ(std::count_if(again.begin(), again.end(),
                             [](const std::string& line) { return line.starts_with("Repairing "); }),
               1);
+}
+
+// Items on a disk that hangs: each row, the item settings window and the folder settings window
+// come at once with a stand-in, never reading the path on the main thread, and show the desktop's
+// picture once the disk answers.
+TEST(DockItemsTabIcons, RowsAndSettingsWindowsOfItemsOnAHungDiskComeAtOnceAndShowThePictureOnceRead) {
+    // Made first: the dock's views ask for pictures until they go.
+    platform::sim::ManualScheduler iconClock;
+    StallingFileIcons stalling(iconClock);
+    IconTab t;
+    t.h.app.dock.services.icons = &stalling;
+    DockItem report("Report", "/disk/stalled/Report.pdf", DockItemType::application);
+    DockItem box("Box", "/disk/stalled/Box", DockItemType::folder);
+    box.iconTintColor = "#FF0000FF";
+    t.setElements({DockElement(report), DockElement(box)});
+    QElapsedTimer clock;
+    clock.start();
+    t.open();
+    t.tab->show();
+    t.tab->configureItem(report);
+    t.tab->configureItem(box);
+    EXPECT_LT(clock.elapsed(), 1000) << "nothing waited on the disk";
+    EXPECT_EQ(stalling.callingThreadReads(), 0);
+    ItemConfigWindowController* reportWindow = t.tab->itemConfigWindow(report.id);
+    FolderConfigWindowController* boxWindow = t.tab->folderConfigWindow(box.id);
+    ASSERT_TRUE(reportWindow && boxWindow);
+    EXPECT_TRUE(reportWindow->isWindowVisible() && boxWindow->isWindowVisible());
+
+    const QColor colour = stalling.picture().pixelColor(0, 0);
+    const auto thumbnails = [&] {
+        std::vector<DockItemIconThumbnail*> found;
+        for (int row = 0; row < t.tab->elementList()->count(); ++row)
+            if (auto* view = qobject_cast<DockItemRowView*>(t.tab->rowView(row)))
+                found.push_back(view->thumbnail());
+        return found;
+    };
+    ASSERT_EQ(thumbnails().size(), 2u);
+    for (auto* thumbnail : thumbnails()) {
+        EXPECT_FALSE(thumbnail->icon().isNull()) << "a stand-in";
+        EXPECT_NE(thumbnail->icon().pixelColor(thumbnail->icon().rect().center()), colour);
+    }
+    const auto headerColour = [&] {
+        return reportWindow->sheet()->headerIcon()->pixmap().toImage().scaled(8, 8).pixelColor(4, 4);
+    };
+    EXPECT_NE(headerColour(), colour);
+    EXPECT_FALSE(boxWindow->sheet()->visibleNamePreviewIcon()->pixmap().isNull()) << "the folder's stand-in";
+
+    StallingFileIcons::release();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto shown = thumbnails();
+        return shown.size() == 2 && std::all_of(shown.begin(), shown.end(), [&](auto* thumbnail) {
+                   return thumbnail->icon().pixelColor(0, 0) == colour;
+               });
+    }));
+    ASSERT_TRUE(spinUntil([&] { return headerColour() == colour; }));
+    const QImage tinted = boxWindow->sheet()->tintPreviewImage()->pixmap().toImage();
+    EXPECT_EQ(tinted.pixelColor(tinted.rect().center()), QColor(Qt::red)) << "the folder's picture, tinted";
+    EXPECT_EQ(stalling.callingThreadReads(), 0);
+    t.tab.reset();
 }
 
 TEST(DockItemsTabIcons, TheTipStaysAwayOnceDismissed) {

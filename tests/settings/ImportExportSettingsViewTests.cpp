@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "../backup/BackupTestSupport.h"
+#include "../support/Spin.h"
 #include "PageAlerts.h"
 #include "dock/views/DockAlerts.h"
 #include "ui/settings/ImportExportSettingsView.h"
@@ -115,6 +116,7 @@ TEST_F(ImportExportPage, ReportsFailuresAndIgnoresACancelledPanel) {
     auto page = makePage();
     page->exportBackupButton()->click();  // cancelled: no location
     page->exportMoorpostButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !page->isProcessing(); }, 60000)) << "written on a worker";
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_FALSE(page->isProcessing());
@@ -122,6 +124,7 @@ TEST_F(ImportExportPage, ReportsFailuresAndIgnoresACancelledPanel) {
     chosen = out() / "Nothing";
     page->exportBackupButton()->click();
     page->exportMoorpostButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !page->isProcessing(); }, 60000)) << "written on a worker";
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(
         alerts.shown[0],
@@ -136,6 +139,7 @@ TEST_F(ImportExportPage, ExportsAMoorpostPackageOfEveryDock) {
     auto page = makePage();
     chosen = out() / "Share";
     page->exportMoorpostButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !page->isProcessing(); }, 60000)) << "written on a worker";
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].title, "Export Moorpost Package");
     EXPECT_EQ(requests[0].proposedName, "Wharfside Moorpost.wharfsideshare");
@@ -150,6 +154,7 @@ TEST_F(ImportExportPage, ExportsAMoorpostPackageOfEveryDock) {
     application.live.docks = {later};
     chosen = out() / "Later";
     page->exportMoorpostButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !page->isProcessing(); }, 60000)) << "written on a worker";
     ASSERT_EQ(alerts.shown.size(), 2u);
     EXPECT_EQ(alerts.shown[1].informativeText,
               "Exported 1 dock, 1 element and 0 icon assets. This version of Wharfside cannot "

@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "../backup/BackupTestSupport.h"
+#include "../support/SpecialFiles.h"
 #include "../support/Spin.h"
 #include "PageAlerts.h"
 #include "ui/settings/SettingsStyle.h"
@@ -33,12 +38,15 @@ class ImportWizard : public BackupFixture {
         persistence->save(application.live);
     }
 
-    std::unique_ptr<WharfsideImportWizardView> makeWizard() {
+    std::unique_ptr<WharfsideImportWizardView> makeWizard(
+        std::function<Service::ReadBackup(const fs::path&)> readBundle = {}, int deadline = 10000) {
         auto wizard = std::make_unique<WharfsideImportWizardView>(
-            WharfsideImportWizardView::Services{*service, alerts, [this] {
+            WharfsideImportWizardView::Services{*service, alerts,
+                                                [this] {
                                                     ++choices;
                                                     return chosen;
-                                                }});
+                                                },
+                                                std::move(readBundle), deadline});
         wizard->show();
         return wizard;
     }
@@ -177,6 +185,8 @@ TEST_F(ImportWizard, ConfirmCountsImportsAndCloses) {
     EXPECT_NE(texts.join("|").indexOf(expected.join("|")), -1) << texts.join("|").toStdString();
 
     wizard->importButton()->click();
+    EXPECT_EQ(wizard->importButton()->text(), "Importing...") << "the bundle is read again on a file reader";
+    ASSERT_TRUE(spinUntil([&] { return !wizard->isImporting(); }));
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
     EXPECT_TRUE(alerts.shown.empty());
     ASSERT_EQ(application.applied.size(), 1u);
@@ -224,6 +234,7 @@ TEST_F(ImportWizard, FailuresShowTheImportErrorAndKeepTheWizardWhereItWas) {
     ASSERT_EQ(wizard->step(), Step::confirm);
     fs::remove(good);
     wizard->importButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !wizard->isImporting(); }));
     ASSERT_EQ(alerts.shown.size(), 3u);
     EXPECT_EQ(alerts.shown[2].message, "Import Error");
     EXPECT_EQ(wizard->step(), Step::confirm);
@@ -282,6 +293,93 @@ TEST_F(ImportWizard, EscapeClosesAtOnceWhileNothingWasRead) {
     typeKey(*wizard, Qt::Key_Escape);
     EXPECT_TRUE(alerts.shown.empty());
     EXPECT_FALSE(wizard->isVisible());
+}
+
+TEST_F(ImportWizard, APipeNamedLikeABackupIsRefusedByItsKindAndNeverWaitedOn) {
+    auto wizard = makeWizard();
+    UnwrittenPipe pipe(out() / "pipe.wharfsidebackup");
+    ASSERT_TRUE(pipe.made());
+    QElapsedTimer clock;
+    clock.start();
+    choose(*wizard, pipe.path());
+    EXPECT_LT(clock.elapsed(), UnwrittenPipe::kReleaseMilliseconds / 2) << "refused, not read until written";
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Import Error");
+    EXPECT_EQ(alerts.shown[0].informativeText, "Cannot read pipe.wharfsidebackup: it is a named pipe.");
+    EXPECT_EQ(wizard->step(), Step::file);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// A bundle on a disk that hangs: the reading of the file step, then the one of the import, each
+// given up at its deadline with a sentence saying why, the window answering throughout, and what
+// the hung reading brings when it ends at last dropped.
+TEST_F(ImportWizard, AReadingPastItsDeadlineIsGivenUpWhileTheWindowAnswers) {
+    struct Hang {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool hangs = false;
+        bool free = false;
+        std::atomic<int> ended = 0;
+        void release() {
+            {
+                std::lock_guard lock(mutex);
+                free = true;
+            }
+            released.notify_all();
+        }
+    };
+    const auto hang = std::make_shared<Hang>();
+    const Service& bundles = *service;
+    auto reader = [hang, &bundles](const fs::path& file) {
+        {
+            std::unique_lock lock(hang->mutex);
+            if (hang->hangs) hang->released.wait(lock, [&] { return hang->free; });
+        }
+        auto read = bundles.readBackup(file);
+        ++hang->ended;
+        return read;
+    };
+    const fs::path bundle = mixedBackup();
+    for (const bool atImport : {false, true}) {
+        SCOPED_TRACE(atImport ? "import" : "file step");
+        hang->hangs = hang->free = false;
+        hang->ended = 0;
+        alerts.shown.clear();
+        auto wizard = makeWizard(reader, 300);
+        if (atImport) {
+            choose(*wizard, bundle);
+            for (int next = 0; next < 3; ++next) wizard->nextButton()->click();
+            ASSERT_EQ(wizard->step(), Step::confirm);
+        }
+        hang->hangs = true;
+        QElapsedTimer clock;
+        clock.start();
+        if (atImport) {
+            wizard->importButton()->click();
+            EXPECT_TRUE(wizard->isImporting());
+        } else {
+            chosen = bundle;
+            wizard->chooseFileButton()->click();
+            EXPECT_TRUE(wizard->isLoading());
+        }
+        EXPECT_LT(clock.elapsed(), 200) << "the click returns while the file hangs";
+        ASSERT_TRUE(spinUntil([&] { return !wizard->isLoading() && !wizard->isImporting(); }));
+        EXPECT_GE(clock.elapsed(), 300);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].informativeText,
+                  "Cannot read mixed.wharfsidebackup: it takes too long to read.");
+        EXPECT_EQ(wizard->step(), atImport ? Step::confirm : Step::file);
+
+        const int before = hang->ended;
+        hang->release();
+        ASSERT_TRUE(spinUntil([&] { return hang->ended > before; }));
+        spinFor(50);
+        EXPECT_EQ(alerts.shown.size(), 1u) << "the late reading says nothing";
+        EXPECT_EQ(wizard->preview().has_value(), atImport) << "and changes nothing";
+        EXPECT_TRUE(wizard->isVisible());
+        EXPECT_TRUE(application.applied.empty());
+        EXPECT_TRUE(spinUntil([&] { return leftovers().empty(); }, 1000)) << "its folder is removed with it";
+    }
 }
 
 TEST_F(ImportWizard, CancelCloses) {

@@ -198,9 +198,18 @@ int ToolServer::doctor() {
         std::cout << server << ": " << report.message << '\n' << std::flush;
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << server << ": connection failed. " << bridge::ShimIPCClient::kTurnOnAssistant << ". "
-                  << safeError(error) << '\n'
-                  << std::flush;
+        // A failure that knows what to do says it once, in its own line; the settings otherwise. A
+        // bridge of another version answered: the settings are not where to act, and the client's
+        // own words say what to check.
+        const auto* ipc = dynamic_cast<const bridge::ShimIPCError*>(&error);
+        std::string said;
+        if (ipc && ipc->diagnostic && !ipc->diagnostic->recoveryHint.empty())
+            said = ipc->diagnostic->stderrLine();
+        else if (ipc && !ipc->diagnostic && ipc->code == bridge::MCPErrorCode::versionMismatch)
+            said = ipc->message;
+        else
+            said = std::string(bridge::ShimIPCClient::kTurnOnAssistant) + ". " + safeError(error);
+        std::cerr << server << ": connection failed. " << said << '\n' << std::flush;
         return 1;
     }
 }

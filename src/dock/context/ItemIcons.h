@@ -14,6 +14,8 @@ class ItemIcons {
     virtual ~ItemIcons() = default;
     // The library's image of that id; none when the id is not in the library or cannot be read.
     virtual std::optional<QImage> customIcon(const Uuid& id) = 0;
+    // The desktop's picture of the path when it is known without reading the path; none otherwise,
+    // and the item's view shows the picture once a file reader has read it.
     virtual std::optional<QImage> workspaceIcon(const std::string& path) = 0;
 };
 

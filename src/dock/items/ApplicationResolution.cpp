@@ -91,6 +91,9 @@ std::optional<platform::RunningApplication> runningApplication(const DockItem& i
             if (bundleIdentifier(application) == item.bundleID) return application;
         return std::nullopt;
     }
+    // The item's own path may lie on a hung disk: it is looked at only when the running flag, which
+    // the tracker sets from paths it resolved on a worker, says an application runs by it.
+    if (!item.isRunning) return std::nullopt;
     const std::string wanted = resolvingSymlinks(item.path);
     for (const auto& application : running)
         if (const auto path = bundlePath(application, applications);

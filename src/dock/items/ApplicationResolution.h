@@ -39,8 +39,8 @@ std::optional<std::string> bundlePath(const platform::RunningApplication& applic
 // The path with symbolic links resolved; the path itself when it cannot be resolved.
 std::string resolvingSymlinks(const std::string& path);
 
-// The running application an item stands for: by bundle identifier, else by resolved path.
-// Folders stand for none.
+// The running application an item stands for: by bundle identifier, else by resolved path (only
+// for an item whose running flag is set). Folders stand for none.
 std::optional<platform::RunningApplication> runningApplication(const DockItem& item,
                                                                const platform::Applications& applications);
 

@@ -117,7 +117,8 @@ void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirector
 
 DockItem DragAndDropHandler::makeDockItem(const std::string& path, bool isDirectory) const {
     const bool application = isApplicationBundle(path);
-    const QImage icon = services_.icons ? services_.icons->highResolutionIcon(path) : QImage();
+    // The desktop's picture when it is known; else the item's view shows it once read.
+    const std::optional<QImage> icon = services_.icons ? services_.icons->iconIfKept(path) : std::nullopt;
     const fs::path file(path);
     if (isDirectory && !application) {
         DockItem item(file.filename().string(), path, DockItemType::folder);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <algorithm>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/items/ApplicationResolution.h"
@@ -79,16 +80,26 @@ void RunningAppsTracker::refresh() {
     for (const auto& application : applications_.runningApplications())
         running.emplace_back(ApplicationResolution::bundleIdentifier(application),
                              ApplicationResolution::bundlePath(application, applications_));
+    const DockFlags flags = flagsOf(docks);
+    std::vector<std::string> itemPaths = itemPathsOf(flags);
     if (lastRunning_ && running == *lastRunning_) {
-        if (flagsOf(docks) != lastFlags_) {
+        if (flags == lastFlags_) return;
+        // An item's path matters only against a running application's path; one not resolved yet
+        // is resolved on the worker with the rest.
+        const bool resolved =
+            lastSnapshot_.bundlePaths.empty() || std::ranges::all_of(itemPaths, [&](const std::string& path) {
+                return lastSnapshot_.resolvedItemPaths.contains(path);
+            });
+        if (resolved) {
             isUpdating_ = true;
             apply(lastSnapshot_);
+            return;
         }
-        return;
     }
     isUpdating_ = true;
-    worker_([this, running = std::move(running), alive = std::weak_ptr(alive_)]() mutable {
-        Snapshot snapshot = collect(running);
+    worker_([this, running = std::move(running), itemPaths = std::move(itemPaths),
+             alive = std::weak_ptr(alive_)]() mutable {
+        Snapshot snapshot = collect(running, itemPaths);
         // Back on the main thread; at once when the worker ran there.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -114,14 +125,26 @@ RunningAppsTracker::DockFlags RunningAppsTracker::flagsOf(const std::vector<Trac
     return flags;
 }
 
+std::vector<std::string> RunningAppsTracker::itemPathsOf(const DockFlags& flags) {
+    std::vector<std::string> paths;
+    for (const auto& [model, items] : flags)
+        for (const ItemFlag& item : items) paths.push_back(item.path);
+    return paths;
+}
+
 RunningAppsTracker::Snapshot RunningAppsTracker::collect(
-    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>&
-        identifiersAndPaths) {
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& identifiersAndPaths,
+    const std::vector<std::string>& itemPaths) {
     Snapshot snapshot;
     for (const auto& [identifier, path] : identifiersAndPaths) {
         if (identifier) snapshot.bundleIdentifiers.insert(*identifier);
         if (path) snapshot.bundlePaths.insert(ApplicationResolution::resolvingSymlinks(*path));
     }
+    // Nothing runs by its path: the items' paths need not be looked at.
+    if (snapshot.bundlePaths.empty()) return snapshot;
+    for (const std::string& path : itemPaths)
+        if (!snapshot.resolvedItemPaths.contains(path))
+            snapshot.resolvedItemPaths.emplace(path, ApplicationResolution::resolvingSymlinks(path));
     return snapshot;
 }
 
@@ -145,8 +168,11 @@ std::optional<std::vector<DockElement>> RunningAppsTracker::updatedElements(
         if (!item) continue;
         bool runs = item->bundleID && !snapshot.bundleIdentifiers.empty() &&
                     snapshot.bundleIdentifiers.contains(*item->bundleID);
-        if (!runs && !snapshot.bundlePaths.empty())
-            runs = snapshot.bundlePaths.contains(ApplicationResolution::resolvingSymlinks(item->path));
+        if (!runs && !snapshot.bundlePaths.empty()) {
+            const auto resolved = snapshot.resolvedItemPaths.find(item->path);
+            runs = snapshot.bundlePaths.contains(
+                resolved != snapshot.resolvedItemPaths.end() ? resolved->second : item->path);
+        }
         if (runs != item->isRunning) {
             item->isRunning = runs;
             changed = true;

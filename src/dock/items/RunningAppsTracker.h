@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,7 +22,8 @@ class DockItemsModel;
 // Keeps every dock item's running flag in step with the applications that run: it polls on a
 // repeating timer and refreshes at once when told that an application started or ended. Nothing
 // changes while a dock is dragged or reordered. Main thread; the symbolic links of the running
-// applications' paths are resolved on a worker, whose result comes back through the main loop.
+// applications' paths and of the items' paths are resolved on a worker, whose result comes back
+// through the main loop: an item on a hung disk never stops the docks.
 class RunningAppsTracker : public QObject {
     Q_OBJECT
 
@@ -36,10 +38,11 @@ class RunningAppsTracker : public QObject {
     using Worker = std::function<void(std::function<void()>)>;
 
     // What runs: desktop IDs without ".desktop", and the entry files or programs with symbolic
-    // links resolved.
+    // links resolved; and the items' paths as they resolved then.
     struct Snapshot {
         std::unordered_set<std::string> bundleIdentifiers;
         std::unordered_set<std::string> bundlePaths;
+        std::unordered_map<std::string, std::string> resolvedItemPaths;
     };
 
     // The docks come from the source (usually `delegateDocks` of the dock context).
@@ -58,13 +61,16 @@ class RunningAppsTracker : public QObject {
     void applicationDidLaunch(const platform::RunningApplication& application);
     void applicationDidTerminate(const platform::RunningApplication& application);
 
-    // The dock's elements with their running flags brought up to date; none when nothing changed.
+    // The dock's elements with their running flags brought up to date; none when nothing changed. An
+    // item's path the snapshot did not resolve is taken as written: nothing here touches the disk.
     static std::optional<std::vector<DockElement>> updatedElements(const std::vector<DockElement>& elements,
                                                                    const Snapshot& snapshot);
-    // Builds the snapshot from the running applications and their paths; resolves symbolic links.
+    // Builds the snapshot from the running applications and their paths and the items' paths;
+    // resolves symbolic links, so it blocks on the disk.
     static Snapshot collect(
         const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>&
-            identifiersAndPaths);
+            identifiersAndPaths,
+        const std::vector<std::string>& itemPaths = {});
 
   private:
     using RunningList = std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>;
@@ -78,6 +84,7 @@ class RunningAppsTracker : public QObject {
     };
     using DockFlags = std::vector<std::pair<const DockItemsModel*, std::vector<ItemFlag>>>;
     static DockFlags flagsOf(const std::vector<TrackedDock>& docks);
+    static std::vector<std::string> itemPathsOf(const DockFlags& flags);
 
     void tick(double interval);
     void apply(const Snapshot& snapshot);

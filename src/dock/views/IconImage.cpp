@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "dock/views/IconMetrics.h"
-#include "platform/FileIcons.h"
 
 namespace wharfside::IconImage {
 
@@ -19,14 +18,17 @@ QImage tintedImage(const QImage& image, const Color& color) {
     return result;
 }
 
-QImage baseIconImage(const DockItem& item, platform::FileIcons& icons) {
-    if (item.type == DockItemType::application && !item.customIconId)
-        return icons.highResolutionIcon(item.path);
-    if (!item.icon || item.icon->isNull()) return {};
+bool showsPathIcon(const DockItem& item) {
+    return (item.type == DockItemType::application && !item.customIconId) || !item.icon ||
+           item.icon->isNull();
+}
+
+QImage baseIconImage(const DockItem& item, const QImage& pathIcon) {
+    const QImage& picture = showsPathIcon(item) ? pathIcon : *item.icon;
+    if (picture.isNull()) return {};
     if (item.type == DockItemType::folder && item.iconTintColor)
-        if (const auto tint = Color::fromHexString(*item.iconTintColor))
-            return tintedImage(*item.icon, *tint);
-    return *item.icon;
+        if (const auto tint = Color::fromHexString(*item.iconTintColor)) return tintedImage(picture, *tint);
+    return picture;
 }
 
 QImage renderDisplayIcon(const QImage& base, double displaySize, double pixelScale) {

@@ -9,10 +9,6 @@
 
 namespace wharfside {
 
-namespace platform {
-class FileIcons;
-}
-
 // The picture of a dock item and its rendering into a bitmap for the display.
 namespace IconImage {
 
@@ -22,10 +18,13 @@ namespace IconImage {
 // The image's silhouette in the colour: the colour wherever the image is opaque.
 QImage tintedImage(const QImage& image, const Color& color);
 
-// Applications and files without a custom icon show the desktop's icon for their path; folders and
-// custom icons the stored picture, folders tinted when their tint colour reads as one. A null
-// image when there is no picture.
-QImage baseIconImage(const DockItem& item, platform::FileIcons& icons);
+// Whether the item shows the desktop's picture of its path: applications and files without a custom
+// icon, and any item that keeps no picture of its own.
+bool showsPathIcon(const DockItem& item);
+// The picture drawn for the item: `pathIcon` (the desktop's picture of its path, as its view read it)
+// where it shows that, else the stored picture; folders tinted when their tint colour reads as one. A
+// null image when there is no picture.
+QImage baseIconImage(const DockItem& item, const QImage& pathIcon);
 
 // The render of the base image for a view: its display size at the pixel scale.
 QImage renderDisplayIcon(const QImage& base, double displaySize, double pixelScale);

@@ -292,9 +292,24 @@ void IconView::placeMagnifiedParts() {
     if (!dot.isEmpty()) indicator_->setGeometry(dot.toAlignedRect());
 }
 
-QImage IconView::baseIconImage() const {
+QImage IconView::baseIconImage() {
     if (!services_.icons) return item_.icon.value_or(QImage());
-    return IconImage::baseIconImage(item_, *services_.icons);
+    if (!IconImage::showsPathIcon(item_)) return IconImage::baseIconImage(item_, {});
+    const std::string path = item_.path;
+    const auto kept = services_.icons->iconIfKept(path, this, [this, path](const QImage& icon) {
+        if (item_.path != path) return;
+        pathIcon_ = icon;
+        pathIconFor_ = path;
+        refreshDisplayIcon();
+    });
+    if (kept) {
+        pathIcon_ = *kept;
+        pathIconFor_ = path;
+    } else if (pathIconFor_ != path) {
+        pathIcon_ = platform::genericFileIcon(item_.type == DockItemType::folder);
+        pathIconFor_.clear();
+    }
+    return IconImage::baseIconImage(item_, pathIcon_);
 }
 
 void IconView::refreshDisplayIcon() {

@@ -101,8 +101,9 @@ class IconView final : public QWidget {
     // The live clock or calendar face shown instead of the icon; none for other items.
     DynamicAppIconView* dynamicIcon() const { return dynamicIcon_; }
 
-    // The icon image.
-    QImage baseIconImage() const;
+    // The icon image. The desktop's picture of the path is read on a file reader: until it is in,
+    // the last one read for the path, else a generic one, stands in.
+    QImage baseIconImage();
     void refreshDisplayIcon();
     void renderDisplayIcon(const QImage& base, double size);
 
@@ -222,6 +223,8 @@ class IconView final : public QWidget {
     QRect iconFrame_;
     Uuid forceRecaptureID_ = Uuid::generate();
     QImage cachedDisplayIcon_;
+    QImage pathIcon_;
+    std::string pathIconFor_;
     bool isDropTargeted_ = false;
     bool showIconPicker_ = false;
     int renderCount_ = 0;

@@ -295,7 +295,9 @@ void IconView::relocateItem(const std::string& newPath) {
     for (auto& element : elements) {
         const DockItem* found = element.item();
         if (!found || found->id != item_.id) continue;
-        const QImage icon = services_.icons ? services_.icons->highResolutionIcon(newPath) : QImage();
+        // The desktop's picture when it is known; else the view shows it once read.
+        const QImage icon =
+            services_.icons ? services_.icons->iconIfKept(newPath).value_or(QImage()) : QImage();
         DockItem replacement = relocatedItem(*found, newPath, icon);
         relocateLog.info("\u2705 Updated item '" + found->name + "' path to: " + newPath +
                          " (type: " + std::string(toRaw(replacement.type)) + ")");

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPixmap>
 
@@ -19,8 +21,21 @@ namespace {
 
 constexpr int kPixels = 256;
 constexpr off_t kLargestDesktopEntry = 1 << 20;
+constexpr std::int64_t kLargestIconFile = 8 << 20;
 // What the MIME database looks at of a file's content.
 constexpr std::int64_t kMimeBytes = 16 * 1024;
+
+// A picture file's bytes, a scalable one drawn at the size.
+QImage pictureOf(const std::string& bytes) {
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if (format == "svg" || format == "svgz") reader.setScaledSize(QSize(kPixels, kPixels));
+    // A picture of few colours reads as a palette image, which scaling for a small view dithers.
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 QImage themed(const QStringList& names) {
     for (const QString& name : names) {
@@ -55,8 +70,15 @@ FileIconSource ThemeFileIcons::readIconSource(const std::string& path) {
     }
     if (std::filesystem::path(path).extension() == ".desktop" && info.st_size <= kLargestDesktopEntry) {
         if (const auto entry = readDesktopEntryFile(path); entry && entry->value("Type") == "Application") {
-            source.desktopIcon = entry->value("Icon");
+            source.desktopIcon = QString::fromStdString(entry->value("Icon")).trimmed().toStdString();
             if (source.desktopIcon.empty()) source.desktopIcon = "application-x-executable";
+            // A picture named by its path is read here, on the worker: it may lie on a disk that hangs.
+            if (source.desktopIcon.starts_with('/')) {
+                try {
+                    source.desktopIconFile = ReadableFile(source.desktopIcon).readAll(kLargestIconFile);
+                } catch (const UnreadableFileError&) {
+                }
+            }
             return source;
         }
     }
@@ -79,7 +101,8 @@ QImage ThemeFileIcons::iconFromSource(const std::string&, const FileIconSource& 
     preferFullIconTheme();
     if (source.folder) return themed({"folder", "inode-directory"});
     if (!source.desktopIcon.empty()) {
-        QImage image = desktopEntryIcon(source.desktopIcon, kPixels);
+        QImage image = source.desktopIcon.starts_with('/') ? pictureOf(source.desktopIconFile)
+                                                           : desktopEntryIcon(source.desktopIcon, kPixels);
         if (image.isNull()) image = themed({"application-x-executable"});
         if (!image.isNull()) return image;
     }

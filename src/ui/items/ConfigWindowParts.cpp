@@ -250,20 +250,24 @@ QLabel* makeConfigIcon(const QImage& picture, const QString& themeIcon, int size
     auto* label = new QLabel;
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
+    showConfigIcon(*label, picture, themeIcon, size);
+    return label;
+}
+
+void showConfigIcon(QLabel& label, const QImage& picture, const QString& themeIcon, int size) {
     if (!picture.isNull()) {
         // Drawn at twice the size, for screens of two pixels per point.
         QPixmap pixmap = QPixmap::fromImage(
             picture.scaled(size * 2, size * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(2);
-        label->setPixmap(pixmap);
+        label.setPixmap(pixmap);
     } else {
         QIcon icon = QIcon::fromTheme(themeIcon);
         if (icon.isNull())
             icon = QApplication::style()->standardIcon(themeIcon == "folder" ? QStyle::SP_DirIcon
                                                                              : QStyle::SP_FileIcon);
-        label->setPixmap(icon.pixmap(size, size));
+        label.setPixmap(icon.pixmap(size, size));
     }
-    return label;
 }
 
 }  // namespace wharfside

@@ -93,8 +93,8 @@ class ConfigWindowController {
     virtual ~ConfigWindowController();
 
     // Makes the window around the sheet, centred or at the frame kept under the name.
-    void host(ConfigSheet* sheet, const std::string& title, QSize size,
-              platform::UserDefaults& defaults, const std::string& autosaveName);
+    void host(ConfigSheet* sheet, const std::string& title, QSize size, platform::UserDefaults& defaults,
+              const std::string& autosaveName);
     // The sheet's save: `handOn` passes the values to the opener.
     void saved(const std::function<void()>& handOn);
     virtual void dropPendingPreview() = 0;
@@ -146,5 +146,7 @@ void layOutConfigWindow(QWidget& window, const ConfigHeader& header, QWidget* co
 
 // An icon label of the given size from a picture, or a theme icon when there is none.
 QLabel* makeConfigIcon(const QImage& picture, const QString& themeIcon, int size);
+// Shows another picture in such a label.
+void showConfigIcon(QLabel& label, const QImage& picture, const QString& themeIcon, int size);
 
 }  // namespace wharfside

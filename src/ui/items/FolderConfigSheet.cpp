@@ -166,7 +166,9 @@ void FolderConfigSheet::showValues() {
     colorRow_->setVisible(model.tintEnabled());
     colorWell_->update();
 
-    const auto& icon = model.folderItem().icon;
+    // The desktop's picture of the folder stands in for an item that keeps none.
+    const auto& kept = model.folderItem().icon;
+    const std::optional<QImage>& icon = kept && !kept->isNull() ? kept : pathIcon_;
     const bool hasIcon = icon && !icon->isNull();
     const QImage shownIcon =
         hasIcon ? (model.tintEnabled() ? IconImage::tintedImage(*icon, model.tintColor()) : *icon) : QImage();
@@ -186,6 +188,11 @@ void FolderConfigSheet::showValues() {
 
 void FolderConfigSheet::startPreview() {
     viewModel_->onConfigChange = callbacks_.onConfigChange;
+}
+
+void FolderConfigSheet::showIcon(const QImage& picture) {
+    pathIcon_ = picture;
+    showValues();
 }
 
 void FolderConfigSheet::save() {

@@ -37,6 +37,9 @@ class FolderConfigSheet : public ConfigSheet {
 
     FolderConfigViewModel& viewModel() const { return *viewModel_; }
     void save() override;
+    // The desktop's picture of the folder, for an item that keeps none; it may come after the window
+    // opened.
+    void showIcon(const QImage& picture);
 
     FolderBrowserOptions* browserOptions() const { return browser_; }
     QAbstractButton* modeButton(FolderDisplayNameMode mode) const;
@@ -77,6 +80,7 @@ class FolderConfigSheet : public ConfigSheet {
     QWidget* namePreview_;
     QLabel* namePreviewIcon_;
     QLabel* namePreviewLabel_;
+    std::optional<QImage> pathIcon_;
     OpenWithAppPicker* openWith_;
     QPushButton* cancel_;
     QPushButton* save_;

@@ -12,6 +12,7 @@
 #include "dock/items/ApplicationEntries.h"
 #include "dock/views/ItemChooserDialog.h"
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
 
 namespace wharfside {
 
@@ -77,39 +78,80 @@ FolderOpenerAppPicker::FolderOpenerAppPicker(Binding preference, Chooser chooser
     refresh();
 }
 
-bool FolderOpenerAppPicker::isOpenerMissing() const {
-    return isOpenerMissing(services_.installed());
-}
+namespace {
 
-bool FolderOpenerAppPicker::isOpenerMissing(const platform::DesktopEntries& installed) const {
-    const FolderOpenerPreference preference = binding_.get();
-    return !isFileManagerOpener(preference) && !preference.resolvedApplicationURL(installed);
-}
+// What the opener is on the desktop now, read on a file reader: desktop entries are files.
+struct OpenerReading {
+    std::string name;
+    bool missing = false;
+    std::optional<std::filesystem::path> file;
+};
 
-QImage FolderOpenerAppPicker::openerIcon() const {
-    return openerIcon(services_.installed());
-}
-
-QImage FolderOpenerAppPicker::openerIcon(const platform::DesktopEntries& installed) const {
-    if (const auto file = binding_.get().resolvedApplicationURL(installed))
-        return services_.iconFor(file->string());
+QImage genericApplicationIcon() {
     const QIcon generic = QIcon::fromTheme("application-x-executable");
     return generic.isNull() ? platform::genericFileIcon(false) : generic.pixmap(88, 88).toImage();
 }
 
+}  // namespace
+
+QImage FolderOpenerAppPicker::openerIcon() const {
+    return openerIcon_;
+}
+
 void FolderOpenerAppPicker::refresh() {
     const FolderOpenerPreference preference = binding_.get();
-    // Read once: the desktop's entries are files.
-    const platform::DesktopEntries installed = services_.installed();
-    const QString name = QString::fromStdString(preference.resolvedDisplayName(installed));
-    name_->setText(name);
-    name_->setToolTip(name);
-    const bool missing = isOpenerMissing(installed);
-    status_->setText(missing ? "App missing" : isFileManagerOpener(preference) ? "Default" : "Folder opener");
-    status_->setStyleSheet(missing ? "color: #ff9500;" : QString());
+    const bool fileManager = isFileManagerOpener(preference);
+    // Until the desktop's entries are read: the stored name, and the last state read for this
+    // preference (none yet: an opener that is there).
+    if (shownPreference_ != preference) {
+        shownPreference_ = preference;
+        missing_ = false;
+        openerIcon_ = genericApplicationIcon();
+        name_->setText(QString::fromStdString(fileManager ? FolderOpenerPreference::kFileManagerName
+                                                          : preference.displayName));
+    }
+    showState(fileManager);
+    choose_->setText(fileManager ? "Choose..." : "Change...");
+
+    isReading_ = true;
+    auto read = services_.applications ? services_.applications
+                                       : std::function<platform::DesktopEntries()>(
+                                             [] { return platform::DesktopEntries::fromEnvironment(); });
+    platform::readAwayFromMainThread<OpenerReading>(
+        this,
+        [read = std::move(read), preference] {
+            const platform::DesktopEntries installed = read();
+            OpenerReading reading;
+            reading.name = preference.resolvedDisplayName(installed);
+            reading.file = preference.resolvedApplicationURL(installed);
+            reading.missing = !isFileManagerOpener(preference) && !reading.file;
+            return reading;
+        },
+        [this, preference, reading = ++readings_](const OpenerReading& read) {
+            if (reading != readings_) return;
+            isReading_ = false;
+            missing_ = read.missing;
+            name_->setText(QString::fromStdString(read.name));
+            showState(isFileManagerOpener(preference));
+            if (!read.file) {
+                openerIcon_ = genericApplicationIcon();
+                icon_->setPixmap(roundedIcon(openerIcon_, 44));
+                return;
+            }
+            const auto show = [this](const QImage& icon) {
+                openerIcon_ = icon;
+                icon_->setPixmap(roundedIcon(icon, 44));
+            };
+            show(services_.fileIcons().iconWithoutWaiting(read.file->string(), icon_, show));
+        });
+}
+
+void FolderOpenerAppPicker::showState(bool fileManager) {
+    name_->setToolTip(name_->text());
+    status_->setText(missing_ ? "App missing" : fileManager ? "Default" : "Folder opener");
+    status_->setStyleSheet(missing_ ? "color: #ff9500;" : QString());
     status_->setForegroundRole(QPalette::PlaceholderText);
-    icon_->setPixmap(roundedIcon(openerIcon(installed), 44));
-    choose_->setText(isFileManagerOpener(preference) ? "Choose..." : "Change...");
+    icon_->setPixmap(roundedIcon(openerIcon_, 44));
 }
 
 void FolderOpenerAppPicker::chooseApplication() {

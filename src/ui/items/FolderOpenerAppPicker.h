@@ -32,8 +32,11 @@ class FolderOpenerAppPicker : public QWidget {
     FolderOpenerAppPicker(Binding preference, Chooser chooser = {}, FolderPickerServices services = {},
                           QWidget* parent = nullptr);
 
-    bool isOpenerMissing() const;
+    // As last read: the desktop's entries are read on a file reader each time the preference is
+    // shown, and the picker follows when they are in.
+    bool isOpenerMissing() const { return missing_; }
     QImage openerIcon() const;
+    bool isReading() const { return isReading_; }
     void chooseApplication();
     // Shows the bound preference again.
     void refresh();
@@ -46,8 +49,7 @@ class FolderOpenerAppPicker : public QWidget {
     static Chooser installedApplicationChooser();
 
   private:
-    bool isOpenerMissing(const platform::DesktopEntries& installed) const;
-    QImage openerIcon(const platform::DesktopEntries& installed) const;
+    void showState(bool fileManager);
 
     Binding binding_;
     Chooser chooser_;
@@ -56,6 +58,12 @@ class FolderOpenerAppPicker : public QWidget {
     ElidedLabel* name_;
     QLabel* status_;
     QPushButton* choose_;
+    std::optional<FolderOpenerPreference> shownPreference_;
+    bool missing_ = false;
+    QImage openerIcon_;
+    bool isReading_ = false;
+    // A reading that is not the latest is dropped.
+    int readings_ = 0;
 };
 
 }  // namespace wharfside

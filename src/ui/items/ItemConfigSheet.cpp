@@ -21,10 +21,8 @@ ItemConfigSheet::ItemConfigSheet(DockItem item, Uuid dockId, ItemConfigCallbacks
     const DockItem& shown = viewModel_->item();
     const QString name = QString::fromStdString(shown.name);
 
-    auto* icon = makeConfigIcon(
-        shown.icon ? *shown.icon : QImage(),
-        shown.type == DockItemType::application ? "application-x-executable" : "text-x-generic", 32);
-    const ConfigHeader header = makeConfigHeader(icon, "Item Settings", "Customize " + name);
+    icon_ = makeConfigIcon(shown.icon ? *shown.icon : QImage(), standInIcon(), 32);
+    const ConfigHeader header = makeConfigHeader(icon_, "Item Settings", "Customize " + name);
     cancel_ = header.cancel;
     save_ = header.save;
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
@@ -107,6 +105,15 @@ void ItemConfigSheet::showValues() {
 
 void ItemConfigSheet::startPreview() {
     viewModel_->onConfigChange = callbacks_.onConfigChange;
+}
+
+QString ItemConfigSheet::standInIcon() const {
+    return viewModel_->item().type == DockItemType::application ? "application-x-executable"
+                                                                : "text-x-generic";
+}
+
+void ItemConfigSheet::showIcon(const QImage& picture) {
+    showConfigIcon(*icon_, picture, standInIcon(), 32);
 }
 
 void ItemConfigSheet::save() {

@@ -38,6 +38,10 @@ class ItemConfigSheet : public ConfigSheet {
     ItemConfigViewModel& viewModel() const { return *viewModel_; }
     const Uuid& dockId() const { return dockId_; }
 
+    // The header's picture of the item, which may come after the window opened.
+    void showIcon(const QImage& picture);
+    QLabel* headerIcon() const { return icon_; }
+
     // Hands the values to `onSave`; then the sheet asks to be dismissed.
     void save() override;
 
@@ -56,10 +60,12 @@ class ItemConfigSheet : public ConfigSheet {
 
   private:
     void showValues();
+    QString standInIcon() const;
 
     Uuid dockId_;
     ItemConfigCallbacks callbacks_;
     ItemConfigViewModel* viewModel_;
+    QLabel* icon_;
     QButtonGroup* mode_;
     QLineEdit* customName_;
     QWidget* extensionSection_;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
 
 namespace wharfside {
 
@@ -15,26 +16,20 @@ namespace {
 
 constexpr const char* kFinderOption = "Files (Default)";
 
-// The pictures of the default opener: the desktop's file manager's, else a folder's.
-QImage fileManagerIcon(const FolderPickerServices& services) {
-    if (const auto manager =
-            services.installed().defaultApplicationFor(platform::DesktopEntries::kFolderType))
-        return services.iconFor(manager->file.string());
-    return platform::genericFileIcon(true);
-}
-
 QIcon smallIcon(const QImage& image) {
     return QIcon(QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 }  // namespace
 
-platform::DesktopEntries FolderPickerServices::installed() const {
-    return applications ? applications() : platform::DesktopEntries::fromEnvironment();
+platform::FileIcons& FolderPickerServices::fileIcons() const {
+    return icons ? *icons : platform::FileIcons::shared();
 }
 
-QImage FolderPickerServices::iconFor(const std::string& path) const {
-    return icon ? icon(path) : platform::FileIcons::shared().highResolutionIcon(path);
+void FolderPickerServices::readInstalled(QObject* context,
+                                         std::function<void(platform::DesktopEntries)> done) const {
+    auto read = applications ? applications : [] { return platform::DesktopEntries::fromEnvironment(); };
+    platform::readAwayFromMainThread<platform::DesktopEntries>(context, std::move(read), std::move(done));
 }
 
 const std::vector<OpenWithAppPicker::Candidate>& OpenWithAppPicker::candidateApps() {
@@ -66,24 +61,27 @@ OpenWithAppPicker::OpenWithAppPicker(Binding selectedBundleID, FolderPickerServi
     rebuild();
 }
 
-std::vector<OpenWithAppPicker::AppInfo> OpenWithAppPicker::loadAvailableApps() const {
-    const platform::DesktopEntries installed = services_.installed();
+std::vector<OpenWithAppPicker::AppInfo> OpenWithAppPicker::availableAppsIn(
+    const platform::DesktopEntries& installed) {
     std::vector<AppInfo> apps;
-    for (const auto& candidate : candidateApps()) {
-        const auto entry = installed.find(std::string(candidate.bundleID));
-        if (!entry) continue;
-        QImage icon = services_.iconFor(entry->file.string());
-        if (!icon.isNull()) icon = icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        apps.push_back({std::string(candidate.bundleID), std::string(candidate.name), std::move(icon)});
-    }
+    for (const auto& candidate : candidateApps())
+        if (const auto entry = installed.find(std::string(candidate.bundleID)))
+            apps.push_back({std::string(candidate.bundleID), std::string(candidate.name), entry->file});
     return apps;
 }
 
 void OpenWithAppPicker::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
-    availableApps_ = loadAvailableApps();
-    rebuild();
+    isReading_ = true;
+    services_.readInstalled(this, [this, reading = ++readings_](const platform::DesktopEntries& installed) {
+        if (reading != readings_) return;
+        isReading_ = false;
+        availableApps_ = availableAppsIn(installed);
+        const auto manager = installed.defaultApplicationFor(platform::DesktopEntries::kFolderType);
+        fileManager_ = manager ? std::optional(manager->file) : std::nullopt;
+        rebuild();
+    });
 }
 
 void OpenWithAppPicker::rebuild() {
@@ -93,16 +91,19 @@ void OpenWithAppPicker::rebuild() {
         delete old;
     }
     titles_.clear();
-    const auto add = [this](const QString& title, const QImage& icon, int id) {
+    // The pictures are read on a file reader; a generic one stands in until then.
+    const auto add = [this](const QString& title, const std::optional<std::filesystem::path>& file, int id) {
         auto* option = new QRadioButton(title);
         option->setObjectName("openWith.option." + QString::number(id));
-        option->setIcon(smallIcon(icon));
+        const auto show = [option](const QImage& icon) { option->setIcon(smallIcon(icon)); };
+        show(file ? services_.fileIcons().iconWithoutWaiting(file->string(), option, show)
+                  : platform::genericFileIcon(true));
         option->setIconSize({16, 16});
         group_->addButton(option, id);
         options_->addWidget(option);
         titles_.push_back(title.toStdString());
     };
-    add(kFinderOption, fileManagerIcon(services_), 0);
+    add(kFinderOption, fileManager_, 0);
     if (!availableApps_.empty()) {
         auto* divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
@@ -111,7 +112,7 @@ void OpenWithAppPicker::rebuild() {
         titles_.push_back("—");
     }
     for (std::size_t i = 0; i < availableApps_.size(); ++i)
-        add(QString::fromStdString(availableApps_[i].name), availableApps_[i].icon, int(i) + 1);
+        add(QString::fromStdString(availableApps_[i].name), availableApps_[i].file, int(i) + 1);
 
     const auto selected = binding_.get();
     if (!selected) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,13 +21,16 @@ class FileIcons;
 }
 
 // The installed applications and the pictures of files, as the folder pickers read them when they
-// come on screen; the desktop's own when absent.
+// come on screen; the desktop's own when absent. Both are read on a file reader: desktop entries are
+// files, and a picker never waits on one.
 struct FolderPickerServices {
+    // Called on a file reader.
     std::function<platform::DesktopEntries()> applications;
-    std::function<QImage(const std::string& path)> icon;
+    platform::FileIcons* icons = nullptr;
 
-    platform::DesktopEntries installed() const;
-    QImage iconFor(const std::string& path) const;
+    platform::FileIcons& fileIcons() const;
+    // Hands the installed applications to `done` on the main thread, unless `context` went first.
+    void readInstalled(QObject* context, std::function<void(platform::DesktopEntries)> done) const;
 };
 
 // Chooses the application that opens one folder item: "Files (Default)" (none: the desktop's file
@@ -46,10 +50,9 @@ class OpenWithAppPicker : public QWidget {
     struct AppInfo {
         std::string id;
         std::string name;
-        QImage icon;
-        friend bool operator==(const AppInfo& a, const AppInfo& b) {
-            return a.id == b.id && a.name == b.name && a.icon == b.icon;
-        }
+        // Its desktop entry, whose picture the option shows once read.
+        std::filesystem::path file;
+        friend bool operator==(const AppInfo&, const AppInfo&) = default;
     };
 
     struct Binding {
@@ -60,9 +63,11 @@ class OpenWithAppPicker : public QWidget {
     OpenWithAppPicker(Binding selectedBundleID, FolderPickerServices services = {},
                       QWidget* parent = nullptr);
 
-    // The installed candidates, in table order, with 32-point icons.
-    std::vector<AppInfo> loadAvailableApps() const;
+    // The installed candidates, in table order.
+    static std::vector<AppInfo> availableAppsIn(const platform::DesktopEntries& installed);
     const std::vector<AppInfo>& availableApps() const { return availableApps_; }
+    // Whether the installed applications are being read; the options follow when they are in.
+    bool isReading() const { return isReading_; }
     // The options' titles in order, "—" for the divider.
     std::vector<std::string> optionTitles() const;
     // Chooses the option as a click would: none is "Files (Default)".
@@ -80,6 +85,11 @@ class OpenWithAppPicker : public QWidget {
     Binding binding_;
     FolderPickerServices services_;
     std::vector<AppInfo> availableApps_;
+    // The desktop's file manager, for the default option's picture.
+    std::optional<std::filesystem::path> fileManager_;
+    bool isReading_ = false;
+    // A reading that is not the latest is dropped.
+    int readings_ = 0;
     QVBoxLayout* options_;
     QButtonGroup* group_;
     std::vector<std::string> titles_;

@@ -22,6 +22,11 @@ DockItemIconThumbnail::DockItemIconThumbnail(const DockItem& item, QImage icon,
     setAttribute(Qt::WA_Hover, isEditable());
 }
 
+void DockItemIconThumbnail::setIcon(QImage icon) {
+    icon_ = std::move(icon);
+    update();
+}
+
 void DockItemIconThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

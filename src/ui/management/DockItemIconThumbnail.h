@@ -17,6 +17,10 @@ class DockItemIconThumbnail : public QWidget {
     DockItemIconThumbnail(const DockItem& item, QImage icon, std::function<void()> onChangeIcon,
                           QWidget* parent = nullptr);
 
+    // Another picture, as one read after the row was made.
+    void setIcon(QImage icon);
+    const QImage& icon() const { return icon_; }
+
     bool isEditable() const { return static_cast<bool>(onChangeIcon_); }
     bool isHighlighted() const { return isEditable() && isHovering_; }
 

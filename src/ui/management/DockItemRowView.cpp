@@ -43,7 +43,7 @@ DockItemRowView::DockItemRowView(DockItem item, DockItemRowActions actions, QIma
     : QWidget(parent), item_(std::move(item)), actions_(std::move(actions)) {
     setObjectName("dockItems.itemRow");
 
-    auto* thumbnail = new DockItemIconThumbnail(item_, std::move(icon), actions_.onChangeIcon);
+    auto* thumbnail = thumbnail_ = new DockItemIconThumbnail(item_, std::move(icon), actions_.onChangeIcon);
     auto* name = new QLabel(visibleName(QString::fromStdString(item_.name)));
     name->setObjectName("dockItems.itemName");
     name->setTextFormat(Qt::PlainText);
@@ -62,6 +62,10 @@ DockItemRowView::DockItemRowView(DockItem item, DockItemRowActions actions, QIma
 
 QString DockItemRowView::configureTooltip(const DockItem& item) {
     return item.type == DockItemType::folder ? "Configure Folder" : "Configure Item";
+}
+
+void DockItemRowView::showIcon(const QImage& icon) {
+    thumbnail_->setIcon(icon);
 }
 
 void DockItemRowView::fillContextMenu(QMenu& menu, const DockItem& item, const DockItemRowActions& a) {

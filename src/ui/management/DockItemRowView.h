@@ -32,6 +32,11 @@ class DockItemRowView : public QWidget {
     DockItemRowView(DockItem item, DockItemRowActions actions, QImage icon, QWidget* parent = nullptr);
 
     const DockItem& item() const { return item_; }
+    // The picture of the item, when it comes after the row was made.
+    void showIcon(const QImage& icon);
+    class DockItemIconThumbnail* thumbnail() const {
+        return thumbnail_;
+    }
 
     // The row's context menu, in this order: "Remove from Dock"; "Open" and, while it runs, "Quit"
     // for an application; the icon entries; "Show in Files"; the transfer submenus. Sections are
@@ -45,6 +50,7 @@ class DockItemRowView : public QWidget {
   private:
     DockItem item_;
     DockItemRowActions actions_;
+    class DockItemIconThumbnail* thumbnail_;
 };
 
 }  // namespace wharfside

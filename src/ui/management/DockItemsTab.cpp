@@ -33,6 +33,7 @@
 #include "model/DockNotifications.h"
 #include "model/WidgetRegistry.h"
 #include "platform/FileIcons.h"
+#include "platform/FileReaders.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -395,10 +396,6 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
     common.onCopyToAllDocks = copyToAll;
     common.onMoveToDock = moveTo;
     if (const auto* item = element.item()) {
-        QImage icon = item->icon ? *item->icon : QImage();
-        if (icon.isNull())
-            if (platform::FileIcons* icons = c_.dock.services.icons)
-                icon = icons->highResolutionIcon(item->path);
         DockItemRowActions actions;
         static_cast<ElementRowActions&>(actions) = std::move(common);
         actions.onChangeIcon = [self, item = *item] {
@@ -419,7 +416,14 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
         actions.onShowInFinder = [self, item = *item] {
             if (self) self->showInFinder(item);
         };
-        return new DockItemRowView(*item, std::move(actions), icon);
+        auto* row = new DockItemRowView(*item, std::move(actions), item->icon.value_or(QImage()));
+        // The desktop's picture of the path is read on a file reader: a row never waits on a file.
+        if (!item->icon || item->icon->isNull())
+            if (platform::FileIcons* icons = c_.dock.services.icons)
+                row->showIcon(icons->iconWithoutWaiting(
+                    item->path, row, [row](const QImage& icon) { row->showIcon(icon); },
+                    item->type == DockItemType::folder));
+        return row;
     }
     WidgetRowActions actions;
     static_cast<ElementRowActions&>(actions) = std::move(common);
@@ -673,10 +677,8 @@ void DockItemsTab::applyCustomIcon(const std::optional<Uuid>& iconId, const Dock
     DockItem replacement = *found->item();
     std::optional<QImage> icon;
     if (iconId && c_.dock.services.customIcons) icon = c_.dock.services.customIcons->loadIcon(*iconId);
-    // A library icon that does not load shows the path's own, and the choice is still recorded.
-    if (!icon)
-        if (platform::FileIcons* icons = c_.dock.services.icons)
-            icon = icons->highResolutionIcon(replacement.path);
+    // A library icon that does not load shows the path's own, and the choice is still recorded: an
+    // item without a picture shows the desktop's, read away from the main thread.
     replacement.icon = std::move(icon);
     replacement.customIconId = iconId;
     if (iconId) {
@@ -705,23 +707,47 @@ void DockItemsTab::repairMisclassifiedFolderItems() {
         tabLog.info("❌ Cannot repair folders: missing dock model for " + dock_.id.toString());
         return;
     }
-    const auto& elements = model->elements();
-    if (elements.empty()) return;
+    std::vector<std::string> paths;
+    for (const auto& element : model->elements())
+        if (const DockItem* item = element.item(); item && item->type == DockItemType::application)
+            paths.push_back(item->path);
+    if (paths.empty()) return;
+    // Which paths are folders is asked on a file reader: an item on a hung disk holds only it.
+    platform::readAwayFromMainThread<std::set<std::string>>(
+        this,
+        [paths = std::move(paths)] {
+            std::set<std::string> folders;
+            for (const std::string& path : paths) {
+                std::error_code error;
+                if (fs::is_directory(path, error) && !isApplicationBundle(path)) folders.insert(path);
+            }
+            return folders;
+        },
+        [this](std::set<std::string> folders) {
+            if (!folders.empty()) repairFolderItems(folders);
+        });
+}
+
+void DockItemsTab::repairFolderItems(const std::set<std::string>& folders) {
+    DockAppDelegate* delegate = c_.dock.delegate;
+    const DockItemsModel* model = delegate ? delegate->itemsModel(dock_.id) : nullptr;
+    if (!model) return;
     int repaired = 0;
     std::vector<DockElement> mapped;
-    mapped.reserve(elements.size());
-    for (const auto& element : elements) mapped.push_back(repairFolderElement(element, repaired));
+    mapped.reserve(model->elements().size());
+    for (const auto& element : model->elements())
+        mapped.push_back(repairFolderElement(element, folders, repaired));
     if (repaired == 0) return;
     tabLog.info("Repairing " + std::to_string(repaired) + " misclassified folder item(s) for dock " +
                 dock_.id.toString());
     delegate->updateDockElements(std::move(mapped), dock_.id, false);
 }
 
-DockElement DockItemsTab::repairFolderElement(const DockElement& element, int& repairedCount) const {
+DockElement DockItemsTab::repairFolderElement(const DockElement& element,
+                                              const std::set<std::string>& folders,
+                                              int& repairedCount) const {
     const DockItem* item = element.item();
-    if (!item || item->type != DockItemType::application) return element;
-    std::error_code error;
-    if (!fs::is_directory(item->path, error) || isApplicationBundle(item->path)) return element;
+    if (!item || item->type != DockItemType::application || !folders.contains(item->path)) return element;
     ++repairedCount;
     DockItem folder(item->name, item->path, DockItemType::folder, std::nullopt, item->id);
     folder.notificationCount = item->notificationCount;
@@ -733,10 +759,8 @@ DockElement DockItemsTab::repairFolderElement(const DockElement& element, int& r
     folder.customIconId = item->customIconId;
     folder.networkURL = item->networkURL;
     folder.hideFileExtension = item->hideFileExtension;
+    // Without a picture of its own it shows the desktop's, read away from the main thread.
     folder.icon = item->icon;
-    if (!folder.icon)
-        if (platform::FileIcons* icons = c_.dock.services.icons)
-            folder.icon = icons->highResolutionIcon(item->path);
     return DockElement(std::move(folder));
 }
 

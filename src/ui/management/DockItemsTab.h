@@ -147,9 +147,12 @@ class DockItemsTab : public QWidget {
     const std::optional<DockItem>& showIconPickerForItem() const { return showIconPickerForItem_; }
     QWidget* iconPickerWindow() const { return iconPicker_; }
     // Items recorded as applications whose path is a plain folder become folder items; run one
-    // turn after the tab appears. `repairFolderElement` is one element's part of it.
+    // turn after the tab appears, the paths looked at on a file reader. `repairFolderItems` makes
+    // items of those `folders` (paths) folder items, `repairFolderElement` one element.
     void repairMisclassifiedFolderItems();
-    DockElement repairFolderElement(const DockElement& element, int& repairedCount) const;
+    void repairFolderItems(const std::set<std::string>& folders);
+    DockElement repairFolderElement(const DockElement& element, const std::set<std::string>& folders,
+                                    int& repairedCount) const;
 
   signals:
     void retryRequested();

@@ -53,8 +53,7 @@ void applyItemValues(DockItem& item, const ItemConfigValues& values) {
 
 FolderPickerServices pickerServices(const DockContext& dock) {
     FolderPickerServices services;
-    if (platform::FileIcons* icons = dock.services.icons)
-        services.icon = [icons](const std::string& path) { return icons->highResolutionIcon(path); };
+    services.icons = dock.services.icons;
     return services;
 }
 
@@ -207,6 +206,12 @@ void DockItemsTab::openFolderConfigWindow(const DockItem& item) {
     stored->onClose = [self, item] {
         if (self) self->folderConfigWindowClosed(item);
     };
+    if (!item.icon)
+        if (platform::FileIcons* icons = c_.dock.services.icons) {
+            FolderConfigSheet* sheet = stored->sheet();
+            sheet->showIcon(icons->iconWithoutWaiting(
+                item.path, sheet, [sheet](const QImage& icon) { sheet->showIcon(icon); }, true));
+        }
     stored->showWindow();
 }
 
@@ -230,19 +235,22 @@ void DockItemsTab::openItemConfigWindow(const DockItem& item) {
                                   [self, id] {
                                       if (self) self->requestIconRevert(id);
                                   }};
-    // Applications and files show the desktop's picture of their path, which the item does not keep.
-    DockItem shown = item;
-    if (!shown.icon)
-        if (platform::FileIcons* icons = c_.dock.services.icons)
-            shown.icon = icons->highResolutionIcon(item.path);
     auto& stored = openItemConfigWindows_[id];
     stored = std::make_unique<ItemConfigWindowController>(
-        std::move(shown), dock_.id, std::move(callbacks),
+        item, dock_.id, std::move(callbacks),
         ItemConfigWindowController::Services{c_.scheduler, c_.notifications,
                                              platform::UserDefaults::standard(), dockItemLookup(c_.dock)});
     stored->onClose = [self, item] {
         if (self) self->itemConfigWindowClosed(item);
     };
+    // Applications and files show the desktop's picture of their path, which the item does not keep:
+    // read on a file reader, it follows the window.
+    if (!item.icon)
+        if (platform::FileIcons* icons = c_.dock.services.icons) {
+            ItemConfigSheet* sheet = stored->sheet();
+            sheet->showIcon(icons->iconWithoutWaiting(
+                item.path, sheet, [sheet](const QImage& icon) { sheet->showIcon(icon); }));
+        }
     stored->showWindow();
 }
 

@@ -349,7 +349,7 @@ void WharfsideShareOptionsView::uploadToMoorpost() {
     setStatus("Building private preview...");
     moorpostLog.info("Exporting package for dock: " + dock_.id.toString());
     s_.backups.exportMoorpostPackageInBackground(
-        package, {dock_.id},
+        package, std::set<Uuid>{dock_.id},
         [self = QPointer(this), folder, package](WharfsideBackupBundleService::ExportOutcome outcome) {
             if (const auto* error = std::get_if<std::exception_ptr>(&outcome); error || !self) {
                 deleteItem(folder);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -296,22 +297,31 @@ void ImportExportSettingsView::exportMoorpostPackage() {
     const auto location = s_.chooseSaveLocation(request);
     if (!location || location->empty()) return;
     setProcessing(true);
-    try {
-        const auto result = s_.backups->exportMoorpostPackage(*location);
-        QString summary = "Exported " + countedText(result.dockCount, "dock", "docks") + ", " +
-                          countedText(result.elementCount, "element", "elements") + " and " +
-                          countedText(result.iconCount, "icon asset", "icon assets") + ".";
-        if (!result.unreadWidgetTypes.empty()) {
-            QStringList types;
-            for (const auto& type : result.unreadWidgetTypes) types << QString::fromStdString(type);
-            summary += " This version of Wharfside cannot read widgets of the type(s) " + types.join(", ") +
-                       ": they are in the package without their settings.";
-        }
-        showInfoAlert("Moorpost Package Exported", summary);
-    } catch (const std::exception& error) {
-        showErrorAlert("Moorpost Export Failed", error);
-    }
-    setProcessing(false);
+    // The items' pictures are read on file readers and the archive written on a worker: the page
+    // answers meanwhile.
+    s_.backups->exportMoorpostPackageInBackground(
+        *location, std::nullopt,
+        [self = QPointer(this)](WharfsideBackupBundleService::ExportOutcome outcome) {
+            if (!self) return;
+            try {
+                if (const auto* error = std::get_if<std::exception_ptr>(&outcome))
+                    std::rethrow_exception(*error);
+                const auto& result = std::get<WharfsideBackupBundleService::OperationResult>(outcome);
+                QString summary = "Exported " + countedText(result.dockCount, "dock", "docks") + ", " +
+                                  countedText(result.elementCount, "element", "elements") + " and " +
+                                  countedText(result.iconCount, "icon asset", "icon assets") + ".";
+                if (!result.unreadWidgetTypes.empty()) {
+                    QStringList types;
+                    for (const auto& type : result.unreadWidgetTypes) types << QString::fromStdString(type);
+                    summary += " This version of Wharfside cannot read widgets of the type(s) " +
+                               types.join(", ") + ": they are in the package without their settings.";
+                }
+                self->showInfoAlert("Moorpost Package Exported", summary);
+            } catch (const std::exception& error) {
+                self->showErrorAlert("Moorpost Export Failed", error);
+            }
+            self->setProcessing(false);
+        });
 }
 
 void ImportExportSettingsView::restoreAutomaticBackup(const DockConfigurationBackup& backup) {

@@ -322,26 +322,6 @@ void WharfsideImportWizardView::refreshConfirm() {
     refreshControls();
 }
 
-void WharfsideImportWizardView::performImport() {
-    if (!preview_ || isImporting_) return;
-    isImporting_ = true;
-    refreshConfirm();
-    bool imported = false;
-    try {
-        s_.backups.importBackup(preview_->url, dockPlans_);
-        imported = true;
-    } catch (const std::exception& error) {
-        errorMessage_ = importErrorMessage(error);
-    }
-    isImporting_ = false;
-    if (imported) {
-        accept();
-        return;
-    }
-    refreshConfirm();
-    presentError();
-}
-
 QStringList WharfsideImportWizardView::contentTexts() const {
     QStringList texts;
     if (!content_) return texts;

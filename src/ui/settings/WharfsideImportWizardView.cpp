@@ -13,6 +13,8 @@
 
 #include "controls/ButtonStyleCompat.h"
 #include "dock/views/DockAlerts.h"
+#include "platform/FileReaders.h"
+#include "platform/ReadableFile.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
@@ -344,6 +346,28 @@ QWidget* WharfsideImportWizardView::makeFileStep() {
     return step;
 }
 
+namespace {
+
+// A bundle unpacked on a file reader, its folder removed with the last holder: a reading nobody
+// takes any more (the wizard gave up on it or went) leaves nothing behind.
+struct UnpackedBackup {
+    WharfsideBackupBundleService::ReadBackup read;
+    UnpackedBackup() = default;
+    UnpackedBackup(const UnpackedBackup&) = delete;
+    UnpackedBackup& operator=(const UnpackedBackup&) = delete;
+    ~UnpackedBackup() {
+        if (!read.folder.empty()) WharfsideBackupBundleService::removeItemQuietly(read.folder);
+    }
+};
+
+}  // namespace
+
+std::function<WharfsideBackupBundleService::ReadBackup(const std::filesystem::path&)>
+WharfsideImportWizardView::bundleReader() const {
+    if (s_.readBundle) return s_.readBundle;
+    return [&backups = s_.backups](const std::filesystem::path& file) { return backups.readBackup(file); };
+}
+
 void WharfsideImportWizardView::chooseBackupFile() {
     if (isLoading_) return;
     const auto chosen = s_.chooseFile ? s_.chooseFile() : chooseWithFileDialog(this);
@@ -351,32 +375,35 @@ void WharfsideImportWizardView::chooseBackupFile() {
     isLoading_ = true;
     refreshControls();
     const int generation = ++readGeneration_;
-    if (reader_.joinable()) reader_.join();
-    // The worker touches only the file and its own working folder, which it removes itself: the
-    // preview needs none of it, and a result nobody takes leaves nothing behind.
-    reader_ = std::jthread([this, generation, file = *chosen, &backups = s_.backups] {
-        ReadOutcome outcome;
-        try {
-            const auto read = backups.readBackup(file);
-            WharfsideBackupBundleService::removeItemQuietly(read.folder);
-            outcome = WharfsideBackupPreview{file, read.manifest, read.dockData};
-        } catch (const std::exception& error) {
-            outcome = importErrorMessage(error);
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, outcome = std::move(outcome)]() mutable {
-                finishReading(generation, std::move(outcome));
-            },
-            Qt::QueuedConnection);
-    });
+    // The docks to plan against are taken here, on the main thread; the reading and the planning run
+    // on a file reader, which touches only the file and its own working folder, removed at once.
+    platform::readAwayFromMainThread<ReadOutcome>(
+        this,
+        [file = *chosen, read = bundleReader(), current = s_.backups.planningDocks()]() -> ReadOutcome {
+            try {
+                const auto unpacked = read(file);
+                WharfsideBackupBundleService::removeItemQuietly(unpacked.folder);
+                ImportDockPlans plans = makeDockPlans(unpacked.dockData, current);
+                return ReadBundle{WharfsideBackupPreview{file, unpacked.manifest, unpacked.dockData},
+                                  std::move(plans)};
+            } catch (const std::exception& error) {
+                return importErrorMessage(error);
+            }
+        },
+        [this, generation](ReadOutcome outcome) { finishReading(generation, std::move(outcome)); },
+        s_.readDeadlineMilliseconds,
+        [this, generation, file = *chosen] {
+            finishReading(generation, platform::UnreadableFileError::tooSlow(file).what());
+        });
 }
 
 void WharfsideImportWizardView::finishReading(int generation, ReadOutcome outcome) {
     if (generation != readGeneration_ || !isLoading_) return;
-    if (auto* preview = std::get_if<WharfsideBackupPreview>(&outcome)) {
-        preview_ = std::move(*preview);
-        dockPlans_ = makeDockPlans(preview_->dockData, s_.backups.planningDocks());
+    // What comes after this answer (a reading past its deadline) is dropped.
+    ++readGeneration_;
+    if (auto* read = std::get_if<ReadBundle>(&outcome)) {
+        preview_ = std::move(read->preview);
+        dockPlans_ = std::move(read->plans);
         step_ = Step::review;
     } else {
         errorMessage_ = std::get<std::string>(outcome);
@@ -384,6 +411,57 @@ void WharfsideImportWizardView::finishReading(int generation, ReadOutcome outcom
     isLoading_ = false;
     showStep();
     presentError();
+}
+
+void WharfsideImportWizardView::performImport() {
+    if (!preview_ || isImporting_) return;
+    isImporting_ = true;
+    refreshConfirm();
+    const int generation = ++readGeneration_;
+    using Unpacked = std::variant<std::shared_ptr<UnpackedBackup>, std::string>;
+    // The bundle is read again on a file reader; only the applying, which changes the running docks,
+    // is the main thread's.
+    platform::readAwayFromMainThread<Unpacked>(
+        this,
+        [file = preview_->url, read = bundleReader()]() -> Unpacked {
+            try {
+                auto unpacked = std::make_shared<UnpackedBackup>();
+                unpacked->read = read(file);
+                return unpacked;
+            } catch (const std::exception& error) {
+                return importErrorMessage(error);
+            }
+        },
+        [this, generation](Unpacked unpacked) {
+            if (generation != readGeneration_ || !isImporting_) return;
+            ++readGeneration_;
+            if (auto* read = std::get_if<std::shared_ptr<UnpackedBackup>>(&unpacked)) {
+                try {
+                    s_.backups.importReadBackup((*read)->read, dockPlans_);
+                    (*read)->read.folder.clear();
+                    isImporting_ = false;
+                    accept();
+                    return;
+                } catch (const std::exception& error) {
+                    (*read)->read.folder.clear();
+                    errorMessage_ = importErrorMessage(error);
+                }
+            } else {
+                errorMessage_ = std::get<std::string>(unpacked);
+            }
+            isImporting_ = false;
+            refreshConfirm();
+            presentError();
+        },
+        s_.readDeadlineMilliseconds,
+        [this, generation, file = preview_->url] {
+            if (generation != readGeneration_ || !isImporting_) return;
+            ++readGeneration_;
+            isImporting_ = false;
+            errorMessage_ = platform::UnreadableFileError::tooSlow(file).what();
+            refreshConfirm();
+            presentError();
+        });
 }
 
 }  // namespace wharfside

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -26,20 +25,26 @@ class SymbolView;
 
 // The modal window that restores docks from a backup bundle dock by dock, in four steps: choose the
 // file, review how its docks compare with the current ones, choose per dock what to do, confirm and
-// import. Everything runs on the main thread inside the button actions. Each window starts afresh
-// at the file step; closing it drops everything.
+// import. The bundle is read, and planned, on a file reader with a deadline, the window answering
+// meanwhile; only applying an import is the main thread's. Each window starts afresh at the file
+// step; closing it drops everything.
 class WharfsideImportWizardView : public QDialog {
     Q_OBJECT
 
   public:
     static constexpr int kWidth = 760;
     static constexpr int kHeight = 620;
+    // How long a bundle may take to read before the wizard says it takes too long.
+    static constexpr int kReadDeadlineMilliseconds = 10000;
 
     struct Services {
         WharfsideBackupBundleService& backups;
         DockAlertPresenter& alerts;
         // Asks for the backup to read; nothing when cancelled. A modal file dialog when absent.
         std::function<std::optional<std::filesystem::path>()> chooseFile = {};
+        // Reads a bundle, on a file reader; the service's `readBackup` when absent.
+        std::function<WharfsideBackupBundleService::ReadBackup(const std::filesystem::path&)> readBundle = {};
+        int readDeadlineMilliseconds = kReadDeadlineMilliseconds;
     };
 
     explicit WharfsideImportWizardView(Services services, QWidget* parent = nullptr);
@@ -113,15 +118,21 @@ class WharfsideImportWizardView : public QDialog {
     // Shows the "Import Error" alert for a pending message and clears it.
     void presentError();
     std::vector<std::string> windowDockNames() const;
+    std::function<WharfsideBackupBundleService::ReadBackup(const std::filesystem::path&)> bundleReader()
+        const;
 
     Services s_;
     WharfsideImportWizardStep step_ = WharfsideImportWizardStep::file;
     std::optional<WharfsideBackupPreview> preview_;
     ImportDockPlans dockPlans_;
     bool isLoading_ = false;
-    // The backup is read on a worker, so a large one never stops the window; a read whose number is
-    // no longer the latest (the wizard was cancelled meanwhile) is dropped when it ends.
-    using ReadOutcome = std::variant<WharfsideBackupPreview, std::string>;
+    // A reading whose number is no longer the latest (the wizard was cancelled, or gave up on it at
+    // its deadline) is dropped when it ends.
+    struct ReadBundle {
+        WharfsideBackupPreview preview;
+        ImportDockPlans plans;
+    };
+    using ReadOutcome = std::variant<ReadBundle, std::string>;
     void finishReading(int generation, ReadOutcome outcome);
     int readGeneration_ = 0;
     bool isImporting_ = false;
@@ -141,8 +152,6 @@ class WharfsideImportWizardView : public QDialog {
     std::vector<OptionRow> optionRows_;
     QWidget* content_ = nullptr;
     QVBoxLayout* contentHolder_ = nullptr;
-    // Last: a read still running is waited for before anything it reports to goes away.
-    std::jthread reader_;
 };
 
 }  // namespace wharfside

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -28,6 +29,28 @@ class WidgetIconCache {
             images_.erase(order_.front());
             order_.pop_front();
         }
+    }
+
+    // The kept picture of the path, else what `load` answers: `load` hands the picture to the function
+    // it is given, within the call when it is known (that picture is returned), else later, when it
+    // is kept and handed to `arrived`; `standIn` is returned meanwhile. Main thread.
+    std::shared_ptr<const QImage> findOrLoad(
+        const std::string& path, const std::function<void(std::function<void(QImage)>)>& load,
+        std::function<void(const std::string& path, const std::shared_ptr<const QImage>& image)> arrived,
+        std::shared_ptr<const QImage> standIn) {
+        if (auto cached = find(path)) return cached;
+        const auto loading = std::make_shared<bool>(true);
+        const auto now = std::make_shared<std::shared_ptr<const QImage>>();
+        load([this, loading, now, path, arrived = std::move(arrived)](const QImage& image) {
+            auto kept = std::make_shared<const QImage>(image);
+            store(path, kept);
+            if (*loading)
+                *now = std::move(kept);
+            else if (arrived)
+                arrived(path, kept);
+        });
+        *loading = false;
+        return *now ? *now : standIn;
     }
 
   private:

@@ -124,7 +124,13 @@ void DockFolderWidgetView::renderIcon() {
     gridIcons_.clear();
     if (c.iconStyle == DockFolderIconStyle::iconView && !c.customIconId) {
         const std::size_t shown = std::min(c.items.size(), DockFolderIconGridMetrics::kMaximumShown);
-        for (std::size_t i = 0; i < shown; ++i) gridIcons_.push_back(c.items[i].icon());
+        const int grid = ++grid_;
+        for (std::size_t i = 0; i < shown; ++i)
+            gridIcons_.push_back(c.items[i].iconWithoutWaiting(this, [this, grid, i](const QImage& image) {
+                if (grid != grid_ || i >= gridIcons_.size()) return;
+                gridIcons_[i] = image;
+                update();
+            }));
     }
 }
 

@@ -67,6 +67,8 @@ class DockFolderWidgetView final : public QWidget {
     double scale_ = 1.0;
     QImage renderedIcon_;
     std::vector<QImage> gridIcons_;  // the first nine entries' icons
+    // Counts the grids drawn: a picture read for an earlier one is dropped.
+    int grid_ = 0;
     Rect widgetFrame_;
     FrameCaptureView* frameReporter_;
     QVariantAnimation* scaleAnimation_;

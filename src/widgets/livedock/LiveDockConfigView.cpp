@@ -70,19 +70,20 @@ QString LiveDockConfigView::typeLabel(LiveDockItemType type) {
     return {};
 }
 
-QImage liveDockHiddenEntryIcon(const LiveDockHiddenItem& entry) {
+void requestLiveDockHiddenEntryIcon(const LiveDockHiddenItem& entry, QObject* context,
+                                    std::function<void(QImage)> arrived) {
     switch (entry.type) {
         case LiveDockItemType::application:
         case LiveDockItemType::folder:
         case LiveDockItemType::file:
-            // Entries hold the normalized path of their entry file, folder or file.
-            return platform::FileIcons::shared().highResolutionIcon(entry.stableID);
+            // Entries hold the normalized path of their entry file, folder or file, read on a file
+            // reader.
+            return platform::FileIcons::shared().requestIcon(entry.stableID, context, std::move(arrived));
         case LiveDockItemType::url:
-            return platform::desktopEntryIcon("user-bookmarks", 64);
+            return arrived(platform::desktopEntryIcon("user-bookmarks", 64));
         case LiveDockItemType::spacer:
             break;
     }
-    return {};
 }
 
 LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguration> configuration,
@@ -93,7 +94,7 @@ LiveDockConfigView::LiveDockConfigView(ConfigurationBinding<LiveDockConfiguratio
       configuration_(std::move(configuration)),
       onChange_(std::move(onChange)),
       appSettings_(appSettings),
-      loadIcon_(loadIcon ? std::move(loadIcon) : IconLoader(liveDockHiddenEntryIcon)) {
+      loadIcon_(loadIcon ? std::move(loadIcon) : IconLoader(requestLiveDockHiddenEntryIcon)) {
     const ControlPalette colours{palette()};
     QVBoxLayout* column = widgetSettingsPageColumn(*this, nullptr, 24);
     QWidget* content = column->parentWidget();
@@ -228,7 +229,9 @@ void LiveDockConfigView::refresh() {
     for (const LiveDockHiddenItem& entry : configuration.hiddenItems) {
         LiveHiddenEntryRow row{entry.stableID, entry.name, typeSymbol(entry.type), typeLabel(entry.type), {}};
         if (entry.type != LiveDockItemType::spacer)
-            row.picture = [entry, load = loadIcon_] { return load(entry); };
+            row.picture = [entry, load = loadIcon_](QObject* context, std::function<void(QImage)> arrived) {
+                load(entry, context, std::move(arrived));
+            };
         rows.push_back(std::move(row));
     }
     hidden_.show(rows);

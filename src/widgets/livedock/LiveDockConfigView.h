@@ -31,8 +31,10 @@ class LiveDockConfigView final : public QWidget {
     using OnChange = std::function<void(const LiveDockConfiguration&)>;
     // Makes the window-access notice shown at the end of the page; none shows no notice.
     using NoticeMaker = std::function<QWidget*(QWidget* parent)>;
-    // A hidden entry's picture; a null image when it has none.
-    using IconLoader = std::function<QImage(const LiveDockHiddenItem& entry)>;
+    // Asks for a hidden entry's picture (a null image when it has none), which `arrived` gets on the
+    // main thread unless `context` went first.
+    using IconLoader = std::function<void(const LiveDockHiddenItem& entry, QObject* context,
+                                          std::function<void(QImage)> arrived)>;
 
     // `mirroredDock` names the dock Full Dock mirrors ("GNOME's favorite apps"); empty says nothing.
     LiveDockConfigView(ConfigurationBinding<LiveDockConfiguration> configuration, OnChange onChange,
@@ -91,6 +93,7 @@ class LiveDockConfigView final : public QWidget {
 
 // A hidden entry's picture on this desktop: an application's or a file's icon for its path, a link's
 // bookmark picture, none for a spacer.
-QImage liveDockHiddenEntryIcon(const LiveDockHiddenItem& entry);
+void requestLiveDockHiddenEntryIcon(const LiveDockHiddenItem& entry, QObject* context,
+                                    std::function<void(QImage)> arrived);
 
 }  // namespace wharfside

@@ -17,6 +17,7 @@
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Applications.h"
 #include "platform/DesktopDock.h"
+#include "platform/FileIcons.h"
 #include "platform/FileState.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -467,15 +468,33 @@ void LiveDockDataSource::fillIcons(std::vector<LiveDockItem>& items) {
             item.icon = std::make_shared<const QImage>();
             continue;
         }
-        if (auto cached = iconCache_->find(item.path)) {
-            item.icon = std::move(cached);
+        if (!c_.loadIcon) {
+            item.icon = std::make_shared<const QImage>();
+            iconCache_->store(item.path, item.icon);
             continue;
         }
-        auto image =
-            std::make_shared<const QImage>(c_.loadIcon ? c_.loadIcon(item.path, item.type) : QImage());
-        iconCache_->store(item.path, image);
-        item.icon = std::move(image);
+        // A picture read on a file reader comes later; a stand-in is shown meanwhile.
+        static const auto standIn = std::make_shared<const QImage>(platform::genericFileIcon(false));
+        item.icon = iconCache_->findOrLoad(
+            item.path,
+            [this, &item](std::function<void(QImage)> arrived) {
+                c_.loadIcon(item.path, item.type, this, std::move(arrived));
+            },
+            [this](const std::string& path, const std::shared_ptr<const QImage>& icon) {
+                iconArrived(path, icon);
+            },
+            standIn);
     }
+}
+
+void LiveDockDataSource::iconArrived(const std::string& path, const std::shared_ptr<const QImage>& icon) {
+    bool changed = false;
+    for (LiveDockItem& item : items_)
+        if (item.path == path && item.icon != icon) {
+            item.icon = icon;
+            changed = true;
+        }
+    if (changed) emit itemsChanged();
 }
 
 void LiveDockDataSource::updateLaunchSettle(const std::vector<LiveDockItem>& items) {

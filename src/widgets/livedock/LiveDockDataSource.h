@@ -85,8 +85,11 @@ class LiveDockDataSource final : public QObject {
         std::function<std::optional<BadgeValue>(const std::string& bundleID)> cachedBadge;
         // The application-wide badge switch; read on the main thread when a fetch starts.
         std::function<bool()> badgesEnabled;
-        // An item's picture, loaded on the main thread for what the icon cache lacks.
-        std::function<QImage(const std::string& path, LiveDockItemType type)> loadIcon;
+        // Asks for an item's picture, for what the icon cache lacks: `arrived` gets it on the main
+        // thread (within the call when it is known), unless `context` went first.
+        std::function<void(const std::string& path, LiveDockItemType type, QObject* context,
+                           std::function<void(QImage)> arrived)>
+            loadIcon;
         // When a process started; /proc when none.
         std::function<std::optional<double>(std::int32_t pid)> launchDate;
         // Runs a fetch off the main thread (one worker of its own when none) and hands its result
@@ -158,6 +161,8 @@ class LiveDockDataSource final : public QObject {
     void updateLaunchSettle(const std::vector<LiveDockItem>& items);
     void launchSettleRetryFired();
     void fillIcons(std::vector<LiveDockItem>& items);
+    // A picture read after its items were shown: they show it now.
+    void iconArrived(const std::string& path, const std::shared_ptr<const QImage>& icon);
     LiveDockSources makeSources() const;
     // The desktop's own dock, looked for the first time it is asked for; none when it has none.
     const std::shared_ptr<platform::DesktopDock>& desktopDock();

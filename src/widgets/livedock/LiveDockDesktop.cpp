@@ -31,17 +31,20 @@ LiveDockDataSource::Collaborators liveDockDesktopCollaborators(
     c.fileManager = desktopFileManager();
     c.cachedBadge = std::move(cachedBadge);
     c.badgesEnabled = std::move(badgesEnabled);
-    c.loadIcon = [fileManager = c.fileManager](const std::string& path, LiveDockItemType type) -> QImage {
+    // Files' pictures are read on a file reader.
+    c.loadIcon = [fileManager = c.fileManager](const std::string& path, LiveDockItemType type,
+                                               QObject* context, std::function<void(QImage)> arrived) {
         switch (type) {
             case LiveDockItemType::spacer:
-                return {};
+                return arrived({});
             case LiveDockItemType::url: {
                 QImage link = platform::desktopEntryIcon("insert-link", 512);
-                if (!link.isNull() || !fileManager) return link;
-                return platform::FileIcons::shared().highResolutionIcon(fileManager->path);
+                if (!link.isNull() || !fileManager) return arrived(link);
+                return platform::FileIcons::shared().requestIcon(fileManager->path, context,
+                                                                 std::move(arrived));
             }
             default:
-                return platform::FileIcons::shared().highResolutionIcon(path);
+                return platform::FileIcons::shared().requestIcon(path, context, std::move(arrived));
         }
     };
     return c;

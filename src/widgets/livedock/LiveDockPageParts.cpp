@@ -180,8 +180,7 @@ void LiveHiddenEntries::show(const std::vector<LiveHiddenEntryRow>& rows) {
         layout->addWidget(show);
         listColumn->addWidget(row);
         if (entry.picture)
-            QTimer::singleShot(0, icon, [icon, load = entry.picture] {
-                const QImage image = load();
+            entry.picture(icon, [icon](const QImage& image) {
                 if (!image.isNull())
                     icon->setPixmap(QPixmap::fromImage(
                         image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

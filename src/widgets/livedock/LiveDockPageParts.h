@@ -57,8 +57,9 @@ struct LiveHiddenEntryRow {
     // Shown until the picture arrives, and the line under the name.
     std::string symbol = "app.dashed";
     QString label;
-    // The entry's own picture; none keeps the symbol, as does a null image.
-    std::function<QImage()> picture;
+    // Asks for the entry's own picture, which `arrived` gets on the main thread unless `context` went
+    // first; none keeps the symbol, as does a null image.
+    std::function<void(QObject* context, std::function<void(QImage)> arrived)> picture;
 
     // The texts and symbol; the picture does not count.
     friend bool operator==(const LiveHiddenEntryRow& a, const LiveHiddenEntryRow& b) {
@@ -77,8 +78,7 @@ class LiveHiddenEntries {
 
     // The section's content.
     QWidget* build(QWidget* parent, QString emptyText, QString showAllName, Actions actions);
-    // Lays the rows out again when they changed; pictures come one turn of the main loop each, after
-    // the page is on screen: the icon theme is read on the main thread only.
+    // Lays the rows out again when they changed; each picture comes when it is read.
     void show(const std::vector<LiveHiddenEntryRow>& rows);
 
     // The "Show" button of each entry, in order; its object name is the stable id.

@@ -263,7 +263,10 @@ void SpaceAwarenessConfigView::refresh() {
     std::vector<LiveHiddenEntryRow> rows;
     for (const SpaceAwarenessHiddenItem& entry : configuration.hiddenItems) {
         LiveHiddenEntryRow row{entry.stableID, entry.name, "app.dashed", "Application", {}};
-        if (loadIcon_) row.picture = [entry, load = loadIcon_] { return load(entry); };
+        if (loadIcon_)
+            row.picture = [entry, load = loadIcon_](QObject* context, std::function<void(QImage)> arrived) {
+                load(entry, context, std::move(arrived));
+            };
         rows.push_back(std::move(row));
     }
     hidden_.show(rows);

@@ -62,8 +62,10 @@ class SpaceAwarenessConfigView final : public QWidget {
 
   public:
     using OnChange = std::function<void(const SpaceAwarenessConfiguration&)>;
-    // A hidden application's picture; a null image keeps the placeholder symbol.
-    using IconLoader = std::function<QImage(const SpaceAwarenessHiddenItem& entry)>;
+    // Asks for a hidden application's picture (a null image keeps the placeholder symbol), which
+    // `arrived` gets on the main thread unless `context` went first.
+    using IconLoader = std::function<void(const SpaceAwarenessHiddenItem& entry, QObject* context,
+                                          std::function<void(QImage)> arrived)>;
 
     SpaceAwarenessConfigView(ConfigurationBinding<SpaceAwarenessConfiguration> configuration,
                              OnChange onChange, platform::AccessibilityManager* accessibility,

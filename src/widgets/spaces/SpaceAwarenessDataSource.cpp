@@ -14,6 +14,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/CanonicalText.h"
+#include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
@@ -308,15 +309,34 @@ void SpaceAwarenessDataSource::fillIcons(std::map<std::string, std::vector<Space
     for (auto& [key, items] : byContext)
         for (auto& item : items) {
             if (item.icon) continue;
-            if (auto cached = iconCache_->find(item.path)) {
-                item.icon = std::move(cached);
+            if (!c_.loadIcon) {
+                item.icon = iconCache_->find(item.path);
                 continue;
             }
-            if (!c_.loadIcon) continue;
-            auto image = std::make_shared<const QImage>(c_.loadIcon(item.path));
-            iconCache_->store(item.path, image);
-            item.icon = std::move(image);
+            // A picture read on a file reader comes later; a stand-in is shown meanwhile.
+            static const auto standIn = std::make_shared<const QImage>(platform::genericFileIcon(false));
+            item.icon = iconCache_->findOrLoad(
+                item.path,
+                [this, &item](std::function<void(QImage)> arrived) {
+                    c_.loadIcon(item.path, this, std::move(arrived));
+                },
+                [this](const std::string& path, const std::shared_ptr<const QImage>& icon) {
+                    iconArrived(path, icon);
+                },
+                standIn);
         }
+}
+
+void SpaceAwarenessDataSource::iconArrived(const std::string& path,
+                                           const std::shared_ptr<const QImage>& icon) {
+    bool changed = false;
+    for (auto& [key, items] : itemsByContext_)
+        for (auto& item : items)
+            if (item.path == path && item.icon != icon) {
+                item.icon = icon;
+                changed = true;
+            }
+    if (changed) emit itemsChanged();
 }
 
 void SpaceAwarenessDataSource::commitRefresh(const SpaceAwarenessRefreshToken& token, bool hasAccessibility,

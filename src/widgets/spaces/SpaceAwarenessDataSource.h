@@ -99,8 +99,10 @@ class SpaceAwarenessDataSource final : public QObject {
         // The badge observer's cached badge, any thread; the badge switch, main thread.
         std::function<std::optional<BadgeValue>(const std::string& bundleID)> cachedBadge;
         std::function<bool()> badgesEnabled;
-        // An application's picture, loaded on the main thread for what the icon cache lacks.
-        std::function<QImage(const std::string& path)> loadIcon;
+        // Asks for an application's picture, for what the icon cache lacks: `arrived` gets it on the
+        // main thread (within the call when it is known), unless `context` went first.
+        std::function<void(const std::string& path, QObject* context, std::function<void(QImage)> arrived)>
+            loadIcon;
         // Runs a snapshot off the main thread (one worker of its own when none) and hands its
         // result back (the main event loop when none).
         std::function<void(std::function<void()> work)> runInBackground;
@@ -186,6 +188,8 @@ class SpaceAwarenessDataSource final : public QObject {
     void commitRefresh(const SpaceAwarenessRefreshToken& token, bool hasAccessibility,
                        SpaceFetchResults results);
     void fillIcons(std::map<std::string, std::vector<SpaceAwarenessItem>>& byContext);
+    // A picture read after its items were shown: they show it now.
+    void iconArrived(const std::string& path, const std::shared_ptr<const QImage>& icon);
     SpaceAwarenessSnapshotRequest makeRequest(SpaceAwarenessRefreshTrigger trigger, bool trusted) const;
 
     Collaborators c_;

@@ -23,8 +23,9 @@ SpaceAwarenessDataSource::Collaborators spaceAwarenessDesktopCollaborators(
     c.snapshot = std::make_shared<SpaceAwarenessWindowSnapshot>(*desktop.windowReader);
     c.cachedBadge = std::move(cachedBadge);
     c.badgesEnabled = std::move(badgesEnabled);
-    c.loadIcon = [](const std::string& path) {
-        return platform::FileIcons::shared().highResolutionIcon(path);
+    // Read on a file reader.
+    c.loadIcon = [](const std::string& path, QObject* context, std::function<void(QImage)> arrived) {
+        platform::FileIcons::shared().requestIcon(path, context, std::move(arrived));
     };
     return c;
 }

@@ -59,12 +59,16 @@ void registerSpaceAwarenessWidgetViews() {
             platform::Applications* applications = source ? source->applications() : nullptr;
             return new SpaceAwarenessConfigView(
                 page.configuration, page.onChange, source ? source->accessibility() : nullptr,
-                platform::Scheduler::main(), [applications](const SpaceAwarenessHiddenItem& entry) {
-                    // The installed application of the identifier, else the identifier as a path.
+                platform::Scheduler::main(),
+                [applications](const SpaceAwarenessHiddenItem& entry, QObject* context,
+                               std::function<void(QImage)> arrived) {
+                    // The installed application of the identifier, else the identifier as a path, its
+                    // picture read on a file reader.
                     std::optional<std::string> path;
                     if (applications)
                         path = ApplicationResolution::applicationPath(entry.stableID, *applications);
-                    return platform::FileIcons::shared().highResolutionIcon(path.value_or(entry.stableID));
+                    platform::FileIcons::shared().requestIcon(path.value_or(entry.stableID), context,
+                                                              std::move(arrived));
                 });
         }));
     static auto* const handler =

@@ -44,8 +44,11 @@ QToolButton* dockFolderRowButton(const char* symbol, const QString& help, QWidge
 // The entry's icon, painted at the opacity its path calls for at each paint.
 class DockFolderRowIcon final : public QWidget {
   public:
-    DockFolderRowIcon(const DockFolderConfigItemRow& row, QWidget* parent)
-        : QWidget(parent), row_(row), image_(row.item().icon()) {
+    DockFolderRowIcon(const DockFolderConfigItemRow& row, QWidget* parent) : QWidget(parent), row_(row) {
+        image_ = row.item().iconWithoutWaiting(this, [this](const QImage& image) {
+            image_ = image;
+            update();
+        });
         setFixedSize(kDockFolderRowIconSide, kDockFolderRowIconSide);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -123,7 +126,14 @@ void DockFolderConfigIconPreview::setContent(const DockFolderConfiguration& conf
     cells_.clear();
     if (grid_) {
         const std::size_t shown = std::min(configuration.items.size(), kGridCells);
-        for (std::size_t i = 0; i < shown; ++i) cells_.push_back(configuration.items[i].icon());
+        const int content = ++content_;
+        for (std::size_t i = 0; i < shown; ++i)
+            cells_.push_back(
+                configuration.items[i].iconWithoutWaiting(this, [this, content, i](const QImage& image) {
+                    if (content != content_ || i >= cells_.size()) return;
+                    cells_[i] = image;
+                    update();
+                }));
     }
     update();
 }

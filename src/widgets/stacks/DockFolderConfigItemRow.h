@@ -68,6 +68,8 @@ class DockFolderConfigIconPreview final : public QWidget {
   private:
     bool grid_ = true;
     std::vector<QImage> cells_;
+    // Counts the contents shown: a picture read for an earlier one is dropped.
+    int content_ = 0;
     Color color_;
     QImage displayIcon_;
 };

@@ -20,6 +20,12 @@ QImage DockFolderItem::icon() const {
     return platform::FileIcons::shared().highResolutionIcon(path);
 }
 
+QImage DockFolderItem::iconWithoutWaiting(QObject* context, std::function<void(QImage)> arrived) const {
+    if (!exists()) return platform::genericFileIcon(false);
+    return platform::FileIcons::shared().iconWithoutWaiting(path, context, std::move(arrived),
+                                                            kind == DockFolderItemKind::folder);
+}
+
 bool DockFolderItem::exists() const {
     return !path.empty() && itemExists(path);
 }

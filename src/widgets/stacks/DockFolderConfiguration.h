@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/Date.h"
 #include "platform/JsonCoding.h"
 #include "platform/RawEnum.h"
+
+class QObject;
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -54,6 +57,9 @@ struct DockFolderItem {
     // The desktop's picture of the path, or a generic file's when nothing is there any more.
     // Main thread.
     QImage icon() const;
+    // The same without reading the file on the main thread: the kept picture or a stand-in now, and
+    // `arrived` gets the picture once a file reader has read it, unless `context` went first.
+    QImage iconWithoutWaiting(QObject* context, std::function<void(QImage)> arrived) const;
     // Whether anything (a dangling link included) is at the path now.
     bool exists() const;
 

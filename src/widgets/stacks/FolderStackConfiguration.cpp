@@ -102,7 +102,8 @@ std::vector<FolderStackEntry> FolderStackEntry::entries(const FolderStackConfigu
         entry.sourceFolderPath = path;
         entry.name = folderStackLastPathComponent(path);
         entry.sourceFolderName = folderStackParentName(path);
-        entry.icon = platform::FileIcons::shared().highResolutionIcon(path);
+        // A stand-in until a file reader has read the folder's picture: its button shows it then.
+        entry.icon = platform::FileIcons::shared().iconWithoutWaiting(path, nullptr, {}, true);
         byPath.insert_or_assign(path, std::move(entry));
     }
     std::vector<FolderStackEntry> sorted;

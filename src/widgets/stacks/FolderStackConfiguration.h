@@ -65,7 +65,8 @@ struct FolderStackEntry {
     QImage icon;
 
     // One entry per available folder, by name and then by parent name, both compared as file
-    // managers order names (case ignored, digit runs by value). Main thread (icons).
+    // managers order names (case ignored, digit runs by value). Each icon is the kept picture or a
+    // stand-in; the folder is read meanwhile. Main thread (icons).
     static std::vector<FolderStackEntry> entries(const FolderStackConfiguration& configuration);
 };
 

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "controls/VisibleName.h"
+#include "platform/FileIcons.h"
 
 namespace wharfside {
 
@@ -69,6 +70,12 @@ FolderStackEntryButton::FolderStackEntryButton(FolderStackEntry entry, bool grid
       grid_(grid),
       showsSourceContext_(showsSourceContext) {
     setObjectName(grid ? "folderStack.cell" : "folderStack.row");
+    if (const auto kept =
+            platform::FileIcons::shared().iconIfKept(entry_.path, this, [this](const QImage& icon) {
+                entry_.icon = icon;
+                update();
+            }))
+        entry_.icon = *kept;
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

@@ -82,7 +82,15 @@ void FolderStackWidgetView::renderIcon() {
     if (!image || image->isNull()) {
         const auto available = c.availableFolderPaths();
         QImage base;
-        if (available.size() == 1) base = platform::FileIcons::shared().highResolutionIcon(available.front());
+        // The folder's picture is read on a file reader; the theme's folder stands in until then.
+        if (available.size() == 1)
+            base = platform::FileIcons::shared()
+                       .iconIfKept(available.front(), this,
+                                   [this](const QImage&) {
+                                       renderIcon();
+                                       update();
+                                   })
+                       .value_or(QImage());
         if (base.isNull()) {
             const int pixels = std::max(1, static_cast<int>(std::ceil(display * scale)));
             base = QIcon::fromTheme("folder", style()->standardIcon(QStyle::SP_DirIcon))

@@ -41,9 +41,10 @@ class LiveDockSourceTest : public ::testing::Test {
         c.preferenceFile = dock.preferences()->defaults().file();
         c.distributedNotifications = &notifications;
         c.launchDate = [](std::int32_t pid) { return std::optional<double>(pid); };
-        c.loadIcon = [this](const std::string&, LiveDockItemType) {
+        c.loadIcon = [this](const std::string&, LiveDockItemType, QObject*,
+                            std::function<void(QImage)> arrived) {
             ++iconLoads;
-            return QImage(2, 2, QImage::Format_ARGB32);
+            arrived(QImage(2, 2, QImage::Format_ARGB32));
         };
         c.runInBackground = [this](std::function<void()> work) {
             fetchTimes.push_back(scheduler.now());

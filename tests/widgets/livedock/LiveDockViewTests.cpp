@@ -52,7 +52,9 @@ class LiveRowWorld : public ::testing::Test {
         c.preferences = dock.preferences();
         c.preferenceFile = dock.preferences()->defaults().file();
         c.launchDate = [](std::int32_t pid) { return std::optional<double>(pid); };
-        c.loadIcon = [](const std::string&, LiveDockItemType) { return QImage(2, 2, QImage::Format_ARGB32); };
+        c.loadIcon = [](const std::string&, LiveDockItemType, QObject*, std::function<void(QImage)> arrived) {
+            arrived(QImage(2, 2, QImage::Format_ARGB32));
+        };
         c.cachedBadge = [this](const std::string& id) -> std::optional<BadgeValue> {
             const auto found = badges.find(id);
             if (found == badges.end()) return std::nullopt;
@@ -532,9 +534,9 @@ class LiveDockPage : public ::testing::Test {
             [this](const LiveDockConfiguration& c) { reports.push_back(c); }, settings,
             std::vector<LiveDockMode>{LiveDockMode::fullDock, LiveDockMode::runningApps},
             [](QWidget* parent) { return new QLabel("notice", parent); },
-            [this](const LiveDockHiddenItem& entry) {
+            [this](const LiveDockHiddenItem& entry, QObject*, std::function<void(QImage)> arrived) {
                 loaded.push_back(entry.stableID);
-                return QImage(8, 8, QImage::Format_ARGB32);
+                arrived(QImage(8, 8, QImage::Format_ARGB32));
             });
         page->resize(600, 900);
         page->show();

@@ -35,9 +35,9 @@ class SpaceAwarenessPage : public ::testing::Test {
                 reports.push_back(c);
             },
             &accessibility, scheduler,
-            [this](const SpaceAwarenessHiddenItem& entry) {
+            [this](const SpaceAwarenessHiddenItem& entry, QObject*, std::function<void(QImage)> arrived) {
                 loaded.push_back(entry.stableID);
-                return QImage(8, 8, QImage::Format_ARGB32);
+                arrived(QImage(8, 8, QImage::Format_ARGB32));
             });
         page->resize(600, 1000);
         page->show();

@@ -44,6 +44,12 @@ foreach(line IN LISTS runtime_lines)
 endforeach()
 list(REMOVE_ITEM runtime_packages "")
 list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# What a user wants but a minimal desktop may lack: a keyring that offers the Secret Service (pairings,
+# sign-ins and keys are stored there), and a status area for the status menu's icon. The desktops'
+# own panels are alternatives, so that a desktop that has one is not given another.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc, trayer | xfce4-panel | plasma-workspace | \
+lxpanel | lxqt-panel | mate-panel | cinnamon | budgie-desktop | tint2 | polybar | \
+gnome-shell-extension-appindicator")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${WHARFSIDE_PRIVATE_FOLDER})
 set(CPACK_GENERATOR DEB)

@@ -198,6 +198,12 @@ void AppDelegate::performStartup() {
     c_.settings().reapplyNativeDockPreference();
     c_.persistence.removeLeftoverTemporaryFiles();
     restoreDocks();
+    // Settings that could not be read were put aside as the program started: the user hears of it
+    // once the docks are up, as of a dock file that could not be read.
+    if (const auto failure = c_.defaults.loadFailure())
+        c_.scheduler.after(0, [weak = std::weak_ptr(self_), failure = *failure] {
+            if (const auto self = weak.lock()) (*self)->loadAlerts_->presentSettingsLoadFailureAlert(failure);
+        });
 
     const auto weak = std::weak_ptr(self_);
     const auto later = [this, weak](double seconds, std::function<void(AppDelegate&)> work) {

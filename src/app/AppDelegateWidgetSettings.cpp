@@ -89,6 +89,12 @@ void AppDelegate::updateWidgetConfiguration(const std::any& configuration, const
                                 " with new configuration (type: " + unqualifiedTypeName(configuration) + ")");
         return;
     }
+    // A choice of what was chosen already, or the sheet's Cancel handing back what it loaded: the dock
+    // and its file stay as they are.
+    if (found->widget()->hasSameConfiguration(*rebuilt)) {
+        widgetSettingsLog.info("Widget configuration unchanged for widget " + widgetId.toString());
+        return;
+    }
     const auto index = found - elements.begin();
     // An open stack panel follows, whichever way the settings changed (the dock's menu, the Manager).
     if (const auto panel = DockItemsTab::panelUpdateTarget(found->widget()->metadata().identifier, widgetId))

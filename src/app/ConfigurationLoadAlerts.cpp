@@ -104,37 +104,43 @@ std::vector<std::string> ConfigurationLoadAlerts::fileDiagnosticLines(const fs::
     return lines;
 }
 
+std::vector<std::string> ConfigurationLoadAlerts::reportHeader(const std::string& title) const {
+    return {title,
+            "Generated: " + c_.clock.now().iso8601(),
+            "Support: " + c_.supportAddress,
+            "",
+            "App",
+            "- Version: " + c_.bundle.shortVersion.value_or("unknown") + " (build " +
+                c_.bundle.version.value_or("unknown") + ")",
+            "- System: " + c_.operatingSystemVersion,
+            ""};
+}
+
 std::string ConfigurationLoadAlerts::configurationLoadDiagnostics(const std::exception& error,
                                                                   bool persistenceDisabled) const {
     const auto& store = c_.persistence;
-    std::vector<std::string> lines{
-        "Wharfside Dock Configuration Load Failure Diagnostics",
-        "Generated: " + c_.clock.now().iso8601(),
-        "Support: " + c_.supportAddress,
-        "",
-        "App",
-        "- Version: " + c_.bundle.shortVersion.value_or("unknown") + " (build " +
-            c_.bundle.version.value_or("unknown") + ")",
-        "- System: " + c_.operatingSystemVersion,
-        "",
-        "Load Error",
-        "- Type: " + errorTypeName(error),
-        std::string("- Description: ") + error.what(),
-        "- NSError Domain: " + errorDomain(error),
-        "- NSError Code: " + std::to_string(errorCode(error)),
-        "",
-        "Recovery State",
-        "- Primary configuration was not overwritten: Yes",
-        persistenceDisabled ? "- Temporary starter dock opened for this session: Yes"
-                            : "- Fresh starter dock created: Yes",
-        persistenceDisabled ? "- Persistence disabled until restore/import succeeds: Yes (session work is "
-                              "kept in dockState.recovery.json)"
-                            : "- Persistence remains enabled (nothing on disk to overwrite): Yes",
-        std::string("- Emergency snapshot in user defaults: ") +
-            (store.hasEmergencySnapshot() ? "Yes" : "No"),
-        "",
-        "Primary Configuration",
-    };
+    std::vector<std::string> lines = reportHeader("Wharfside Dock Configuration Load Failure Diagnostics");
+    lines.insert(lines.end(),
+                 {
+                     "Load Error",
+                     "- Type: " + errorTypeName(error),
+                     std::string("- Description: ") + error.what(),
+                     "- NSError Domain: " + errorDomain(error),
+                     "- NSError Code: " + std::to_string(errorCode(error)),
+                     "",
+                     "Recovery State",
+                     "- Primary configuration was not overwritten: Yes",
+                     persistenceDisabled ? "- Temporary starter dock opened for this session: Yes"
+                                         : "- Fresh starter dock created: Yes",
+                     persistenceDisabled
+                         ? "- Persistence disabled until restore/import succeeds: Yes (session work is "
+                           "kept in dockState.recovery.json)"
+                         : "- Persistence remains enabled (nothing on disk to overwrite): Yes",
+                     std::string("- Emergency snapshot in user defaults: ") +
+                         (store.hasEmergencySnapshot() ? "Yes" : "No"),
+                     "",
+                     "Primary Configuration",
+                 });
     for (auto& line : fileDiagnosticLines(store.fileURL())) lines.push_back(std::move(line));
     if (const auto legacy = store.legacyStateFileURLs(); !legacy.empty()) {
         lines.push_back("");
@@ -217,6 +223,40 @@ void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::ex
                                .buttons = {"Copy Diagnostics", "Open Backups", "OK"},
                                .style = DockAlert::Style::critical}),
            report);
+}
+
+std::string ConfigurationLoadAlerts::settingsLoadDiagnostics(
+    const platform::UserDefaults::LoadFailure& failure) const {
+    std::vector<std::string> lines = reportHeader("Wharfside Settings Load Failure Diagnostics");
+    lines.insert(lines.end(),
+                 {"Load Error", "- Description: " + (failure.reason.empty() ? "unreadable" : failure.reason),
+                  "", "Settings File"});
+    for (auto& line : fileDiagnosticLines(failure.file)) lines.push_back(std::move(line));
+    lines.insert(lines.end(), {"", "Kept Copy"});
+    if (failure.keptAs)
+        for (auto& line : fileDiagnosticLines(*failure.keptAs)) lines.push_back(std::move(line));
+    else
+        lines.push_back("- Moved aside: No");
+    return joined(lines);
+}
+
+void ConfigurationLoadAlerts::presentSettingsLoadFailureAlert(
+    const platform::UserDefaults::LoadFailure& failure) {
+    const auto report = settingsLoadDiagnostics(failure);
+    std::string text =
+        "Wharfside could not read its settings file, so it started with its default settings. Your docks "
+        "are not affected.\n\n";
+    text += failure.keptAs ? "The unreadable file was kept as " + failure.keptAs->string() +
+                                 ", so you can look at it or put settings back from it."
+                           : "The unreadable file " + failure.file.string() + " could not be moved aside.";
+    text += "\n\nPlease copy the diagnostics and email them to " + c_.supportAddress +
+            " so we can check what happened.";
+    if (!failure.reason.empty()) text += "\n\nError: " + failure.reason;
+    const int choice = c_.alerts.runModal({.message = "Failed to Load Settings",
+                                           .informativeText = text,
+                                           .buttons = {"Copy Diagnostics", "OK"},
+                                           .style = DockAlert::Style::warning});
+    if (choice == 0 && c_.copyToClipboard) c_.copyToClipboard(report);
 }
 
 void ConfigurationLoadAlerts::presentDiagnosticsCopiedAlert() {

@@ -10,11 +10,12 @@
 #include "dock/views/DockAlerts.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 namespace wharfside {
 
-// The alerts shown when the dock configuration could not be loaded at launch, and the plain-text
-// diagnostics report they offer to copy for support. Main thread only.
+// The alerts shown when the dock configuration or the application's settings could not be loaded at
+// launch, and the plain-text diagnostics reports they offer to copy for support. Main thread only.
 class ConfigurationLoadAlerts {
   public:
     struct Collaborators {
@@ -40,13 +41,18 @@ class ConfigurationLoadAlerts {
     // After any other load failure: a temporary dock, and saves go to the recovery side file.
     void presentConfigurationLoadFailureAlert(const std::exception& error);
     void presentDiagnosticsCopiedAlert();
+    // After the settings file was found unreadable and moved aside: the program runs on defaults.
+    void presentSettingsLoadFailureAlert(const platform::UserDefaults::LoadFailure& failure);
 
     // Lines joined by line feeds, none after the last.
     std::string configurationLoadDiagnostics(const std::exception& error, bool persistenceDisabled) const;
+    std::string settingsLoadDiagnostics(const platform::UserDefaults::LoadFailure& failure) const;
     static std::vector<std::string> fileDiagnosticLines(const std::filesystem::path& file);
 
   private:
     void answer(int choice, const std::string& report);
+    // The report's first lines: its title, when, whom to write to and which program on which system.
+    std::vector<std::string> reportHeader(const std::string& title) const;
 
     Collaborators c_;
 };

@@ -88,6 +88,7 @@
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "widgets/LauncherControls.h"
 #include "widgets/WidgetFamilies.h"
+#include "widgets/clock/ClockView.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
@@ -292,6 +293,8 @@ int main(int argc, char** argv) {
     StackSettingsServices::shared().iconPicker = &iconPickerWindows;
     // Live clock and calendar faces stop while the machine sleeps and redraw when the time changes.
     DynamicAppIconScheduler::shared().setEventSources(desktop.power.get(), desktop.time.get());
+    // Clock widgets follow the system's zone and clock as they change.
+    ClockView::setSystemTimeEvents(desktop.time.get());
     dock.settings().followNotchEdgeRule(AppSettings::shared());
     // The IP widget's menu copies addresses to the desktop's clipboard.
     dock.services.widgetMenus.clipboard = desktop.clipboard.get();

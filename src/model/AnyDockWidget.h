@@ -2,6 +2,7 @@
 
 #include <any>
 #include <concepts>
+#include <exception>
 #include <memory>
 
 #include "DockOptions.h"
@@ -48,6 +49,16 @@ class AnyDockWidget {
     std::any configuration() const { return widget_->configuration(); }
     // Replaces the configuration when the value is of the widget's configuration type; ignores it otherwise.
     void setConfiguration(const std::any& value) const { widget_->setConfiguration(value); }
+    // Whether the other is a widget of the same type holding the configuration this one holds, as
+    // stored; false when either cannot be written.
+    bool hasSameConfiguration(const AnyDockWidget& other) const {
+        if (metadata().identifier != other.metadata().identifier) return false;
+        try {
+            return encodeConfiguration() == other.encodeConfiguration();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     // Changes whenever the configuration does; together with the id it names a widget's view.
     std::size_t configurationHash() const { return widget_->configurationHash(); }
     double renderSize(double iconSize, DockOrientation orientation) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -40,6 +41,11 @@ class BluetoothService {
     // runs later on the main thread, once. Main thread.
     virtual void readValue(const std::string& characteristic, std::chrono::milliseconds timeout,
                            std::function<void(std::optional<Bytes>)> done) = 0;
+    // Calls `changed` on the main thread after an object came or went or a property changed (a
+    // device that connects, is paired, goes away or reports another level), for as long as the
+    // returned watch is kept. It says only that the tree may have changed: the tree is read again.
+    // Main thread.
+    virtual std::shared_ptr<void> watch(std::function<void()> changed) = 0;
 };
 
 // The value of a property as a text, a boolean or a number; none when it is of another kind.

@@ -140,6 +140,7 @@ std::string JsonView::text() const {
 }
 
 JsonDocument JsonDocument::parse(std::string_view text, std::size_t maxDepth) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     JsonDocument document;
     document.parser_ = std::make_unique<Parser>();
     auto& parser = document.parser_->parser;

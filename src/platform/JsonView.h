@@ -78,6 +78,7 @@ class JsonView {
 };
 
 // A parsed JSON document. Input nested deeper than maxDepth is refused rather than followed.
+// A UTF-8 byte order mark in front of the text, which some editors write, is read past.
 // Throws DecodeError (dataCorrupted) for anything that is not valid JSON.
 class JsonDocument {
   public:

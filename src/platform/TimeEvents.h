@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
+#include <string>
 
 namespace wharfside::platform {
 
@@ -12,6 +14,10 @@ class TimeEvents : public QObject {
   public:
     using QObject::QObject;
     ~TimeEvents() override;
+
+    // The system's time zone as the desktop names it ("Europe/Berlin"); none leaves it to the time
+    // library to find. Read again after `timeZoneChanged`.
+    virtual std::optional<std::string> systemZone() const { return std::nullopt; }
 
   signals:
     void clockChanged();

@@ -172,7 +172,7 @@ std::filesystem::path UserDefaults::domainFile(const std::string& domain) {
     return Paths::configFolder() / (domain + ".json");
 }
 
-void UserDefaults::load() {
+void UserDefaults::load(bool again) {
     // Changes still on their way to the file, from this instance or another, are read too.
     flush();
     std::error_code ec;
@@ -181,26 +181,29 @@ void UserDefaults::load() {
         return;
     }
     auto text = readWholeFile(file_);
-    if (!text) {
-        // There but unreadable: keep it aside rather than write over it later.
-        auto aside = moveAside(file_, ".unreadable-" + Date::fromUnixSeconds(std::time(nullptr)).iso8601());
+    // There but unreadable: kept aside rather than written over later, and the settings start empty.
+    // Read again, it is another process's file as it is now, perhaps half written: it stays.
+    const auto keepAside = [this, again](const std::string& suffix, const std::string& reason) {
+        if (again) {
+            log().notice("Settings file " + file_.string() +
+                         " does not read now; the values read before stay" +
+                         (reason.empty() ? std::string() : ": " + reason));
+            return;
+        }
+        auto aside = moveAside(file_, suffix + Date::fromUnixSeconds(std::time(nullptr)).iso8601());
         log().error("Unreadable settings file " + file_.string() + " moved to " +
-                    (aside ? aside->string() : std::string("(could not move)")));
+                    (aside ? aside->string() : std::string("(could not move)")) +
+                    (reason.empty() ? std::string() : ": " + reason));
+        if (!loadFailure_) loadFailure_ = LoadFailure{file_, aside, reason};
         values_ = Json::object();
-        return;
-    }
-    // Editors that write a byte order mark in front of UTF-8 text leave the settings readable.
-    if (text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+    };
+    if (!text) return keepAside(".unreadable-", "");
     try {
         Json parsed = parseJson(*text);
         if (!parsed.is_object()) throw DecodeError::typeMismatch({}, "Dictionary");
         values_ = std::move(parsed);
     } catch (const DecodeError& error) {
-        // Keep the unreadable file for inspection and start from empty settings.
-        auto aside = moveAside(file_, ".corrupt-" + Date::fromUnixSeconds(std::time(nullptr)).iso8601());
-        log().error("Unreadable settings file " + file_.string() + " moved to " +
-                    (aside ? aside->string() : std::string("(could not move)")) + ": " + error.what());
-        values_ = Json::object();
+        keepAside(".corrupt-", error.what());
     }
 }
 
@@ -271,7 +274,12 @@ void UserDefaults::moveLargeDataToSideFiles() {
 
 void UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
-    load();
+    load(true);
+}
+
+std::optional<UserDefaults::LoadFailure> UserDefaults::loadFailure() const {
+    std::lock_guard lock(mutex_);
+    return loadFailure_;
 }
 
 std::optional<Json> UserDefaults::raw(const std::string& key) const {

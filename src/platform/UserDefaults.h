@@ -68,8 +68,20 @@ class UserDefaults {
     void setObject(const std::string& key, const Json& value);
     void remove(const std::string& key);
 
-    // Reads the file again, taking changes made by another process.
+    // Reads the file again, taking changes made by another process. A file that does not read now (the
+    // other process is still writing it, or left it broken) is left where it is, and the values read
+    // before stay.
     void synchronize();
+
+    // A file found unreadable when it was read: moved aside (to `keptAs`, none when it could not be
+    // moved) and the settings started empty.
+    struct LoadFailure {
+        std::filesystem::path file;
+        std::optional<std::filesystem::path> keptAs;
+        std::string reason;
+    };
+    // The first such failure of this instance, for the user to be told; none while the file read well.
+    std::optional<LoadFailure> loadFailure() const;
     // Waits until every change made so far is in the file.
     void flush() const;
 
@@ -79,13 +91,15 @@ class UserDefaults {
     bool storeInSideFile(const std::string& key, std::string_view value);
     bool refersToSideFile(const std::string& key, const Json& value) const;
     void moveLargeDataToSideFiles();
-    void load();
+    // `again`: a read after the first, which never moves the file.
+    void load(bool again = false);
     // Hands the settings to the writer; `obsoleteSideFile` goes once they are in the file.
     void save(std::optional<std::filesystem::path> obsoleteSideFile = std::nullopt);
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     Json values_ = Json::object();
+    std::optional<LoadFailure> loadFailure_;
 };
 
 }  // namespace wharfside::platform

@@ -219,7 +219,7 @@ class AppHarness {
 
     AppDelegate::Collaborators collaborators(bool uiTesting, std::string nextGenerationURL = {}) {
         AppDelegate::Collaborators c{sim.platform,
-                                     store.defaults,
+                                     userDefaults ? *userDefaults : store.defaults,
                                      platform::NotificationCenter::shared(),
                                      scheduler,
                                      store.clock,
@@ -240,6 +240,8 @@ class AppHarness {
     }
     // The stack panels the delegate is given; set before `make`.
     WidgetPanels* widgetPanels = nullptr;
+    // The application's settings the delegate is given, the store's when none; set before `make`.
+    platform::UserDefaults* userDefaults = nullptr;
 
     StoreFixture store;
     platform::sim::ManualScheduler scheduler;

@@ -138,6 +138,28 @@ TEST(Restore, KeepsRestoredDocksHiddenUntilTheStartUpReveal) {
     EXPECT_TRUE(app.traces.mentions("' visible after post-deferred reveal", "StartupVisibility"));
 }
 
+TEST(Restore, SettingsThatCouldNotBeReadAreToldOfOnceTheDocksAreUp) {
+    AppHarness app;
+    app.persistence.save(savedConfiguration());
+    // The settings file as a hand spoiled it before the program's start read it.
+    const auto file = app.store.folder / "spoiled" / "defaults.json";
+    writeText(file, R"({"hasSeenV4Onboarding": true,,})");
+    platform::UserDefaults spoiled(file);
+    app.userDefaults = &spoiled;
+    auto& delegate = app.make();
+    delegate.performStartup();
+    EXPECT_TRUE(app.alerts.shown.empty()) << "not while the docks are restored";
+    app.scheduler.runPending();
+    EXPECT_EQ(app.alerts.messages(), std::vector<std::string>{"Failed to Load Settings"});
+    EXPECT_EQ(delegate.docks().size(), 2u) << "the docks are not affected";
+
+    AppHarness healthy;
+    healthy.persistence.save(savedConfiguration());
+    healthy.make().performStartup();
+    healthy.scheduler.runPending();
+    EXPECT_TRUE(healthy.alerts.shown.empty());
+}
+
 TEST(Restore, AFloatingDockComesBackOnTheScreenItsRecordNamesEvenWithoutAnEdid) {
     // Two screens without an EDID: nothing but the stored screen ids tells them apart, and the
     // stored coordinates are an offset within that screen.

@@ -15,8 +15,10 @@
 #include "model/WidgetRegistry.h"
 #include "platform/JsonText.h"
 #include "platform/Notification.h"
+#include "platform/sim/SimKeychain.h"
 #include "ui/management/ManagementContext.h"
 #include "widgets/WidgetFamilies.h"
+#include "widgets/core/KeychainService.h"
 #include "widgets/core/SpacerConfigView.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetConfigSheet.h"
@@ -24,6 +26,9 @@
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/folders/DockFolderWidget.h"
 #include "widgets/stacks/FolderStackWidget.h"
+#include "widgets/worldcup/ScheduleStore.h"
+#include "widgets/worldcup/WorldCupConfigView.h"
+#include "widgets/worldcup/WorldCupWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -270,6 +275,60 @@ TEST(WidgetSettings, CancelOrClosingWithoutSavingTakesTheLiveChangesBackAndStore
                       .sizePreset,
                   SpacerSizePreset::quarter)
             << "the stored configuration is the old one";
+    }
+}
+
+// A choice of what is chosen already, then Cancel: the dock and its file stay as they were, on the
+// spacer's page and on the world cup's.
+TEST(WidgetSettings, ChoosingWhatIsChosenAndCancellingWritesNothing) {
+    registerWidgetViews();
+    // The world cup in the dock asks for its schedule: from nowhere but this machine. Its page looks
+    // for a saved key in a keyring of the test's own.
+    platform::UserDefaults::standard().set(ScheduleStore::kServerSetting, "http://127.0.0.1:9");
+    KeychainService::setSharedKeychain(std::make_shared<platform::SimKeychain>());
+    WorldCupConfiguration cup;
+    const struct {
+        const char* name;
+        AnyDockWidget widget;
+        std::function<void(QWidget*)> chooseTheSame;
+    } cases[] = {
+        {"spacer", spacer(),
+         [](QWidget* page) {
+             auto* spacers = qobject_cast<SpacerConfigView*>(page);
+             ASSERT_NE(spacers, nullptr);
+             spacers->selectPreset(SpacerSizePreset::quarter);
+         }},
+        {"world cup", AnyDockWidget(WorldCupWidget{cup.id, cup}),
+         [](QWidget* page) {
+             auto* cup = dynamic_cast<WorldCupConfigView*>(page);
+             ASSERT_NE(cup, nullptr);
+             cup->modeRow(WCCompactMode::smart)->click();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WidgetFixture f;
+        f.elements[1] = DockElement(c.widget);
+        f.delegate.itemsModel(f.dock)->setElements(f.elements);
+        f.app.scheduler.advance(1);
+        const auto file = f.app.store.primary();
+        ASSERT_TRUE(std::filesystem::exists(file));
+        const std::string stored = readText(file);
+        const auto written = std::filesystem::last_write_time(file);
+        platform::LogCapture log;
+        f.delegate.openWidgetSettings(c.widget.id(), f.dock);
+        auto* controller = f.delegate.widgetConfigWindowController();
+        ASSERT_NE(controller, nullptr);
+        QCoreApplication::processEvents();
+        c.chooseTheSame(controller->sheet()->content());
+        controller->sheet()->cancelButton()->click();
+        QCoreApplication::processEvents();
+        f.app.scheduler.advance(1);
+        EXPECT_EQ(readText(file), stored);
+        EXPECT_EQ(std::filesystem::last_write_time(file), written);
+        EXPECT_TRUE(log.contains("Widget configuration unchanged for widget " + c.widget.id().toString(),
+                                 "AppDelegate"));
+        EXPECT_EQ(f.current()[1].widget()->configurationHash(), c.widget.configurationHash());
     }
 }
 

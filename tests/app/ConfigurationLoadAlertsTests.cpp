@@ -200,5 +200,50 @@ TEST_F(LoadAlerts, TheNotFoundAlertOpensImportExportOrNothing) {
     EXPECT_TRUE(clipboard.empty());
 }
 
+// Settings that could not be read are told of as a dock file is: what happened, where the file was
+// kept, and a report to copy.
+TEST_F(LoadAlerts, UnreadableSettingsAreToldOfWithWhereTheyWereKeptAndAReport) {
+    const fs::path settings = fixture.primary().parent_path() / "defaults.json";
+    const fs::path kept = fixture.primary().parent_path() / "defaults.json.corrupt-2024-05-01T10:00:00Z";
+    fs::create_directories(kept.parent_path());
+    writeText(kept, "{,}");
+    const platform::UserDefaults::LoadFailure failure{settings, kept, "The given data was not valid JSON."};
+    alerts.answers = {0};
+    auto loadAlerts = alertsFor();
+    loadAlerts.presentSettingsLoadFailureAlert(failure);
+    ASSERT_EQ(alerts.shown.size(), 1u) << "nothing about backups follows";
+    const DockAlert& alert = alerts.shown[0];
+    EXPECT_EQ(alert.style, DockAlert::Style::warning);
+    EXPECT_EQ(alert.message, "Failed to Load Settings");
+    EXPECT_EQ(
+        alert.informativeText,
+        "Wharfside could not read its settings file, so it started with its default settings. Your docks "
+        "are not affected.\n\nThe unreadable file was kept as " +
+            kept.string() +
+            ", so you can look at it or put settings back from it.\n\nPlease copy the diagnostics and "
+            "email them to help@example.org so we can check what happened.\n\nError: The given data was "
+            "not valid JSON.");
+    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Copy Diagnostics", "OK"}));
+    ASSERT_EQ(clipboard.size(), 1u);
+    const auto report = linesOf(clipboard[0]);
+    EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + 2),
+              (std::vector<std::string>{"Wharfside Settings Load Failure Diagnostics",
+                                        "Generated: 2024-05-01T10:00:00Z"}));
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 8, report.end()),
+              (std::vector<std::string>{"Load Error", "- Description: The given data was not valid JSON.", "",
+                                        "Settings File", "- Path: " + settings.string(), "- Exists: No", "",
+                                        "Kept Copy", "- Path: " + kept.string(), "- Exists: Yes",
+                                        "- Regular file: Yes", "- Size: 3 bytes", report.back()}));
+    EXPECT_EQ(report.back().rfind("- Modified: ", 0), 0u);
+
+    // A file that could not be moved aside is named where it lies.
+    loadAlerts.presentSettingsLoadFailureAlert({settings, std::nullopt, ""});
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_NE(alerts.shown[1].informativeText.find("The unreadable file " + settings.string() +
+                                                   " could not be moved aside."),
+              std::string::npos);
+    EXPECT_EQ(alerts.shown[1].informativeText.find("Error:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wharfside::testing

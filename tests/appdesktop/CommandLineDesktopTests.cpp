@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "ProgramOnX.h"
 #include "TestPaths.h"
 #include "WindowsOnX.h"
 #include "app/CommandLine.h"
@@ -84,11 +85,31 @@ TEST(ProgramCommandLine, HelpVersionAndAWrongSwitchAnswerWithoutADisplay) {
     EXPECT_EQ(script.err.rfind("Usage: wharfside --show-dock", 0), 0u) << script.err;
 }
 
+// A dock of each widget that needs no network, its configuration the defaults.
+DockDataV5::DockConfiguration dockOfWidgets(const std::string& name, double x, double y,
+                                            std::initializer_list<const char*> types) {
+    auto dock = floatingDock(name, x, y);
+    for (const char* type : types) {
+        DockDataV5::WidgetData widget;
+        widget.id = Uuid::generate();
+        widget.widgetIdentifier = std::string("com.wharfside.widget.") + type;
+        widget.configurationData = bytesFromString(nlohmann::json{{"id", widget.id.toString()}}.dump());
+        dock.elements.push_back({widget});
+    }
+    return dock;
+}
+
 class ProgramStandardError : public XServerTest {
   protected:
-    // Runs the program until its first dock shows, then quits it; gives standard error.
-    std::string errorOfAStart(const QStringList& arguments, bool verboseVariable) {
+    struct Streams {
+        std::string out, err;
+    };
+    // Runs the program until its docks show (one empty "Dock 1" when none are stored), then quits it;
+    // gives what it wrote on its two streams.
+    Streams streamsOfAStart(const QStringList& arguments, bool verboseVariable,
+                            const std::vector<DockDataV5::DockConfiguration>& docks = {}) {
         QTemporaryDir home;
+        const fs::path root = home.path().toStdString();
         auto environment = bareEnvironment(home.path());
         const auto system = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", system.value("DISPLAY"));
@@ -96,36 +117,62 @@ class ProgramStandardError : public XServerTest {
             environment.insert("DBUS_SESSION_BUS_ADDRESS", system.value("DBUS_SESSION_BUS_ADDRESS"));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         if (verboseVariable) environment.insert(QString::fromUtf8(kVerboseVariable.data()), "1");
-        const fs::path runtime = fs::path(home.path().toStdString()) / "runtime";
+        const fs::path runtime = root / "runtime";
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
+        if (!docks.empty()) {
+            DockDataV5 data;
+            data.docks = docks;
+            fs::create_directories(root / "data" / "Wharfside");
+            writeText(root / "data" / "Wharfside" / "dockState.json", encodeDockDataV5(data));
+            writeSettings(root, nlohmann::json::object());
+        }
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(WHARFSIDE_PROGRAM, arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
-        EXPECT_TRUE(waitForWindows("Dock 1", 1)) << process.readAllStandardError().toStdString();
+        if (docks.empty()) {
+            EXPECT_TRUE(waitForWindows("Dock 1", 1)) << process.readAllStandardError().toStdString();
+        } else {
+            for (const auto& dock : docks)
+                EXPECT_TRUE(waitForWindows(dock.metadata.name, 1))
+                    << process.readAllStandardError().toStdString();
+            // The widgets' first readings (sources, devices, schedules) come in after their docks show.
+            QElapsedTimer settled;
+            settled.start();
+            spinUntil([&] { return settled.elapsed() > 3000; }, 5000);
+        }
         process.terminate();
         if (!process.waitForFinished(15000)) {
             process.kill();
             process.waitForFinished();
         }
         EXPECT_EQ(process.exitCode(), 0);
-        // The log file keeps the lines standard error leaves out.
-        std::ifstream file(fs::path(home.path().toStdString()) / "state" / "Wharfside" / "wharfside.log");
+        // The log file keeps the lines the streams leave out.
+        std::ifstream file(root / "state" / "Wharfside" / "wharfside.log");
         std::stringstream log;
         log << file.rdbuf();
         EXPECT_NE(log.str().find("[info]"), std::string::npos);
-        return process.readAllStandardError().toStdString();
+        return {process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
     }
 };
 
+// A healthy start prints nothing, also with docks full of widgets, each of which traces its work.
 TEST_F(ProgramStandardError, AQuietStartUnlessAskedByTheSwitchOrTheVariable) {
-    const std::string quiet = errorOfAStart({}, false);
-    EXPECT_EQ(quiet, "");
+    const auto quiet = streamsOfAStart(
+        {}, false,
+        {dockOfWidgets(
+             "Sources", 300, 200,
+             {"livedock", "clock", "bluetooth", "battery", "cpu", "memory", "gpu", "trash", "finder"}),
+         dockOfWidgets("Tools", 300, 500,
+                       {"pixiepaw", "timer", "clicker", "metronome", "divider", "spacer", "dockfolder",
+                        "folderstack", "spaceawareness"})});
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
     for (const bool variable : {false, true}) {
-        const std::string verbose =
-            errorOfAStart(variable ? QStringList{} : QStringList{"--verbose"}, variable);
-        EXPECT_NE(verbose.find(" info [com.wharfSide:"), std::string::npos) << verbose.substr(0, 2000);
+        const auto verbose = streamsOfAStart(variable ? QStringList{} : QStringList{"--verbose"}, variable);
+        EXPECT_NE(verbose.err.find(" info [com.wharfSide:"), std::string::npos)
+            << verbose.err.substr(0, 2000);
     }
 }
 

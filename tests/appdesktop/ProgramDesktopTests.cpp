@@ -327,6 +327,27 @@ TEST_F(ProgramOnX, AnUnreadableConfigurationIsLeftAloneAndSessionWorkGoesToTheSi
     EXPECT_NE(program.output().find("Failed to restore docks: "), std::string::npos);
 }
 
+// Stored files read alike: a dock file an editor saved with a byte order mark is read as any other,
+// and settings a hand left unreadable are kept aside and told of, as an unreadable dock file is.
+TEST_F(ProgramOnX, AByteOrderMarkIsReadAndUnreadableSettingsAreKeptAsideWithAnAlert) {
+    store("\xEF\xBB\xBF" + encodeDockDataV5(twoDocks()));
+    const fs::path settings = home() / "config" / "Wharfside" / "defaults.json";
+    const std::string spoiled = R"({"showManagementWindowOnLaunch": false,, "hasSeenV4Onboarding": true})";
+    fs::create_directories(settings.parent_path());
+    writeText(settings, spoiled);
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Failed to Load Settings", 1)) << program.output();
+    program.quit();
+    EXPECT_EQ(decodeDockDataV5(readText(primary())).docks.size(), 2u) << "the docks as they were";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(settings.parent_path()))
+        if (entry.path().filename().string().starts_with("defaults.json.corrupt-"))
+            kept.push_back(readText(entry.path()));
+    EXPECT_EQ(kept, std::vector<std::string>{spoiled});
+}
+
 TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
     DockDataV5 stored = twoDocks();
     stored.docks[1].appearance.iconSize = 100000;  // Beta, with three items

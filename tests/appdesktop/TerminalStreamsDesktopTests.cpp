@@ -26,7 +26,8 @@ class StreamsTestBus {
     const QString& address() const { return address_; }
 
   private:
-    QTemporaryDir folder_;
+    // Short, for the bus's socket: a long TMPDIR would put it past a socket's address.
+    QTemporaryDir folder_{"/tmp/wharfside-bus-XXXXXX"};
     QProcess daemon_;
     QString address_;
 };

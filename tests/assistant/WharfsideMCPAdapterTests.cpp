@@ -175,7 +175,7 @@ TEST_F(Adapter, ABusyDockChangeReachesTheClientWithItsHostCode) {
                                       std::make_shared<WharfsideMCPAdapter>(collaborators), folder);
     bridge.start();
     bridge::ShimIPCClient::Configuration configuration;
-    configuration.socketPath = (folder / "mcp.sock").string();
+    configuration.socketPath = bridge::socketPathIn(folder).string();
     configuration.tokenFilePath = (folder / "mcp.token").string();
     bridge::ShimIPCClient client(configuration);
     const std::string dock = world.delegate.primaryWindows.front()->dockState().id().toString();

@@ -7,8 +7,8 @@
 #include <regex>
 #include <stdexcept>
 
-#include "TestPaths.h"
 #include "BridgePeer.h"
+#include "TestPaths.h"
 #include "bridge/MCPHostError.h"
 #include "bridge/MCPSocketListener.h"
 #include "bridge/WharfsideMCPBridge.h"
@@ -86,7 +86,7 @@ class Bridge : public ::testing::Test {
     std::vector<std::string> serve(const std::vector<std::string>& requests) {
         QByteArray input = hello(token());
         for (const auto& request : requests) input += QByteArray::fromStdString(request) + "\n";
-        auto lines = runClient({"exchange", QString::fromStdString((directory / "mcp.sock").string()),
+        auto lines = runClient({"exchange", QString::fromStdString(socketPathIn(directory).string()),
                                 QString::number(requests.size() + 1)},
                                input);
         EXPECT_EQ(lines.size(), requests.size() + 2);
@@ -108,7 +108,7 @@ TEST_F(Bridge, StartMakesAPrivateFolderWithLockTokenAndSocketAndStopRemovesToken
     EXPECT_EQ(mode(directory.parent_path()), 0700u);
     EXPECT_EQ(mode(directory / "bridge.lock"), 0600u);
     EXPECT_EQ(mode(directory / "mcp.token"), 0600u);
-    EXPECT_EQ(mode(directory / "mcp.sock"), 0600u);
+    EXPECT_EQ(mode(socketPathIn(directory)), 0600u);
     const std::string first = token();
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{64}"))) << first;
 
@@ -118,7 +118,7 @@ TEST_F(Bridge, StartMakesAPrivateFolderWithLockTokenAndSocketAndStopRemovesToken
     bridge->stop();
     EXPECT_FALSE(bridge->isRunning());
     EXPECT_FALSE(fs::exists(directory / "mcp.token"));
-    EXPECT_FALSE(fs::exists(directory / "mcp.sock"));
+    EXPECT_FALSE(fs::exists(socketPathIn(directory)));
     EXPECT_TRUE(fs::exists(directory / "bridge.lock"));
     EXPECT_TRUE(fs::is_directory(directory));
     bridge->stop();
@@ -266,7 +266,7 @@ TEST_F(Bridge, TheAuditKeepsTheLastHundredCallsAndHashesArgumentsWhateverTheirOr
 TEST_F(Bridge, SixtyFourRequestsMayWaitOnTheHostAndTheNextIsRefusedAtOnce) {
     auto bridge = make();
     bridge->start();
-    const QString socket = QString::fromStdString((directory / "mcp.sock").string());
+    const QString socket = QString::fromStdString(socketPathIn(directory).string());
     const QString key = QString::fromStdString(token());
     QProcess first;
     first.start("python3", {BRIDGE_CLIENT_SCRIPT, "collect", socket, key, "x_hold", "40", "40"});

@@ -234,7 +234,7 @@ TEST(ConsentOverTheBridge, AFullCoordinatorReachesTheClientAsItsHostCode) {
     WharfsideMCPBridge bridge(MCPAppIdentity::v4, host, folder);
     bridge.start();
     ShimIPCClient::Configuration configuration;
-    configuration.socketPath = (folder / "mcp.sock").string();
+    configuration.socketPath = socketPathIn(folder).string();
     configuration.tokenFilePath = (folder / "mcp.token").string();
     configuration.shimVersion = "1.0.0";
     ShimIPCClient client(configuration);

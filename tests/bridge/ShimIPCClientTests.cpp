@@ -55,7 +55,8 @@ class ShimClient : public ::testing::Test {
         return std::nullopt;
     }
 
-    QTemporaryDir root;
+    // Short, for the socket paths made in it: a long TMPDIR would put them past a socket's address.
+    QTemporaryDir root{"/tmp/wharfside-shim-XXXXXX"};
     fs::path folder = root.path().toStdString();
 };
 

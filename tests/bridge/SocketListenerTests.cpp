@@ -69,7 +69,8 @@ class SocketListener : public ::testing::Test {
         return runClient({"exchange", QString::fromStdString(socketPath), QString::number(lines)}, input);
     }
 
-    QTemporaryDir folder;
+    // Short, as a long TMPDIR would put the socket past what its address holds.
+    QTemporaryDir folder{"/tmp/wharfside-listener-XXXXXX"};
     std::string socketPath;
     std::unique_ptr<MCPSocketListener> listener;
     std::mutex mutex;

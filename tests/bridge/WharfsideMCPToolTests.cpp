@@ -104,7 +104,8 @@ class MCPTool : public ::testing::Test {
         }
     }
 
-    QTemporaryDir root;
+    // Short, for the socket paths made in it: a long TMPDIR would put them past a socket's address.
+    QTemporaryDir root{"/tmp/wharfside-mcp-XXXXXX"};
     fs::path folder = root.path().toStdString();
 };
 

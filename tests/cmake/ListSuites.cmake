@@ -2,9 +2,15 @@
 # neighbouring suites in one start of the program, named "<prefix><suite>+<suite>+...". A start of a
 # sanitizer build maps some sixty libraries and costs most of a second of processor time, more than
 # most suites' own tests: one start per suite spent half of a two-processor machine's test run on starts.
-#   cmake -D program=... -D prefix=... -D variable=... -D output=... -P ListSuites.cmake
+#   cmake -D program=... -D prefix=... -D variable=... -D output=... [-D lsan_options=...] -P ListSuites.cmake
 # A loaded machine can take tens of seconds to map a sanitizer build's libraries: the bound is generous.
-execute_process(COMMAND "${program}" --gtest_list_tests
+# The listing starts the program as its tests do, with their leak suppressions (a system library's
+# leaks are reported, by the font library under a long TMPDIR).
+set(listing_environment "")
+if(lsan_options)
+  set(listing_environment "LSAN_OPTIONS=${lsan_options}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${listing_environment} "${program}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 300)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${program} could not list its tests (${status}):\n${errors}")

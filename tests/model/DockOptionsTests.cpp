@@ -158,7 +158,8 @@ TEST_F(SystemDockTileSize, OnlyANumberAboveZeroCounts) {
         {R"({"tilesize": 64})", 64.0},
         {R"({"tilesize": 63.6})", 63.6},
         {R"({"tilesize": 0.25})", 0.25},
-        {R"({"tilesize": )", std::nullopt},
+        // Caught half written (or left broken) by the dock's writer: the size read before stays.
+        {R"({"tilesize": )", 0.25},
     };
     platform::UserDefaults preferences(file());
     for (const auto& [text, expected] : cases) {

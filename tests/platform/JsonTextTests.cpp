@@ -10,6 +10,7 @@
 
 #include "platform/DecodeError.h"
 #include "platform/JsonText.h"
+#include "platform/JsonView.h"
 
 namespace wharfside {
 namespace {
@@ -191,6 +192,12 @@ TEST(ParseJson, RefusesInvalidTextAsCorruptedData) {
         "/* note */ 1",
         "1e400",
         std::string_view("\0", 1),
+        // A byte order mark alone, twice, after white space or inside the text.
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{}",
+        " \xEF\xBB\xBF{}",
+        "[\xEF\xBB\xBF"
+        "1]",
     };
     for (const auto text : texts) {
         const auto error = parseFailure(text);
@@ -198,6 +205,13 @@ TEST(ParseJson, RefusesInvalidTextAsCorruptedData) {
         EXPECT_EQ(error->kind(), DecodeError::Kind::DataCorrupted) << text;
         EXPECT_TRUE(error->codingPath().empty()) << text;
     }
+}
+
+// Every stored file of ours is read through here: one an editor wrote with a byte order mark reads
+// as it would without.
+TEST(ParseJson, ReadsPastAByteOrderMarkInFront) {
+    EXPECT_EQ(parseJson("\xEF\xBB\xBF{\"docks\": [1]}"), Json({{"docks", {1}}}));
+    EXPECT_EQ(JsonDocument::parse("\xEF\xBB\xBF [true]").root().toJson(), Json::array({true}));
 }
 
 TEST(ParseJson, RefusesAViewWithoutAnyBytes) {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
 #include <QLoggingCategory>
 #include <QtGlobal>
+#include "TestSupport.h"
 
 #include "platform/Log.h"
 #include "platform/LogConsole.h"
@@ -201,27 +201,51 @@ TEST(Log, AHiddenConsoleTraceReachesOnlyTheFileAndAShownOneStandardOutputToo) {
 
 TEST(Log, TheToolkitsMessagesBecomeLogLinesOfTheirCategoryAndLevel) {
     routeToolkitMessagesToLog();
-    LogCapture capture;
-    ::testing::internal::CaptureStderr();
-    qWarning("a toolkit warning %d", 3);
-    qCritical("a toolkit error");
     static const QLoggingCategory category("qt.qpa.test");
-    qCWarning(category) << "from a category";
+    const auto emitMessages = [] {
+        qWarning("a toolkit warning %d", 3);
+        qCritical("a toolkit error");
+        qCWarning(category) << "from a category";
+    };
+    LogCapture capture;
+    // Standard error shows them as log lines, each once and tagged with its category, never in Qt's
+    // own untagged way; below the console's level they stay off it. (The program's console shows
+    // errors alone unless asked for more.)
+    const struct {
+        LogLevel console;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {LogLevel::info,
+         {"[org.qt-project:toolkit] a toolkit warning 3", "[org.qt-project:toolkit] a toolkit error",
+          "[org.qt-project:qt.qpa.test] from a category"}},
+        {LogLevel::error, {"[org.qt-project:toolkit] a toolkit error"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.console));
+        setLogConsoleLevel(c.console);
+        ::testing::internal::CaptureStderr();
+        emitMessages();
+        std::istringstream lines(::testing::internal::GetCapturedStderr());
+        std::vector<std::string> shown;
+        for (std::string line; std::getline(lines, line);) {
+            const auto tag = line.find("[org.qt-project:");
+            shown.push_back(tag == std::string::npos ? line : line.substr(tag));
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
     qInstallMessageHandler(nullptr);
-    const auto stderrText = ::testing::internal::GetCapturedStderr();
+    setLogConsoleLevel(LogLevel::debug);
     std::vector<std::string> seen;
     for (const auto& record : capture.records())
         if (record.subsystem == "org.qt-project")
             seen.push_back(record.category + "|" + std::to_string(static_cast<int>(record.level)) + "|" +
                            record.message);
-    EXPECT_EQ(seen, (std::vector<std::string>{"toolkit|2|a toolkit warning 3", "toolkit|3|a toolkit error",
-                                              "qt.qpa.test|2|from a category"}));
-    // Standard error shows them as log lines (levels permitting), never in Qt's own untagged way.
-    std::istringstream lines(stderrText);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("a toolkit warning 3") == std::string::npos) continue;
-        EXPECT_NE(line.find("[org.qt-project:toolkit] a toolkit warning 3"), std::string::npos) << line;
-    }
+    // Every record reaches the log, whatever the console shows.
+    const std::vector<std::string> once{"toolkit|2|a toolkit warning 3", "toolkit|3|a toolkit error",
+                                        "qt.qpa.test|2|from a category"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(seen, twice);
 }
 
 TEST(Log, TextFromOutsideStaysOnOneLineAndReadsBack) {

@@ -74,7 +74,7 @@ struct InboxFixture {
         std::filesystem::permissions(folder / "inbox", std::filesystem::perms::owner_all);
     }
     std::filesystem::path socket() const { return folder / "inbox" / "1.sock"; }
-    TempFolder folder;
+    TempFolder folder{"/tmp/wharfside-inbox-XXXXXX"};
     std::vector<platform::InboxDelivery> deliveries;
 };
 

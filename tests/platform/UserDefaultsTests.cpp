@@ -224,6 +224,39 @@ TEST_F(UserDefaultsTest, EachUnreadableFileIsKeptSeparately) {
     EXPECT_EQ(kept, (std::vector<std::string>{"first{", "second{"}));
 }
 
+// The program tells the user of settings it put aside; a file that reads, or none, is no failure.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsReportedWithWhereItWasKept) {
+    EXPECT_FALSE(UserDefaults(file).loadFailure()) << "no file yet";
+    writeText(file, R"({"previewWidth": 320})");
+    EXPECT_FALSE(UserDefaults(file).loadFailure());
+    writeText(file, R"({"previewWidth": 320,,})");
+    const UserDefaults defaults(file);
+    const auto failure = defaults.loadFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->file, file);
+    ASSERT_TRUE(failure->keptAs);
+    EXPECT_EQ(readText(*failure->keptAs), R"({"previewWidth": 320,,})");
+    EXPECT_NE(failure->reason.find("not valid JSON"), std::string::npos) << failure->reason;
+    EXPECT_FALSE(defaults.contains("previewWidth"));
+}
+
+// Another process's file read again while it writes it in place (emptied, then half written): the
+// reader keeps what it read and leaves the file, which is the writer's, where it is.
+TEST_F(UserDefaultsTest, AFileCaughtHalfWrittenIsReadAgainLaterAndNeverMoved) {
+    writeText(file, R"({"persistent-apps": [1]})");
+    UserDefaults reader(file);
+    for (const std::string& half : {std::string(), std::string(R"({"persistent-apps": [1, )")}) {
+        writeText(file, half);
+        reader.synchronize();
+        EXPECT_EQ(reader.object("persistent-apps"), Json::array({1})) << half;
+        EXPECT_EQ(entryNames(temp.path()), std::vector<std::string>{"defaults.json"}) << half;
+    }
+    EXPECT_FALSE(reader.loadFailure());
+    writeText(file, R"({"persistent-apps": [2]})");
+    reader.synchronize();
+    EXPECT_EQ(reader.object("persistent-apps"), Json::array({2}));
+}
+
 TEST_F(UserDefaultsTest, NumbersThatAreNotFiniteAreRefused) {
     UserDefaults defaults(file);
     defaults.set("ratio", 2.5);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,6 +27,13 @@ void usePrivateHome() {
     ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+    // What the graphics drivers cache (Mesa's shaders, for the X server and every program it serves)
+    // goes below the user's own cache folder, which Mesa takes from the password database, not HOME.
+    ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    // The session's runtime folder, which the toolkit would otherwise make as /tmp/runtime-<user>.
+    const std::string runtime = root + "/runtime";
+    if (::mkdir(runtime.c_str(), 0700) == 0 || errno == EEXIST)
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 // The plugins of this build, in "src/app/plugins" of the build folder the program lies in.

@@ -61,6 +61,57 @@ std::optional<BluetoothValue> bluetoothValueOf(const QVariant& value) {
 
 }  // namespace
 
+// One watch of BlueZ's signals: Qt D-Bus delivers them to its slots while it lives, and only from the
+// bus name's owner.
+class BlueZChangeWatch final : public QObject {
+    Q_OBJECT
+
+  public:
+    BlueZChangeWatch(QDBusConnection connection, std::function<void()> changed)
+        : connection_(std::move(connection)), changed_(std::move(changed)) {
+        const QString service = BlueZBluetoothService::kService;
+        // Any object path: every device and battery has one of its own.
+        for (const char* name : {"InterfacesAdded", "InterfacesRemoved"})
+            connection_.connect(service, QString(), kObjectManager, name, this,
+                                SLOT(objectsChanged(QDBusMessage)));
+        connection_.connect(service, QString(), kProperties, "PropertiesChanged", this,
+                            SLOT(propertiesChanged(QDBusMessage)));
+    }
+    ~BlueZChangeWatch() override {
+        const QString service = BlueZBluetoothService::kService;
+        for (const char* name : {"InterfacesAdded", "InterfacesRemoved"})
+            connection_.disconnect(service, QString(), kObjectManager, name, this,
+                                   SLOT(objectsChanged(QDBusMessage)));
+        connection_.disconnect(service, QString(), kProperties, "PropertiesChanged", this,
+                               SLOT(propertiesChanged(QDBusMessage)));
+    }
+
+  public slots:
+    void objectsChanged(const QDBusMessage&) { changed_(); }
+    // What the report shows changes with the devices, their batteries and the adapters only; the
+    // signal strength of a device in range, say, changes nothing shown.
+    void propertiesChanged(const QDBusMessage& message) {
+        const auto arguments = message.arguments();
+        if (arguments.size() < 2) return;
+        const QString interface = arguments.at(0).toString();
+        if (interface == "org.bluez.Battery1" || interface == "org.bluez.Adapter1") return changed_();
+        if (interface != "org.bluez.Device1") return;
+        const QVariantMap changed = qdbus_cast<QVariantMap>(arguments.at(1));
+        static const QStringList shown{"Connected", "Paired", "Name", "Alias", "Class", "Icon", "UUIDs"};
+        const bool invalidated = arguments.size() > 2 && !qdbus_cast<QStringList>(arguments.at(2)).isEmpty();
+        if (invalidated || std::any_of(shown.begin(), shown.end(),
+                                       [&](const QString& key) { return changed.contains(key); }))
+            changed_();
+    }
+
+  private:
+    static constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
+    static constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+
+    QDBusConnection connection_;
+    std::function<void()> changed_;
+};
+
 QDBusConnection BlueZBluetoothService::connection() const {
     return connection_ ? *connection_ : QDBusConnection::systemBus();
 }
@@ -116,6 +167,12 @@ void BlueZBluetoothService::managedObjects(std::chrono::milliseconds timeout,
             });
 }
 
+std::shared_ptr<void> BlueZBluetoothService::watch(std::function<void()> changed) {
+    const QDBusConnection bus = connection();
+    if (!bus.isConnected()) return nullptr;
+    return std::make_shared<BlueZChangeWatch>(bus, std::move(changed));
+}
+
 void BlueZBluetoothService::readValue(const std::string& characteristic, std::chrono::milliseconds timeout,
                                       std::function<void(std::optional<Bytes>)> done) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, QString::fromStdString(characteristic),
@@ -133,3 +190,5 @@ void BlueZBluetoothService::readValue(const std::string& characteristic, std::ch
 }
 
 }  // namespace wharfside::platform
+
+#include "BlueZBluetoothService.moc"

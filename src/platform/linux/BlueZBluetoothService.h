@@ -26,6 +26,9 @@ class BlueZBluetoothService final : public QObject, public BluetoothService {
     void managedObjects(std::chrono::milliseconds timeout, std::function<void(ObjectTree)> done) override;
     void readValue(const std::string& characteristic, std::chrono::milliseconds timeout,
                    std::function<void(std::optional<Bytes>)> done) override;
+    // BlueZ's objects that come and go (InterfacesAdded, InterfacesRemoved) and the properties of its
+    // devices, batteries and adapters (PropertiesChanged), from BlueZ alone.
+    std::shared_ptr<void> watch(std::function<void()> changed) override;
 
     // The tree of a GetManagedObjects answer (or its error).
     static ObjectTree objectTree(const QDBusMessage& reply);

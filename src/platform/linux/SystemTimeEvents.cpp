@@ -12,19 +12,73 @@
 #include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <set>
+#include <string_view>
 
 namespace wharfside::platform {
+
+namespace {
+
+// A zone's name is a few words: anything longer is no zone file of this kind.
+constexpr std::size_t kZoneNameLimit = 256;
+
+bool isZoneName(const std::string& name) {
+    if (name.empty() || name.size() > kZoneNameLimit || name.front() == '/') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '+';
+    });
+}
+
+// The first line of a small regular file that names a zone ("Europe/Berlin\n").
+std::optional<std::string> zoneNameInFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) > kZoneNameLimit)
+        return std::nullopt;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    // A zone's own data (a copy of it in place of the link) begins with its magic.
+    if (line.starts_with("TZif") || !isZoneName(line)) return std::nullopt;
+    return line;
+}
+
+}  // namespace
+
+std::optional<std::string> zoneNameOfLinkTarget(const std::string& target) {
+    const std::string path = std::filesystem::path(target).lexically_normal().generic_string();
+    const auto at = path.rfind("zoneinfo/");
+    if (at == std::string::npos || (at > 0 && path[at - 1] != '/')) return std::nullopt;
+    std::string name = path.substr(at + std::string_view("zoneinfo/").size());
+    for (const std::string_view variant : {"posix/", "right/"})
+        if (name.starts_with(variant)) name.erase(0, variant.size());
+    if (!isZoneName(name)) return std::nullopt;
+    return name;
+}
+
+QStringList SystemTimeEvents::zoneFilesOfEnvironment() {
+    if (!qEnvironmentVariableIsSet("TZ")) return {"/etc/localtime", "/etc/timezone"};
+    QString zone = qEnvironmentVariable("TZ");
+    if (zone.startsWith(':')) zone.remove(0, 1);
+    // A zone by name, or a rule of its own, is the process's for its whole life.
+    if (!zone.startsWith('/')) return {};
+    return {zone};
+}
 
 SystemTimeEvents::SystemTimeEvents(QStringList zoneFiles, QObject* parent)
     : TimeEvents(parent), zoneFiles_(std::move(zoneFiles)) {
     armClockWatch();
     zoneWatch_ = new QFileSystemWatcher(this);
-    for (const QString& file : zoneFiles_)
-        if (QFileInfo::exists(file)) zoneWatch_->addPath(file);
-    connect(zoneWatch_, &QFileSystemWatcher::fileChanged, this, &SystemTimeEvents::zoneFileChanged);
+    connect(zoneWatch_, &QFileSystemWatcher::fileChanged, this, [this] { zoneMayHaveChanged(true); });
+    connect(zoneWatch_, &QFileSystemWatcher::directoryChanged, this, [this] { zoneMayHaveChanged(false); });
+    watchZoneFiles();
+    zoneState_ = zoneState();
     midnight_ = new QTimer(this);
     midnight_->setSingleShot(true);
     midnight_->setTimerType(Qt::CoarseTimer);
@@ -73,11 +127,51 @@ void SystemTimeEvents::armMidnight() {
     midnight_->start(int(std::clamp<qint64>(ms, 1000, 3600 * 1000)));
 }
 
-void SystemTimeEvents::zoneFileChanged(const QString& path) {
-    // The file is often replaced rather than written: watch the new one.
-    if (QFileInfo::exists(path) && !zoneWatch_->files().contains(path)) zoneWatch_->addPath(path);
+void SystemTimeEvents::watchZoneFiles() {
+    std::set<QString> folders;
+    for (const QString& file : zoneFiles_) {
+        folders.insert(QFileInfo(file).absolutePath());
+        // A replaced file is a new one: its watch is set up again.
+        if (QFileInfo::exists(file) && !zoneWatch_->files().contains(file)) zoneWatch_->addPath(file);
+    }
+    for (const QString& folder : folders)
+        if (!zoneWatch_->directories().contains(folder) && QFileInfo::exists(folder))
+            zoneWatch_->addPath(folder);
+}
+
+std::vector<FileState> SystemTimeEvents::zoneState() const {
+    std::vector<FileState> state;
+    for (const QString& file : zoneFiles_) {
+        const std::filesystem::path path = file.toStdString();
+        state.push_back(FileState::of(path, false));
+        state.push_back(FileState::of(path, true));
+    }
+    return state;
+}
+
+void SystemTimeEvents::zoneMayHaveChanged(bool certainly) {
+    watchZoneFiles();
+    // The folders' other entries change as well (/etc holds much): only these files count.
+    auto state = zoneState();
+    if (!certainly && state == zoneState_) return;
+    zoneState_ = std::move(state);
     armMidnight();
     emit timeZoneChanged();
+}
+
+std::optional<std::string> SystemTimeEvents::systemZone() const {
+    for (const QString& file : zoneFiles_) {
+        const std::filesystem::path path = file.toStdString();
+        std::error_code ec;
+        if (std::filesystem::is_symlink(path, ec)) {
+            const auto target = std::filesystem::read_symlink(path, ec);
+            if (ec) continue;
+            if (auto name = zoneNameOfLinkTarget((path.parent_path() / target).string())) return name;
+            continue;
+        }
+        if (auto name = zoneNameInFile(path)) return name;
+    }
+    return std::nullopt;
 }
 
 bool SystemTimeEvents::eventFilter(QObject* watched, QEvent* event) {

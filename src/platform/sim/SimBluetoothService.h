@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/BluetoothService.h"
@@ -52,6 +54,17 @@ class SimBluetoothService final : public BluetoothService {
         }
         MainQueue::async([done = std::move(done), tree = std::move(tree)] { done(tree); });
     }
+    // The watch of the monitor that watches; `announceChange` calls it as a change of BlueZ would.
+    std::shared_ptr<void> watch(std::function<void()> changed) override {
+        auto watch = std::make_shared<std::function<void()>>(std::move(changed));
+        watch_ = watch;
+        return watch;
+    }
+    bool isWatched() const { return !watch_.expired(); }
+    void announceChange() const {
+        if (const auto watch = watch_.lock()) (*watch)();
+    }
+
     void readValue(const std::string& characteristic, std::chrono::milliseconds,
                    std::function<void(std::optional<Bytes>)> done) override {
         valueReads.push_back(characteristic);
@@ -64,6 +77,7 @@ class SimBluetoothService final : public BluetoothService {
     mutable std::mutex mutex_;
     std::condition_variable released_;
     ObjectTree tree_;
+    std::weak_ptr<std::function<void()>> watch_;
     bool held_ = false;
     std::atomic<int> blockingReads_{0};
 };

@@ -10,9 +10,17 @@ class SimTimeEvents final : public TimeEvents {
     using TimeEvents::TimeEvents;
 
     void setClock() { emit clockChanged(); }
-    void changeTimeZone() { emit timeZoneChanged(); }
+    // The zone the system is set to from now on, announced.
+    void changeTimeZone(std::optional<std::string> zone = std::nullopt) {
+        zone_ = std::move(zone);
+        emit timeZoneChanged();
+    }
+    std::optional<std::string> systemZone() const override { return zone_; }
     void beginDay() { emit dayChanged(); }
     void changeLocale() { emit localeChanged(); }
+
+  private:
+    std::optional<std::string> zone_;
 };
 
 }  // namespace wharfside::platform

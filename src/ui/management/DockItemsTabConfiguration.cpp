@@ -132,6 +132,11 @@ void WidgetConfigApplier::apply(const AnyDockWidget& widget, const std::any& new
         return;
     }
     AnyDockWidget rebuilt = (*factory)(widget.id(), *data);
+    // Nothing changed (a Save or Cancel after no edit): the dock and its file stay as they are.
+    if (found->widget()->hasSameConfiguration(rebuilt)) {
+        itemsLog.info("Widget config unchanged: " + metadata.displayName);
+        return;
+    }
     itemsLog.info("✅ Recreated widget " + widget.id().toString() + " with new configuration");
     *found = DockElement(std::move(rebuilt));
     if (const auto target = DockItemsTab::panelUpdateTarget(identifier, widget.id()))

@@ -24,18 +24,39 @@ double unixMilliseconds(const platform::Clock& clock) {
     return clock.now().unixSeconds() * 1000;
 }
 
+QPointer<platform::TimeEvents>& sharedTimeEvents() {
+    static QPointer<platform::TimeEvents> time;
+    return time;
+}
+
 }  // namespace
+
+void ClockView::setSystemTimeEvents(platform::TimeEvents* time) {
+    sharedTimeEvents() = time;
+}
+
+platform::TimeEvents* ClockView::systemTimeEvents() {
+    return sharedTimeEvents().data();
+}
 
 ClockView::ClockView(ClockConfiguration configuration, double iconSize, DockOrientation orientation,
                      std::function<void()> onTap, QWidget* parent, platform::Clock& clock,
-                     platform::Scheduler& scheduler)
+                     platform::Scheduler& scheduler, platform::TimeEvents* time)
     : QWidget(parent),
       configuration_(std::move(configuration)),
       iconSize_(iconSize),
       orientation_(orientation),
       clock_(clock),
       scheduler_(scheduler),
-      formatter_(configuration_) {
+      time_(time),
+      systemZone_(time ? time->systemZone() : std::nullopt),
+      formatter_(configuration_, systemZone_) {
+    if (time) {
+        connect(time, &platform::TimeEvents::timeZoneChanged, this,
+                [this] { setSystemZone(time_ ? time_->systemZone() : std::nullopt); });
+        connect(time, &platform::TimeEvents::clockChanged, this, &ClockView::timeMoved);
+        connect(time, &platform::TimeEvents::dayChanged, this, &ClockView::timeMoved);
+    }
     setOnTap(std::move(onTap));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -142,6 +163,11 @@ void ClockView::scheduleTick() {
     const auto wait = ClockFormatter::millisecondsToNextChange(unixMilliseconds(clock_),
                                                                formatter_.ticksEverySecond(orientation_));
     tick_ = scheduler_.schedule(static_cast<double>(wait) / 1000 + kTickMargin, [this] { tick(); });
+}
+
+void ClockView::timeMoved() {
+    refresh();
+    if (tick_.isPending()) scheduleTick();
 }
 
 void ClockView::showEvent(QShowEvent*) {

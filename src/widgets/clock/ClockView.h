@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "model/DockOptions.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/TimeEvents.h"
 #include "widgets/clock/ClockConfiguration.h"
 #include "widgets/clock/ClockFace.h"
 #include "widgets/clock/ClockFormatter.h"
@@ -18,8 +20,9 @@ namespace wharfside {
 // The clock itself, painted: its theme's plate rounded with its corner radius, the time and, as its
 // configuration shows them, the date line and the zone, laid out for the dock's orientation and icon
 // size. While it is on screen it looks at the time when the shown text changes (each second with
-// seconds, each minute without) and repaints only then; hidden, it does nothing. A click runs
-// `onTap` on a later turn of the event loop. Main thread.
+// seconds, each minute without) and repaints only then; hidden, it does nothing. It follows the
+// system's time events: a new zone, a clock set or a new day shows at once. A click runs `onTap` on a
+// later turn of the event loop. Main thread.
 class ClockView final : public QWidget {
     Q_OBJECT
 
@@ -27,8 +30,13 @@ class ClockView final : public QWidget {
     ClockView(ClockConfiguration configuration, double iconSize, DockOrientation orientation,
               std::function<void()> onTap, QWidget* parent = nullptr,
               platform::Clock& clock = platform::Clock::system(),
-              platform::Scheduler& scheduler = platform::Scheduler::main());
+              platform::Scheduler& scheduler = platform::Scheduler::main(),
+              platform::TimeEvents* time = systemTimeEvents());
     ~ClockView() override;
+
+    // The desktop's time events, which clocks made from now on follow; none: they follow nothing.
+    static void setSystemTimeEvents(platform::TimeEvents* time);
+    static platform::TimeEvents* systemTimeEvents();
 
     // A new configuration: formatters and theme anew.
     void updateConfiguration(const ClockConfiguration& configuration);
@@ -74,6 +82,8 @@ class ClockView final : public QWidget {
     void tick();
     void scheduleTick();
     void fadeTextTo(double opacity);
+    // The clock was set or a day began: the time is read again and the next change looked for anew.
+    void timeMoved();
 
     ClockConfiguration configuration_;
     double iconSize_;
@@ -81,6 +91,7 @@ class ClockView final : public QWidget {
     std::function<void()> onTap_;
     platform::Clock& clock_;
     platform::Scheduler& scheduler_;
+    QPointer<platform::TimeEvents> time_;
     std::optional<std::string> systemZone_;
     ClockFormatter formatter_;
     ClockTheme theme_;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QImage>
@@ -19,6 +18,7 @@
 #include "platform/Applications.h"
 #include "platform/DesktopDock.h"
 #include "platform/FileIcons.h"
+#include "platform/FileState.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemDockPreferences.h"
@@ -288,16 +288,6 @@ std::string LiveDockDataSource::mirroredDockDescription() {
     return c_.preferenceFile.empty() ? std::string() : "the dock list in Wharfside's settings folder";
 }
 
-namespace {
-
-std::tuple<bool, qint64, qint64> fileStamp(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return {false, 0, 0};
-    return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
-
-}  // namespace
-
 void LiveDockDataSource::startPlistMonitoring() {
     if (const auto& dock = desktopDock()) {
         desktopDockWatch_ = dock->watch([this] {
@@ -319,23 +309,25 @@ void LiveDockDataSource::startPlistMonitoring() {
         dataSourceTrace("Failed to open plist for monitoring: " + path);
         return;
     }
-    preferenceStamp_ = fileStamp(file);
+    preferenceState_ = platform::FileState::of(c_.preferenceFile);
     // Each watch is an object of its own: stopping one never touches a watch started after it.
     connect(watcher.get(), &QFileSystemWatcher::fileChanged, this,
-            [this] { preferenceFileMayHaveChanged(); });
+            [this] { preferenceFileMayHaveChanged(true); });
     connect(watcher.get(), &QFileSystemWatcher::directoryChanged, this,
-            [this] { preferenceFileMayHaveChanged(); });
+            [this] { preferenceFileMayHaveChanged(false); });
     watcher_ = std::move(watcher);
     dataSourceTrace("Plist file monitoring started");
 }
 
-void LiveDockDataSource::preferenceFileMayHaveChanged() {
+void LiveDockDataSource::preferenceFileMayHaveChanged(bool fileItself) {
     const QString file = QString::fromStdString(c_.preferenceFile.string());
     if (watcher_ && QFileInfo::exists(file) && !watcher_->files().contains(file)) watcher_->addPath(file);
-    // Other files of the folder change as well: only this one's change counts.
-    const auto stamp = fileStamp(file);
-    if (stamp == preferenceStamp_) return;
-    preferenceStamp_ = stamp;
+    // Other files of the folder change as well: only this one's change counts. A write in place
+    // within one tick of the file system's clock keeps every stamp but the file's own watch sees it;
+    // a replacement is a new file, within the same tick too.
+    auto state = platform::FileState::of(c_.preferenceFile);
+    if (!fileItself && state == preferenceState_) return;
+    preferenceState_ = std::move(state);
     dataSourceTrace("Plist file changed, refreshing...");
     signalDockContentChange();
 }

@@ -9,11 +9,11 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "dock/views/BadgeValue.h"
 #include "platform/DistributedNotifications.h"
+#include "platform/FileState.h"
 #include "platform/Scheduler.h"
 #include "widgets/core/WidgetIconCache.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
@@ -150,9 +150,9 @@ class LiveDockDataSource final : public QObject {
     void signalDockContentChange();
     void startPlistMonitoring();
     void stopPlistMonitoring();
-    // The watch saw the file or its folder change: follows a replaced file and refreshes when the
-    // file itself is not as it was.
-    void preferenceFileMayHaveChanged();
+    // The watch saw the file (`fileItself`) or its folder change: follows a replaced file and
+    // refreshes when it was the file itself or the file is not the one it was.
+    void preferenceFileMayHaveChanged(bool fileItself);
     void stopPollingFallback();
     void schedulePoll();
     void performFetch(LiveDockMode mode, std::uint64_t revision, double startTime);
@@ -180,8 +180,8 @@ class LiveDockDataSource final : public QObject {
     std::shared_ptr<platform::DesktopDock> desktopDock_;
     bool desktopDockSought_ = false;
     std::shared_ptr<void> desktopDockWatch_;
-    // The preference file as last seen: whether it exists, its size and its time of change.
-    std::tuple<bool, qint64, qint64> preferenceStamp_;
+    // The preference file as last seen.
+    platform::FileState preferenceState_;
     // No watch could be set up: every mode polls.
     bool preferenceWatchFailed_ = false;
     platform::Scheduler::Task runningChangeTask_;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/MainQueue.h"
 #include "widgets/system/BluetoothDiscovery.h"
@@ -53,6 +54,8 @@ BluetoothDeviceMonitor::BluetoothDeviceMonitor(Environment environment)
 
 BluetoothDeviceMonitor::~BluetoothDeviceMonitor() {
     timer_.cancel();
+    changeTask_.cancel();
+    changeWatch_.reset();
     // The worker's result is posted to a monitor that is gone by then and is dropped.
     if (worker_.joinable()) worker_.join();
 }
@@ -126,8 +129,14 @@ void BluetoothDeviceMonitor::reschedule() {
     if (subscribers_.empty()) {
         timer_.cancel();
         currentInterval_.reset();
+        changeTask_.cancel();
+        changeWatch_.reset();
         return;
     }
+    if (!changeWatch_ && environment_.service)
+        changeWatch_ = environment_.service->watch([self = QPointer(this)] {
+            if (self) self->serviceChanged();
+        });
     const double shortest =
         std::min_element(subscribers_.begin(), subscribers_.end(), [](const auto& a, const auto& b) {
             return a.second < b.second;
@@ -144,6 +153,17 @@ void BluetoothDeviceMonitor::armTimer() {
     timer_ = environment_.scheduler->schedule(*currentInterval_, [this] {
         armTimer();
         refresh();
+    });
+}
+
+void BluetoothDeviceMonitor::serviceChanged() {
+    changeTask_.cancel();
+    changeTask_ = environment_.scheduler->schedule(kChangeQuietPeriod, [this] {
+        // The running scan may have read the tree before the change.
+        if (isScanning_)
+            rescanAfterScan_ = true;
+        else
+            refresh();
     });
 }
 
@@ -185,6 +205,7 @@ void BluetoothDeviceMonitor::completeScan(const std::vector<BluetoothDeviceSnaps
     if (changed) devices_ = std::move(merged);
     emit scanFinished();
     if (changed) emit devicesChanged();
+    if (std::exchange(rescanAfterScan_, false) && !subscribers_.empty()) refresh();
 }
 
 std::vector<BluetoothDeviceSnapshot> BluetoothDeviceMonitor::sortedForDisplay(

@@ -24,7 +24,9 @@ namespace wharfside {
 // interval; while any is subscribed a timer at the shortest interval (5 s at least) rescans. A scan
 // reads the Bluetooth service's report and the kernel's input-device batteries on a worker, then
 // the Low Energy levels on the main thread, and publishes the merged list in display order when it
-// changed. One scan at a time: a refresh during a scan is dropped. State belongs to the main thread;
+// changed. One scan at a time: a refresh during a scan is dropped. While any widget is subscribed it
+// also follows the Bluetooth service's changes (a device that connects, goes or reports a level): a
+// burst of them scans once, after the running scan when one runs. State belongs to the main thread;
 // the operations that change it may be called from any thread and then take effect there shortly.
 class BluetoothDeviceMonitor final : public QObject {
     Q_OBJECT
@@ -33,6 +35,8 @@ class BluetoothDeviceMonitor final : public QObject {
     static constexpr double kMinimumInterval = 5;
     static constexpr double kReportTimeout = 15;
     static constexpr double kLowEnergyTimeout = 5;
+    // A device that connects announces several properties one after the other.
+    static constexpr double kChangeQuietPeriod = 0.25;
 
     struct Environment {
         // Shared with the worker, which may still read it while the program ends.
@@ -66,6 +70,8 @@ class BluetoothDeviceMonitor final : public QObject {
     std::optional<Date> lastUpdated() const { return lastUpdated_; }
     bool isPrimed() const { return isPrimed_; }
     bool isScanning() const { return isScanning_; }
+    // Following the service's changes (while any widget is subscribed).
+    bool isFollowingChanges() const { return changeWatch_ != nullptr; }
     std::optional<double> currentInterval() const { return currentInterval_; }
     // Scans begun since the monitor was made.
     int scansStarted() const { return scansStarted_; }
@@ -85,6 +91,8 @@ class BluetoothDeviceMonitor final : public QObject {
     void onMainThread(std::function<void()> work);
     void reschedule();
     void armTimer();
+    // The service announced a change: a scan after the quiet period, or after the running scan.
+    void serviceChanged();
     void baseScanned(std::vector<BluetoothDeviceSnapshot> base);
     void completeScan(const std::vector<BluetoothDeviceSnapshot>& base,
                       const std::vector<BluetoothDeviceSnapshot>& gatt);
@@ -100,6 +108,9 @@ class BluetoothDeviceMonitor final : public QObject {
     platform::Scheduler::Task timer_;
     std::optional<double> currentInterval_;
     bool isScanning_ = false;
+    std::shared_ptr<void> changeWatch_;
+    platform::Scheduler::Task changeTask_;
+    bool rescanAfterScan_ = false;
     int scansStarted_ = 0;
     std::jthread worker_;
 };

@@ -99,7 +99,8 @@ class AppsFolders {
     fs::path path() const { return fs::path(folder_.path().toStdString()); }
 
   private:
-    QTemporaryDir folder_;
+    // Short, for the inboxes' sockets: a long TMPDIR would put them past a socket's address.
+    QTemporaryDir folder_{"/tmp/wharfside-parley-XXXXXX"};
 
   public:
     const fs::path system = path() / "system" / "applications";

@@ -7,9 +7,9 @@
 
 #include <regex>
 
-#include "TestPaths.h"
 #include "../../desktop/XSession.h"
 #include "../apps/AppsTestSupport.h"
+#include "TestPaths.h"
 #include "parley/discovery/ProviderDiscovery.h"
 #include "platform/linux/AvahiServiceDirectory.h"
 
@@ -115,7 +115,8 @@ TEST(AvahiPresence, TheProgramIsListedWithItsDesktopIdWhileItRuns) {
         if (XSession::isRequired()) FAIL() << "no X server";
         GTEST_SKIP() << "no X server";
     }
-    QTemporaryDir home;
+    // Short, so that the program's inbox is in the runtime folder given to it, whatever TMPDIR is.
+    QTemporaryDir home{"/tmp/wharfside-avahi-XXXXXX"};
     const fs::path root = home.path().toStdString();
     fs::create_directories(root / "runtime");
     fs::permissions(root / "runtime", fs::perms::owner_all);

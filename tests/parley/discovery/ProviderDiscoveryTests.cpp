@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TestPaths.h"
 #include "../apps/AppsTestSupport.h"
 #include "DiscoveryTestSupport.h"
+#include "TestPaths.h"
 #include "parley/discovery/ProviderDiscovery.h"
 
 namespace wharfside::testing {
@@ -38,7 +38,8 @@ class ProviderDiscoveryTest : public ::testing::Test {
     fs::path contractOf(const std::string& id) const { return data() / id / "Contract.parley.json"; }
 
   private:
-    QTemporaryDir folder_;
+    // Short, for the inboxes' sockets: a long TMPDIR would put them past a socket's address.
+    QTemporaryDir folder_{"/tmp/wharfside-discovery-XXXXXX"};
 };
 
 TEST_F(ProviderDiscoveryTest, TheReaderTakesOnlyASmallRegularFileItsPathNames) {

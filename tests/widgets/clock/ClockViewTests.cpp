@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/JsonCoding.h"
 #include "platform/sim/ManualScheduler.h"
+#include "platform/sim/SimTimeEvents.h"
 #include "widgets/clock/ClockFace.h"
 #include "widgets/clock/ClockFormatter.h"
 #include "widgets/clock/ClockMenu.h"
@@ -410,6 +411,41 @@ TEST_F(ClockViewTest, WithoutSecondsItLooksOncePerMinuteAndVerticalClocksShowNon
     view->updateOrientation(DockOrientation::horizontal);
     EXPECT_EQ(view->shownTexts().seconds, ":30");
     EXPECT_EQ(paintsAfter(3), 3);
+}
+
+// Time that the test sets, as the system's clock is set.
+class SetClock final : public platform::Clock {
+  public:
+    Date now() const override { return now_; }
+    Date now_ = Date::fromUnixSeconds(1767261600.4);
+};
+
+// The system's zone changes, its clock is set, a day begins: the clock shows it at once, without
+// waiting for its next tick; one it does not follow keeps its zone.
+TEST(ClockViewTimeEvents, ANewZoneOrClockShowsAtOnce) {
+    platform::sim::ManualScheduler scheduler;
+    SetClock clock;
+    platform::SimTimeEvents time;
+    time.changeTimeZone("UTC");
+    ClockConfiguration minutes;
+    minutes.setLayoutPreset(ClockLayoutPreset::minimal);
+    ClockView view(minutes, 45, DockOrientation::horizontal, {}, nullptr, clock, scheduler, &time);
+    ClockView unfollowed(minutes, 45, DockOrientation::horizontal, {}, nullptr, clock, scheduler, nullptr);
+    unfollowed.setSystemZone("UTC");
+    view.show();
+    EXPECT_EQ(view.shownTexts().timeLine(), "10:00 AM");
+
+    time.changeTimeZone("Asia/Kolkata");
+    EXPECT_EQ(view.shownTexts().timeLine(), "03:30 PM");
+    EXPECT_EQ(unfollowed.shownTexts().timeLine(), "10:00 AM");
+
+    clock.now_ = clock.now_.addingSeconds(-3 * 3600);
+    time.setClock();
+    EXPECT_EQ(view.shownTexts().timeLine(), "12:30 PM") << "a clock set back three hours";
+    clock.now_ = clock.now_.addingSeconds(12 * 3600);
+    time.beginDay();
+    EXPECT_EQ(view.shownTexts().timeLine(), "12:30 AM");
+    EXPECT_EQ(scheduler.pendingCount(), 1u) << "one look at the next minute, from the new time";
 }
 
 TEST_F(ClockViewTest, HiddenItWaitsForNothingAndShownAgainItIsCurrent) {

@@ -152,15 +152,24 @@ TEST_F(LiveDockSourceTest, ALaunchThatNeverShowsIsRetriedThreeTimesAtGrowingInte
     EXPECT_EQ(fetchTimes.size(), 1u);
 }
 
+// Written back to back as a settings writer or an editor writes them: most land within one tick of
+// the file system's clock with the size of the one before, so only the file itself tells them apart.
+// Here every write keeps the first one's time of change, as if all fell in one tick.
 TEST_F(LiveDockSourceTest, ThePreferenceFileIsFollowedThroughReplacementsAndOtherFilesBesideItChangeNothing) {
     LiveDockDataSource source(collaborators());
     source.widgetAppeared(Uuid::generate(), LiveDockMode::runningApps);
     ASSERT_TRUE(source.isWatchingPreferences());
     const std::filesystem::path file = dock.preferences()->defaults().file();
-    const auto replace = [](const std::filesystem::path& target, const std::string& text) {
+    const auto tick = std::filesystem::file_time_type::clock::now();
+    const auto replace = [tick](const std::filesystem::path& target, const std::string& text) {
         const auto written = target.parent_path() / (target.filename().string() + ".new");
         std::ofstream(written) << text;
+        std::filesystem::last_write_time(written, tick);
         std::filesystem::rename(written, target);
+    };
+    const auto inPlace = [tick](const std::filesystem::path& target, const std::string& text) {
+        std::ofstream(target) << text;
+        std::filesystem::last_write_time(target, tick);
     };
     // Fetches that a change starts, once the dock's quiet period is over.
     const auto fetchesAfter = [&](const std::function<void()>& change, int milliseconds = 1500) {
@@ -174,12 +183,14 @@ TEST_F(LiveDockSourceTest, ThePreferenceFileIsFollowedThroughReplacementsAndOthe
             milliseconds);
         return fetchTimes.size() - before;
     };
-    for (int write = 1; write <= 3; ++write) {
+    const auto text = [](int write) {
+        return R"({"persistent-apps":[], "n":)" + std::to_string(write) + "}";
+    };
+    for (int write = 1; write <= 7; ++write) {
         SCOPED_TRACE(write);
-        EXPECT_EQ(fetchesAfter(
-                      [&] { replace(file, R"({"persistent-apps":[], "n":)" + std::to_string(write) + "}"); }),
-                  1u)
-            << "every replacement is seen, not the first only";
+        const bool atomic = write != 3 && write != 6;
+        EXPECT_EQ(fetchesAfter([&] { atomic ? replace(file, text(write)) : inPlace(file, text(write)); }), 1u)
+            << (atomic ? "a replacement" : "a write in place") << " is seen, every one";
     }
     // The folder's event comes at once; a quarter of a second is plenty to see that none follows.
     EXPECT_EQ(fetchesAfter([&] { replace(file.parent_path() / "other.json", "{}"); }, 250), 0u)
@@ -340,12 +351,43 @@ TEST_F(LiveDockSourceTest, TheDesktopsOwnDockIsMirroredAndFollowedWhileAWidgetSh
     source.widgetDisappeared(std::nullopt);
 }
 
-// Without a desktop dock of its own the dock file is mirrored, and the page names its place.
+// Without a desktop dock of its own Full Dock mirrors the dock file, its applications in their order
+// and what follows them, follows its changes, and the page names its place.
 TEST_F(LiveDockSourceTest, WithoutADesktopDockTheDockFileIsMirrored) {
+    dock.setTiles("persistent-apps",
+                  Json::array({testing::applicationTile(dock.entry("gamma"), "Gamma", "gamma.desktop"),
+                               testing::spacerTile(),
+                               testing::applicationTile(dock.entry("alpha"), "Alpha", "alpha.desktop")}));
+    const auto folder = dock.root() / "Work";
+    std::filesystem::create_directories(folder);
+    dock.setTiles("persistent-others", Json::array({platform::DesktopDockTiles::file(folder, true)}));
+    int searches = 0;
     auto c = collaborators();
-    c.findDesktopDock = [] { return nullptr; };
+    c.findDesktopDock = [&] {
+        ++searches;
+        return std::shared_ptr<platform::DesktopDock>();
+    };
+    start(10, "alpha");
     LiveDockDataSource source(std::move(c));
     EXPECT_EQ(source.mirroredDockDescription(), "the dock list in Wharfside's settings folder");
+
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::fullDock);
+    EXPECT_EQ(testing::namesOf(source.items()), (std::vector<std::string>{"Gamma", "|", "Alpha", "Work"}));
+    EXPECT_TRUE(source.items()[2].isRunning);
+    EXPECT_FALSE(source.items()[0].isRunning);
+
+    // The file's next list, as another program writes it.
+    dock.setTiles("persistent-apps",
+                  Json::array({testing::applicationTile(dock.entry("alpha"), "Alpha", "alpha.desktop")}));
+    ASSERT_TRUE(testing::spinUntil(
+        [&] {
+            scheduler.advance(0.35);
+            return testing::namesOf(source.items()) == std::vector<std::string>{"Alpha", "Work"};
+        },
+        5000))
+        << testing::namesOf(source.items()).size();
+    EXPECT_EQ(searches, 1);
+    source.widgetDisappeared(std::nullopt);
 }
 
 TEST_F(LiveDockSourceTest, BadgesCountOnlyWithTheSwitchOn) {

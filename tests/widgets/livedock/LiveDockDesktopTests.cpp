@@ -15,6 +15,8 @@
 #include "platform/linux/DBusDistributedNotifications.h"
 #include "platform/linux/GnomeFavoriteApps.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/SystemDockPreferencesFile.h"
+#include "platform/sim/SimPlatform.h"
 #include "widgets/livedock/LiveDockDesktop.h"
 
 namespace wharfside {
@@ -80,6 +82,54 @@ TEST(LiveDockOnTheDesktop, ListsAStartedApplicationAndRefreshesOnTheDocksSignal)
     terminal.terminate();
     terminal.waitForFinished(5000);
     EXPECT_TRUE(testing::spinUntil([&] { return shown() == nullptr; }, 10000));
+    source.widgetDisappeared(std::nullopt);
+}
+
+// The data source as the program makes it: the program's collaborators over the desktop's services
+// (here the stand-ins of its applications), the dock file in the settings folder, fetched on a worker
+// and applied on the event loop, in real time. In Running Apps mode the dock file decides which of the
+// running applications lead: each of its changes, replaced or written in place, reorders them. The
+// two texts have one size, and the writes follow each other closely.
+TEST(LiveDockAsTheProgramWiresIt, RunningAppsFollowsEveryChangeOfTheDockFile) {
+    testing::DockFixture entries;
+    platform::SimPlatform sim = platform::makeSimPlatform();
+    std::vector<platform::InstalledApplication> installed;
+    for (const char* name : {"alpha", "gamma"})
+        installed.push_back({std::string(name) + ".desktop", name, "", "", "", {}, entries.entry(name)});
+    sim.applications->setInstalled(installed);
+    sim.applications->startRunning({10, "alpha.desktop", "alpha", "", {}, "alpha", {}});
+    sim.applications->startRunning({11, "gamma.desktop", "gamma", "", {}, "gamma", {}});
+    const auto file = platform::UserDefaults::domainFile(platform::SystemDockPreferences::kDomain);
+    std::filesystem::create_directories(file.parent_path());
+    const auto pinned = [&](const std::string& name) {
+        return Json{{"persistent-apps",
+                     Json::array({testing::applicationTile(entries.entry(name), name, name + ".desktop")})}}
+            .dump();
+    };
+    std::ofstream(file) << pinned("gamma");
+    // As the program's platform has it: the dock's domain in its file of the settings folder.
+    sim.platform.systemDock = std::make_shared<platform::SystemDockPreferencesFile>();
+    LiveDockDataSource source(liveDockDesktopCollaborators(sim.platform, nullptr, {}, [] { return false; }));
+    source.widgetAppeared(Uuid::generate(), LiveDockMode::runningApps);
+    const auto leads = [&](const std::string& first) {
+        return testing::spinUntil([&] { return !source.items().empty() && source.items()[0].name == first; },
+                                  5000);
+    };
+    ASSERT_TRUE(leads("gamma")) << testing::namesOf(source.items()).size();
+
+    for (int change = 1; change <= 7; ++change) {
+        SCOPED_TRACE(change);
+        const bool inPlace = change == 3 || change == 6;
+        const std::string first = change % 2 ? "alpha" : "gamma";
+        if (inPlace) {
+            std::ofstream(file) << pinned(first);
+        } else {
+            const auto written = file.parent_path() / "com.apple.dock.json.new";
+            std::ofstream(written) << pinned(first);
+            std::filesystem::rename(written, file);
+        }
+        EXPECT_TRUE(leads(first)) << (inPlace ? "written in place" : "replaced");
+    }
     source.widgetDisappeared(std::nullopt);
 }
 

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
-#include <cstring>
 #include <memory>
 
+#include "../../support/SpecialFiles.h"
 #include "../../support/Spin.h"
 #include "ShelfTestSupport.h"
 #include "platform/NotificationCenter.h"
@@ -157,13 +154,10 @@ TEST_F(ShelfSource, WhatTheShelfCannotKeepIsRefusedWithAnAlertThatSaysWhy) {
     const fs::path pipe = folders.drops / "a pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", folders.drops / "zeros");
-    const fs::path socket = folders.drops / "a socket";
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socket.string().size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socket.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // At a short path of its own: in the test's folders a long TMPDIR would put it past a socket's address.
+    const SocketFile listener("wharfside-shelf-socket");
+    ASSERT_TRUE(listener.bound());
+    const fs::path socket = listener.path();
     const std::string refusal =
         "the Shelf keeps files and folders only, and this is (or leads to) a pipe, socket or device.";
     const struct {
@@ -176,7 +170,7 @@ TEST_F(ShelfSource, WhatTheShelfCannotKeepIsRefusedWithAnAlertThatSaysWhy) {
         // A move is refused as a copy is, though a rename could take them in.
         {folders.drops / "zeros", ShelfAction::move, "\"zeros\" was not added: " + refusal},
         {pipe, ShelfAction::move, "\"a pipe\" was not added: " + refusal},
-        {socket, ShelfAction::move, "\"a socket\" was not added: " + refusal},
+        {socket, ShelfAction::move, "\"" + socket.filename().string() + "\" was not added: " + refusal},
         {folders.write("two\nlines.txt"), ShelfAction::copy, "\"two\\nlines.txt\" was not added: "},
     };
     auto source = make();
@@ -194,7 +188,6 @@ TEST_F(ShelfSource, WhatTheShelfCannotKeepIsRefusedWithAnAlertThatSaysWhy) {
     EXPECT_TRUE(fs::is_symlink(folders.drops / "zeros"));
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(fs::is_socket(socket));
-    ::close(listener);
 }
 
 TEST_F(ShelfSource, TheListIsSavedHalfASecondAfterTheLastChangeAndAtTheEnd) {

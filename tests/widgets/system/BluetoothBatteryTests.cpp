@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../../dock/DockViewTestSupport.h"
 #include "../../dock/FakeAppDelegate.h"
 #include "../../support/Spin.h"
 #include "bridge/MCPHostError.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/ContentView.h"
 #include "dock/views/WidgetView.h"
 #include "model/DockElement.h"
 #include "model/DockState.h"
@@ -322,12 +326,6 @@ TEST_F(BluetoothWidgetWorld, TheViewShowsATilePerVisibleDeviceAndReportsItsCount
     const BluetoothBatteryCellView* second = view.cellViews()[1];
     EXPECT_EQ(second->cell().device.name, "Keyboard") << "connected ones by name";
     EXPECT_EQ(menuTitles(view.menuEntriesAt(second->mapToGlobal(QPoint(4, 4)))).front(), "Keyboard");
-    EXPECT_TRUE(view.relayoutHostDockIfNeeded()) << "a floating dock measures its cells again";
-    dock.setMode(DockMode::fixed);
-    EXPECT_TRUE(view.relayoutHostDockIfNeeded());
-    dock.setIsCollapsed(true);
-    EXPECT_FALSE(view.relayoutHostDockIfNeeded()) << "a collapsed dock keeps its frame";
-    dock.setIsCollapsed(false);
 
     // The same rounded icon size keeps the tiles; another one makes new ones.
     const BluetoothBatteryCellView* first = view.cellViews().front();
@@ -346,6 +344,73 @@ TEST_F(BluetoothWidgetWorld, TheViewShowsATilePerVisibleDeviceAndReportsItsCount
     settle();
     EXPECT_TRUE(view.isEmptyStateShown());
     EXPECT_EQ(monitor.visibleCount(widget), 1);
+}
+
+// The Bluetooth battery widget as a dock holds it, measured by the count its view stored in this
+// test's monitor (the program's widget reads the program's monitor).
+struct DockedBluetooth {
+    using Configuration = BluetoothBatteryConfiguration;
+    Uuid id;
+    Configuration configuration;
+    static inline BluetoothDeviceMonitor* monitor = nullptr;
+    static const WidgetMetadata& metadata() {
+        static const WidgetMetadata m{
+            "com.wharfside.widget.test.dockedbluetooth", "Docked Bluetooth", "", "", "", "1"};
+        return m;
+    }
+    double renderSize(double iconSize, DockOrientation) const {
+        const int cells = std::max(monitor->visibleCount(id).value_or(1), 1);
+        return iconSize * cells + (cells - 1) * configuration.iconSpacing;
+    }
+};
+
+// A device that connects adds a cell: the dock's row gives the widget room for every cell, floating
+// and fixed alike, as it does when one goes; a collapsed dock keeps its frame.
+TEST_F(BluetoothWidgetWorld, TheDocksRowGrowsAndShrinksWithTheCells) {
+    DockedBluetooth::monitor = &monitor;
+    WidgetView::registerViewMaker(DockedBluetooth::metadata().identifier,
+                                  [this](const AnyDockWidget& docked, DockState& state, QWidget* parent) {
+                                      return new BluetoothBatteryWidgetView(
+                                          docked.id(), std::any_cast<Configuration>(docked.configuration()),
+                                          state, monitor, parent);
+                                  });
+    testing::ServicesFixture services;
+    testing::FakeAppDelegate delegate(services.context);
+    const AnyDockWidget docked(DockedBluetooth{widget, {}});
+    auto model = std::make_shared<DockItemsModel>(std::vector<DockElement>{DockElement(docked)});
+    delegate.models[dock.id()] = model;
+    ContentView row(*model, dock, services.context);
+    row.resize(row.sizeHint());
+    row.show();
+    // The scan its first showing asked for.
+    ASSERT_NO_FATAL_FAILURE(scan());
+    settle();
+    const auto* slot = magnificationSlotOf(row.widgetView(widget));
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->width(), 48) << "the empty state, one icon long";
+    const int spacing = static_cast<int>(Configuration{}.iconSpacing);
+    const auto rescan = [&] {
+        scan();
+        for (int turn = 0; turn < 5; ++turn) settle();
+    };
+
+    for (const DockMode mode : {DockMode::floating, DockMode::fixed}) {
+        SCOPED_TRACE(mode == DockMode::floating ? "floating" : "fixed");
+        dock.setMode(mode);
+        device("01", "Keyboard", true, 88);
+        device("02", "Mouse", true, 12);
+        device("03", "Headset", true, 50);
+        ASSERT_NO_FATAL_FAILURE(rescan());
+        EXPECT_EQ(slot->width(), 3 * 48 + 2 * spacing) << "room for three cells";
+        SetUp();  // the adapter alone: the devices went
+        ASSERT_NO_FATAL_FAILURE(rescan());
+        EXPECT_EQ(slot->width(), 48) << "back to one icon";
+    }
+    dock.setIsCollapsed(true);
+    device("01", "Keyboard", true, 88);
+    device("02", "Mouse", true, 12);
+    ASSERT_NO_FATAL_FAILURE(rescan());
+    EXPECT_EQ(slot->width(), 48) << "a collapsed dock keeps its frame";
 }
 
 TEST_F(BluetoothWidgetWorld, HidingADeviceStoresTheConfigurationThroughTheApplicationOnce) {

@@ -87,6 +87,22 @@ class BlueZMockTest : public ::testing::Test {
         ASSERT_TRUE(script.waitForFinished(20000));
         ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
     }
+    // Runs Python against the mock on the private bus, with `bus` and `device(address)` at hand.
+    void changeBlueZ(const QString& code) {
+        QProcess script;
+        script.setProcessEnvironment(onPrivateBus());
+        script.start(
+            systemPython(),
+            {"-c",
+             "import dbus\nbus = dbus.SystemBus()\n"
+             "def device(address):\n"
+             "    path = '/org/bluez/hci0/dev_' + address.replace(':', '_')\n"
+             "    return dbus.Interface(bus.get_object('org.bluez', path), 'org.freedesktop.DBus.Mock')\n"
+             "root = dbus.Interface(bus.get_object('org.bluez', '/'), 'org.bluez.Mock')\n" +
+                 code});
+        ASSERT_TRUE(script.waitForFinished(20000));
+        ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    }
     QByteArray calls() const {
         QFile log(logPath());
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
@@ -223,6 +239,60 @@ TEST_F(BlueZMockTest, AWidgetShowsBlueZsKeyboardAndMouseWithTheMouseLow) {
     EXPECT_TRUE(mouse->toolTipText().endsWith("\nLow battery"));
     EXPECT_FALSE(view.cellViews()[0]->toolTipText().contains("Low battery"));
     EXPECT_EQ(view.cellViews()[0]->glyphName(), "keyboard.fill");
+}
+
+// A widget follows BlueZ as devices connect, come and go, with no scan of its own in between: its
+// timer would not scan again for ten minutes.
+TEST_F(BlueZMockTest, AWidgetFollowsDevicesThatConnectComeAndGoWithinTwoSeconds) {
+    startBlueZ(R"({"devices": [
+        {"address": "AA:BB:CC:DD:EE:01", "name": "Desk Keyboard", "class": 9536}]})");
+    BluetoothDeviceMonitor monitor({service, &access, &platform::Scheduler::main(),
+                                    &platform::Clock::system(), folder / "no-power-supplies", nullptr});
+    DockState dock(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    dock.setIconSize(48);
+    BluetoothBatteryConfiguration configuration;
+    configuration.refreshInterval = 600;
+    const Uuid widget = Uuid::generate();
+    BluetoothBatteryWidgetView view(widget, configuration, dock, monitor);
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return monitor.isPrimed() && !monitor.isScanning(); }, 20000));
+    ASSERT_TRUE(monitor.isFollowingChanges());
+    ASSERT_EQ(monitor.devices().size(), 1u);
+    EXPECT_FALSE(monitor.devices()[0].isConnected);
+    const auto cellsWithin2s = [&](std::size_t count) {
+        QElapsedTimer waited;
+        waited.start();
+        const bool shown = spinUntil([&] { return view.cellViews().size() == count; }, 10000);
+        return shown && waited.elapsed() < 2000;
+    };
+
+    // PropertiesChanged of the device and InterfacesAdded of its battery.
+    changeBlueZ(
+        "device('AA:BB:CC:DD:EE:01').UpdateProperties('org.bluez.Device1', "
+        "{'Connected': dbus.Boolean(True)})\n"
+        "device('AA:BB:CC:DD:EE:01').AddProperties('org.bluez.Battery1', {'Percentage': dbus.Byte(64)})");
+    EXPECT_TRUE(cellsWithin2s(1)) << "the connected keyboard";
+    ASSERT_EQ(monitor.devices().size(), 1u);
+    EXPECT_TRUE(monitor.devices()[0].isConnected);
+    EXPECT_EQ(monitor.devices()[0].levels, (std::map<C, int>{{C::main, 64}}));
+
+    // InterfacesAdded of a new device, then InterfacesRemoved of the first.
+    changeBlueZ(
+        "path = root.AddDevice('hci0', 'AA:BB:CC:DD:EE:02', 'Desk Mouse')\n"
+        "device('AA:BB:CC:DD:EE:02').UpdateProperties('org.bluez.Device1', "
+        "{'Connected': dbus.Boolean(True), 'Paired': dbus.Boolean(True), 'Class': dbus.UInt32(9600)})\n"
+        "device('AA:BB:CC:DD:EE:02').AddProperties('org.bluez.Battery1', {'Percentage': dbus.Byte(30)})");
+    EXPECT_TRUE(cellsWithin2s(2)) << "the mouse that came";
+    changeBlueZ(
+        "dbus.Interface(bus.get_object('org.bluez', '/org/bluez/hci0'), 'org.bluez.Adapter1')"
+        ".RemoveDevice('/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01')");
+    EXPECT_TRUE(cellsWithin2s(1)) << "the keyboard that went";
+    ASSERT_EQ(monitor.devices().size(), 1u);
+    EXPECT_EQ(monitor.devices()[0].name, "Desk Mouse");
+
+    // Unsubscribed, the monitor follows nothing.
+    monitor.unsubscribe(widget);
+    EXPECT_FALSE(monitor.isFollowingChanges());
 }
 
 TEST(BluetoothGATTLevel, IsTheFirstByteUpTo100) {

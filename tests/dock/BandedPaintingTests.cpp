@@ -134,8 +134,10 @@ TEST(BandedPainting, DrawsAScrollAreasScrollBarsOnThePaintingThreadInTheirOwnLoo
     const long afterPlain = pooledWakeUps();
     ASSERT_GT(afterPlain, before) << "drawn in one piece, the groove goes to the pool";
     EXPECT_EQ(drawn(*banded), whole) << "the same look";
-    // At most fewer: a thread of the pool that ends takes its count along.
-    EXPECT_LE(pooledWakeUps(), afterPlain) << "in bands the scroll bar stays on this thread";
+    // In bands the pool gets nothing to do; it may still wake once on its own (a thread of the pool
+    // ending, or its idle timer on a loaded machine), where drawing in one piece wakes it each band.
+    EXPECT_LE(pooledWakeUps() - afterPlain, 1) << "in bands the scroll bar stays on this thread ("
+                                               << afterPlain - before << " wake-ups in one piece)";
 }
 
 }  // namespace

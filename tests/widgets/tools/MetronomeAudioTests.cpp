@@ -7,11 +7,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/prctl.h>
 
 #include "../../support/Spin.h"
 #include "platform/Plugins.h"
@@ -38,6 +43,7 @@ class PrivateSoundServer {
         server_.setProcessEnvironment(environment);
         server_.setStandardOutputFile(QProcess::nullDevice());
         server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         server_.start(
             program,
             {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
@@ -50,6 +56,24 @@ class PrivateSoundServer {
     ~PrivateSoundServer() {
         server_.kill();
         server_.waitForFinished(5000);
+    }
+
+    // The server of the whole test program. Qt's sound engine, once connected, stays connected
+    // until the program ends; a server that ended first would leave the engine handling the lost
+    // server on its own thread while the program's exit tears it down, which aborts. So the server
+    // ends after the engine: at exit, in the order of registration, the engine (created later)
+    // first; and with the program, should it end otherwise.
+    static PrivateSoundServer& ofThisProgram() {
+        static PrivateSoundServer* const server = [] {
+            auto* made = new PrivateSoundServer;
+            std::atexit([] {
+                if (const qint64 pid = server->server_.processId()) ::kill(pid_t(pid), SIGKILL);
+                std::error_code ignored;
+                std::filesystem::remove_all(server->folder_.path().toStdString(), ignored);
+            });
+            return made;
+        }();
+        return *server;
     }
 
     bool isReady() const { return ready_; }
@@ -101,7 +125,7 @@ std::vector<double> metronomeOnsets(const std::vector<float>& samples) {
 // so every onset lies within a millisecond of its beat (clicks placed on the feeder's blocks missed it by up
 // to 11 ms).
 TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
-    PrivateSoundServer server;
+    PrivateSoundServer& server = PrivateSoundServer::ofThisProgram();
     if (!server.isReady()) GTEST_SKIP() << "no PulseAudio server to play into";
     // The sound output connects to the server on its first use, which is this one.
     qputenv("PULSE_SERVER", server.address().toUtf8());

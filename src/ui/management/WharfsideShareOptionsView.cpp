@@ -79,10 +79,6 @@ std::string describe(const std::exception_ptr& error) {
     return "The upload failed.";
 }
 
-QColor faded(QColor color, double opacity) {
-    return SettingsStyle::withOpacity(color, opacity);
-}
-
 }  // namespace
 
 WharfsideShareOptionsView::WharfsideShareOptionsView(DockInfo dock, ShareSheetServices services,
@@ -163,9 +159,10 @@ QWidget* WharfsideShareOptionsView::makeReadyLayout() {
     layout->addLayout(intro);
 
     const QColor pink(255, 45, 85);
-    auto* credit = new Card(SettingsStyle::controlBackground(*this), faded(Qt::red, 0.28), 1.4, ready);
+    auto* credit = new Card(SettingsStyle::controlBackground(*this),
+                            SettingsStyle::withOpacity(Qt::red, 0.28), 1.4, ready);
     auto* creditRow = boxOn<QHBoxLayout>(credit, 12, {14, 12, 14, 12});
-    auto* heart = new RoundedPlate(17, faded(pink, 0.12), Qt::transparent, credit);
+    auto* heart = new RoundedPlate(17, SettingsStyle::withOpacity(pink, 0.12), Qt::transparent, credit);
     heart->setFixedSize(34, 34);
     boxOn<QHBoxLayout>(heart, 0, {0, 0, 0, 0})
         ->addWidget(new SymbolView("heart.fill", 16, pink, 34, heart, QFont::DemiBold), 0, Qt::AlignCenter);
@@ -178,7 +175,7 @@ QWidget* WharfsideShareOptionsView::makeReadyLayout() {
     layout->addWidget(credit);
 
     auto* privacy = new Card(SettingsStyle::controlBackground(*this),
-                             faded(SettingsStyle::secondary(*this), 0.14), 1, ready);
+                             SettingsStyle::withOpacity(SettingsStyle::secondary(*this), 0.14), 1, ready);
     auto* privacyRows = boxOn<QVBoxLayout>(privacy, 10, {14, 14, 14, 14});
     const std::pair<const char*, std::pair<const char*, const char*>> rows[] = {
         {"checkmark.shield.fill",

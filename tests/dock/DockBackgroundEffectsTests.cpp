@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QLinearGradient>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -347,6 +349,64 @@ TEST(AuroraEffectView, BuildsTheStarsAndBandsOfItsTables) {
     EXPECT_NEAR(aurora.bandLayers()[0].size.height(), 224, 1e-9);
     EXPECT_NEAR(aurora.bandLayers()[1].angle * 180 / M_PI, -24, 1e-9);
     EXPECT_NEAR(aurora.bandLayers()[2].from.y(), 350 + 0.3 * 700, 1e-9);
+}
+
+// The bands are drawn into a small picture and copied up: what shows is what the turned, gradient
+// pills of the bands look like drawn whole on the bar.
+TEST(AuroraEffectView, ItsBandsLookAsIfDrawnWholeAtTheirPlacesAndTilts) {
+    const QSize size(480, 60);
+    AuroraEffectView aurora;
+    aurora.apply(true, 12, false);
+    aurora.layout(QSizeF(size));
+    for (const double time : {0.0, 13.0, 31.0}) {
+        aurora.advance(time - aurora.time());
+        const QImage shown = render(aurora, size);
+
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter p(&whole);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 12, 12);
+        p.setClipPath(bar);
+        for (const auto& star : aurora.starLayers()) {
+            const QSizeF glow = star.picture.deviceIndependentSize();
+            const QPointF centre(star.frame.center().x(), size.height() - star.frame.center().y());
+            p.setOpacity(star.opacity(aurora.time()));
+            p.drawImage(QRectF(centre - QPointF(glow.width() / 2, glow.height() / 2), glow), star.picture);
+        }
+        p.setOpacity(0.78);
+        p.setPen(Qt::NoPen);
+        for (const auto& band : aurora.bandLayers()) {
+            const QPointF at = band.position(aurora.time());
+            p.save();
+            p.translate(at.x(), size.height() - at.y());
+            p.rotate(-band.rotation(aurora.time()) * 180 / M_PI);
+            const QRectF pill(QPointF(-band.size.width() / 2, -band.size.height() / 2), band.size);
+            QLinearGradient gradient(pill.left(), 0, pill.right(), 0);
+            QColor clear = band.colors[1];
+            clear.setAlphaF(0);
+            gradient.setColorAt(0.0, band.colors[0]);
+            gradient.setColorAt(0.48, band.colors[1]);
+            gradient.setColorAt(1.0, clear);
+            p.setBrush(gradient);
+            p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            p.restore();
+        }
+        p.end();
+
+        int lit = 0, apart = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = whole.pixel(x, y);
+                if (qAlpha(b) > 8) ++lit;
+                const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                           std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                if (most > 12) ++apart;
+            }
+        EXPECT_GT(lit, size.width() * size.height() / 2) << "at " << time << " s the bands light the bar";
+        EXPECT_LT(apart, size.width() * size.height() / 50) << "pixels unlike the bands drawn whole at " << time;
+    }
 }
 
 TEST(AuroraEffectView, DisablingRemovesEverythingAndEnablingRestartsFromNow) {

@@ -15,6 +15,11 @@ namespace wharfside {
 
 namespace {
 
+// The aurora's bands are drawn at a quarter of the device pixels each way and copied up, smoothly.
+constexpr double kBandsScale = 4;
+// Clear pixels around a band's pill in its picture.
+constexpr int kBandMargin = 2;
+
 // Sprites are drawn at twice their point size, sharp on dense displays.
 constexpr double kSpritePixelRatio = 2;
 
@@ -307,7 +312,6 @@ void AuroraEffectView::paint(QPainter& painter, const QRectF& target) const {
 }
 
 void AuroraEffectView::paintFrame(QPainter& painter, const QRectF& target) const {
-    const double sx = target.width() / bounds_.width(), sy = target.height() / bounds_.height();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     clipToBar(painter, target, cornerRadius_);
@@ -318,22 +322,50 @@ void AuroraEffectView::paintFrame(QPainter& painter, const QRectF& target) const
         painter.setOpacity(base * star.opacity(time_));
         painter.drawImage(QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size), star.picture);
     }
-    painter.setOpacity(base * 0.78);
-    // The pill fades out to clear inside its picture: its turned edges need no antialiasing, which
-    // would give each row a span for every pixel of a nearly level edge, and Qt's raster engine
-    // hands fills of many spans to its thread pool.
+    painter.setOpacity(base);
+    // Unantialiased, the copy is a span a row; its picture fades out at the bands' edges itself.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const auto& band : bandLayers_) {
-        const QPointF centre = onTarget(band.position(time_), bounds_, target);
-        const QSizeF size(band.size.width() * sx, band.size.height() * sy);
-        painter.save();
-        painter.translate(centre);
-        // Counter-clockwise in the y-up bounds is clockwise-negative for the y-down painter.
-        painter.rotate(-band.rotation(time_) * 180 / M_PI);
-        painter.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), band.picture);
-        painter.restore();
-    }
+    const QTransform device = painter.deviceTransform();
+    const double ratio = std::max({std::abs(device.m11()), std::abs(device.m22()), 1.0});
+    painter.drawImage(target, bandsPicture(target.size(), ratio));
     painter.restore();
+}
+
+QImage AuroraEffectView::bandsPicture(QSizeF size, double ratio) const {
+    if (bands_.time == time_ && bands_.size == size && bands_.ratio == ratio && bands_.build == buildCount_)
+        return bands_.picture;
+    const QSize pixels(std::max(1, int(std::ceil(size.width() * ratio / kBandsScale))),
+                       std::max(1, int(std::ceil(size.height() * ratio / kBandsScale))));
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    // A band fades out to clear inside its own picture: its turned edges need no antialiasing, which
+    // would give each row a span for every pixel of a nearly level edge, and Qt's raster engine hands
+    // fills of many spans to its thread pool.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(pixels.width() / size.width(), pixels.height() / size.height());
+    // Each band at the opacity it shows with: the picture is then copied as it is.
+    p.setOpacity(0.78);
+    const QRectF area(QPointF(0, 0), size);
+    const double sx = size.width() / bounds_.width(), sy = size.height() / bounds_.height();
+    paintInSpanBands(p, area.toAlignedRect(), [&] {
+        for (const auto& band : bandLayers_) {
+            const QPointF centre = onTarget(band.position(time_), bounds_, area);
+            const QSizeF drawn(band.size.width() * sx, band.size.height() * sy);
+            p.save();
+            p.translate(centre);
+            // Counter-clockwise in the y-up bounds is clockwise-negative for the y-down painter.
+            p.rotate(-band.rotation(time_) * 180 / M_PI);
+            const QPointF margin(kBandMargin * sx, kBandMargin * sy);
+            p.drawImage(QRectF(QPointF(-drawn.width() / 2, -drawn.height() / 2) - margin,
+                               drawn + QSizeF(2 * margin.x(), 2 * margin.y())),
+                        band.picture);
+            p.restore();
+        }
+    });
+    p.end();
+    bands_ = {picture, time_, size, ratio, buildCount_};
+    return picture;
 }
 
 QImage AuroraEffectView::starPicture(double radius, double alpha) {
@@ -356,13 +388,16 @@ QImage AuroraEffectView::starPicture(double radius, double alpha) {
 
 QImage AuroraEffectView::bandPicture(QSizeF size, const std::array<QColor, 3>& colors) {
     // A soft gradient: one pixel a point is enough, also on dense displays.
-    QImage image(QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))),
+    // A clear margin around the pill: turned and filtered, its edge fades out instead of ending on the
+    // picture's border in steps.
+    QImage image(QSize(int(std::ceil(size.width())), int(std::ceil(size.height()))) +
+                     QSize(2 * kBandMargin, 2 * kBandMargin),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QRectF pill(QPointF(0, 0), size);
+    const QRectF pill(QPointF(kBandMargin, kBandMargin), size);
     QLinearGradient gradient(pill.left(), 0, pill.right(), 0);
     // "Clear" fades the colour before it out rather than through black.
     QColor clear = colors[1];

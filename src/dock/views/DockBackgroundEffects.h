@@ -176,6 +176,12 @@ class AuroraEffectView final : public DockBackgroundEffect {
     static QImage starPicture(double radius, double alpha);
     static QImage bandPicture(QSizeF size, const std::array<QColor, 3>& colors);
 
+    // The bands of the frame at `time` for a target of `size` points at `ratio` device pixels a point,
+    // as they are copied onto it: a picture of a quarter of the device pixels each way (their light is
+    // soft, and every pixel of a turned band is four reads of its picture), each band at the aurora's
+    // opacity.
+    QImage bandsPicture(QSizeF size, double ratio) const;
+
   private:
     void paintFrame(QPainter& painter, const QRectF& target) const;
 
@@ -183,6 +189,15 @@ class AuroraEffectView final : public DockBackgroundEffect {
     std::vector<StarLayer> starLayers_;
     double time_ = 0;
     int buildCount_ = 0;
+    // The last frame's bands: a frame is painted in a piece for each part of the window it covers.
+    struct BandsPicture {
+        QImage picture;
+        double time = -1;
+        QSizeF size;
+        double ratio = 0;
+        int build = -1;
+    };
+    mutable BandsPicture bands_;
 };
 
 // Fireworks: two bursts of twelve spark jets that jump to new random places with new random colours

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QLinearGradient>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -405,7 +405,8 @@ TEST(AuroraEffectView, ItsBandsLookAsIfDrawnWholeAtTheirPlacesAndTilts) {
                 if (most > 12) ++apart;
             }
         EXPECT_GT(lit, size.width() * size.height() / 2) << "at " << time << " s the bands light the bar";
-        EXPECT_LT(apart, size.width() * size.height() / 50) << "pixels unlike the bands drawn whole at " << time;
+        EXPECT_LT(apart, size.width() * size.height() / 50)
+            << "pixels unlike the bands drawn whole at " << time;
     }
 }
 

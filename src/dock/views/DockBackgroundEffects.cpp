@@ -295,6 +295,7 @@ void AuroraEffectView::buildAurora() {
 void AuroraEffectView::removeAurora() {
     bandLayers_.clear();
     starLayers_.clear();
+    bands_ = {};
 }
 
 void AuroraEffectView::layout(QSizeF bounds) {

@@ -176,7 +176,7 @@ class AuroraEffectView final : public DockBackgroundEffect {
     static QImage starPicture(double radius, double alpha);
     static QImage bandPicture(QSizeF size, const std::array<QColor, 3>& colors);
 
-    // The bands of the frame at `time` for a target of `size` points at `ratio` device pixels a point,
+    // The bands as they stand now (`time`) for a target of `size` points at `ratio` device pixels a point,
     // as they are copied onto it: a picture of a quarter of the device pixels each way (their light is
     // soft, and every pixel of a turned band is four reads of its picture), each band at the aurora's
     // opacity.

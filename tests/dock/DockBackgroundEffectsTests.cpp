@@ -470,6 +470,29 @@ struct EffectLayoutFixture {
     double now = 10;
 };
 
+TEST(DockStackLayout, ItsBarIsDrawnOverWhatLiesUnderIt) {
+    // The bar's picture (plate, edges, shadows fading out) is copied as it is only onto pixels
+    // cleared for it; drawn anywhere else, what is there shows through its clear and translucent parts.
+    EffectLayoutFixture f;
+    f.state.setSnowEffectEnabled(true);
+    f.now += 2;
+    f.layout->advanceEffects();
+    QImage shown(f.layout->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::red);
+    f.layout->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    int seeThrough = 0, plate = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            EXPECT_EQ(c.alpha(), 255) << "at " << x << ", " << y;
+            if (c.alpha() != 255) return;
+            // Red under a soft shadow at most, or the plate over it.
+            (c.green() < 40 && c.red() > 150 ? seeThrough : plate) += 1;
+        }
+    EXPECT_GT(plate, shown.width() * shown.height() / 4) << "the bar is drawn";
+    EXPECT_GT(seeThrough, 0) << "around it, what was there";
+}
+
 TEST(DockStackLayout, TheFrameTimerRunsOnlyWhileAnEffectIsOnAndTheDockShowsItsBar) {
     EffectLayoutFixture f;
     EXPECT_FALSE(f.layout->isEffectTimerRunning()) << "no effect";

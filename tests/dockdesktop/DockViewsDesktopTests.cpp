@@ -1,23 +1,29 @@
 #include <signal.h>
 
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 
-#include "TestPaths.h"
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
+#include "../dock/MagnificationTestSupport.h"
 #include "DockOnXTest.h"
+#include "TestPaths.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/RunningAppsTracker.h"
+#include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/ContentView.h"
 #include "dock/views/EmptyDockPlate.h"
 #include "dock/views/IconView.h"
@@ -145,6 +151,58 @@ TEST_F(DockViewsDesktopTest, ADockShowsItsIconsLabelsAndTheEmptyPlate) {
     ASSERT_TRUE(empty.view->emptyPlate());
     const QRect plate(empty.view->emptyPlate()->mapToGlobal(QPoint(0, 0)), empty.view->emptyPlate()->size());
     EXPECT_GT(drawnPixels(screen, plate), plate.width() * plate.height() / 4);
+}
+
+TEST_F(DockViewsDesktopTest, AFrameOfTheBarKeepsWhatTheWindowPaintsUnderIt) {
+    // A translucent window starts each repaint from clear pixels: a frame of what moves in the bar
+    // lands on them as it is drawn, and over anything the window paints under the stage.
+    const auto fill = [](QColor color) {
+        return [color](QPainter& p, const QRectF& r) { p.fillRect(r, color); };
+    };
+    for (const bool under : {false, true}) {
+        SCOPED_TRACE(under ? "a fill under the stage" : "nothing under the stage");
+        testing::MagnificationFixture dock;
+        QWidget window;
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.resize(300, 150);
+        if (under) {
+            auto* below = new QWidget(&window);
+            below->setGeometry(0, 0, 300, 150);
+            below->setAutoFillBackground(true);
+            QPalette red;
+            red.setColor(QPalette::Window, Qt::red);
+            below->setPalette(red);
+        }
+        auto* stage = new MagnificationStage(&window);
+        stage->setGeometry(0, 0, 300, 150);
+        auto* content = new QWidget(stage);
+        content->setGeometry(20, 30, 200, 64);
+        stage->setContent(content);
+        stage->setModel(dock.model.get());
+        stage->setReduceMotion(true);
+        auto* bar = new MagnificationSurface(fill(QColor(128, 128, 128, 128)), {200, 64}, content);
+        bar->move(0, 0);
+        stage->syncNow();
+        window.show();
+        ASSERT_TRUE(
+            spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 5000));
+        spinFor(100);
+        auto* pixels = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+        ASSERT_TRUE(pixels && pixels->hasAlphaChannel()) << "a window with an alpha channel";
+        // A frame of something moving in the bar.
+        bar->redrawFrame(std::vector<QRectF>{QRectF(0.4, 0.2, 0.1, 0.5)});
+        const QColor shown = pixels->pixelColor(110, 60);
+        if (under) {
+            EXPECT_EQ(shown.alpha(), 255);
+            EXPECT_NEAR(shown.red(), 191, 2);
+            EXPECT_NEAR(shown.green(), 64, 2);
+        } else {
+            EXPECT_NEAR(shown.alpha(), 128, 1);
+            EXPECT_NEAR(shown.red(), 128, 2);
+            EXPECT_NEAR(shown.green(), 128, 2);
+        }
+    }
 }
 
 class RunningDotDesktopTest : public XServerTest {

@@ -73,7 +73,22 @@ class BandedScrollBarStyle final : public QProxyStyle {
     }
 };
 
+const QPaintDevice* drawnOnClear = nullptr;
+
 }  // namespace
+
+DrawnOnClear::DrawnOnClear(const QPaintDevice* device) {
+    drawnOnClear = device;
+}
+
+DrawnOnClear::~DrawnOnClear() {
+    drawnOnClear = nullptr;
+}
+
+bool DrawnOnClear::holds(const QPainter& painter) {
+    return drawnOnClear && painter.device() == drawnOnClear && painter.opacity() == 1 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
 
 QRegion framePieces(const std::vector<QRectF>& parts, const QRectF& frame, const QRect& bounds,
                     bool horizontal) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QPaintDevice;
 class QPainter;
 
 namespace wharfside {
@@ -23,6 +24,20 @@ void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<
 // The scroll bars of `area` drawn in the application's style, in bands: each wheel step paints a
 // scroll bar again, whose groove and lines run its whole height.
 void paintScrollBarsInBands(QAbstractScrollArea& area);
+
+// While one lives, what is drawn on its device lands on pixels cleared for it (a layer's picture,
+// cleared where it is drawn anew). The first picture drawn there may then be copied as it is instead
+// of blended over the clear pixels: the same pixels, for a small part of the work. One at a time, on
+// the painting thread.
+class DrawnOnClear {
+  public:
+    explicit DrawnOnClear(const QPaintDevice* device);
+    ~DrawnOnClear();
+    DrawnOnClear(const DrawnOnClear&) = delete;
+    DrawnOnClear& operator=(const DrawnOnClear&) = delete;
+    // Whether `painter` draws on such a device, fully opaque and over what is there.
+    static bool holds(const QPainter& painter);
+};
 
 // At most this many pieces a frame of an animation inside a thing is painted in: each costs a pass of
 // its own through the painter, the window's repaint and the copy to the X server.

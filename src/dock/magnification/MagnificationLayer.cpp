@@ -1,10 +1,14 @@
 #include "dock/magnification/MagnificationLayer.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,6 +85,7 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         const QRegion areas = due.rectCount() <= kMostFramePieces ? due : QRegion(due.boundingRect());
         stale_ -= areas;
         QPainter picture(&picture_);
+        const DrawnOnClear cleared(&picture_);
         for (const QRect& area : areas) {
             picture.save();
             picture.setCompositionMode(QPainter::CompositionMode_Source);
@@ -110,6 +115,7 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
     // Each rectangle on its own: under a clip of several, Qt copies span by span and hands a copy
     // of a few dozen rows to its thread pool.
     QPainter painter(this);
+    if (isFirstPaintedInWindow(painter)) painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& each : shown) {
         // An icon's layer keeps room around it for bounces and growth, mostly clear.
         const QRect area = each & painted_;
@@ -118,6 +124,35 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         painter.drawImage(area.topLeft(), picture_,
                           QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     }
+}
+
+bool MagnificationStage::Layer::isFirstPaintedInWindow(const QPainter& painter) const {
+    // A translucent window with an alpha channel has its pixels cleared where it is repainted and
+    // paints no background; painted into anything else (a grab, a picture of the window), what is
+    // there stays.
+    const QWidget* top = window();
+    if (!top->testAttribute(Qt::WA_TranslucentBackground)) return false;
+    QBackingStore* store = top->backingStore();
+    const auto* pixels = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    if (!pixels || !pixels->hasAlphaChannel() || painter.paintEngine()->paintDevice() != pixels) return false;
+    // What the window paints before this layer, in the order it paints, where it overlaps it: only
+    // widgets that paint nothing of their own (the window, plain holders, the stage).
+    const QRect here(mapTo(top, QPoint(0, 0)), size());
+    const std::function<std::optional<bool>(const QWidget*)> before =
+        [&](const QWidget* w) -> std::optional<bool> {
+        if (w == this) return true;
+        if (!w->isVisible() || (w != top && w->isWindow()) ||
+            !QRect(w->mapTo(top, QPoint(0, 0)), w->size()).intersects(here))
+            return std::nullopt;
+        const bool paintsNothing = (w->metaObject() == &QWidget::staticMetaObject || w == stage_) &&
+                                   !w->autoFillBackground() && !w->testAttribute(Qt::WA_StyledBackground);
+        if (!paintsNothing) return false;
+        for (const QObject* child : w->children())
+            if (const auto* widget = qobject_cast<const QWidget*>(child))
+                if (const auto found = before(widget)) return found;
+        return std::nullopt;
+    };
+    return before(top).value_or(false);
 }
 
 QRect MagnificationStage::Layer::paintedBounds() const {

@@ -50,6 +50,9 @@ class MagnificationStage::Layer final : public QWidget {
         double radius = 0;
     };
 
+    // Whether `painter` draws into the window's own pixels, cleared for this repaint, and nothing the
+    // window paints lies under this layer: its picture may then be copied as it is, not blended.
+    bool isFirstPaintedInWindow(const QPainter& painter) const;
     // Where the picture is not clear, in the layer.
     QRect paintedBounds() const;
     void repaintAnew(const QRegion& region);

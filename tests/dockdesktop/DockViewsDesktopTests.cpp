@@ -155,12 +155,18 @@ TEST_F(DockViewsDesktopTest, ADockShowsItsIconsLabelsAndTheEmptyPlate) {
 
 TEST_F(DockViewsDesktopTest, AFrameOfTheBarKeepsWhatTheWindowPaintsUnderIt) {
     // A translucent window starts each repaint from clear pixels: a frame of what moves in the bar
-    // lands on them as it is drawn, and over anything the window paints under the stage.
-    const auto fill = [](QColor color) {
-        return [color](QPainter& p, const QRectF& r) { p.fillRect(r, color); };
-    };
+    // lands on them as it is drawn, over anything the window paints under the stage, and what the
+    // frame drew is what the bar shows when it is next repainted.
     for (const bool under : {false, true}) {
         SCOPED_TRACE(under ? "a fill under the stage" : "nothing under the stage");
+        const QColor base = under ? QColor(Qt::red) : QColor(Qt::transparent);
+        // A colour as it shows over what is under the bar.
+        const auto over = [&](QColor color) {
+            QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+            one.fill(base);
+            QPainter(&one).fillRect(0, 0, 1, 1, color);
+            return one.pixelColor(0, 0);
+        };
         testing::MagnificationFixture dock;
         QWidget window;
         window.setWindowFlags(Qt::FramelessWindowHint);
@@ -171,7 +177,7 @@ TEST_F(DockViewsDesktopTest, AFrameOfTheBarKeepsWhatTheWindowPaintsUnderIt) {
             below->setGeometry(0, 0, 300, 150);
             below->setAutoFillBackground(true);
             QPalette red;
-            red.setColor(QPalette::Window, Qt::red);
+            red.setColor(QPalette::Window, base);
             below->setPalette(red);
         }
         auto* stage = new MagnificationStage(&window);
@@ -181,7 +187,9 @@ TEST_F(DockViewsDesktopTest, AFrameOfTheBarKeepsWhatTheWindowPaintsUnderIt) {
         stage->setContent(content);
         stage->setModel(dock.model.get());
         stage->setReduceMotion(true);
-        auto* bar = new MagnificationSurface(fill(QColor(128, 128, 128, 128)), {200, 64}, content);
+        QColor now(128, 128, 128, 128);
+        auto* bar = new MagnificationSurface([&](QPainter& p, const QRectF& r) { p.fillRect(r, now); },
+                                             {200, 64}, content);
         bar->move(0, 0);
         stage->syncNow();
         window.show();
@@ -190,18 +198,28 @@ TEST_F(DockViewsDesktopTest, AFrameOfTheBarKeepsWhatTheWindowPaintsUnderIt) {
         spinFor(100);
         auto* pixels = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
         ASSERT_TRUE(pixels && pixels->hasAlphaChannel()) << "a window with an alpha channel";
-        // A frame of something moving in the bar.
+        const auto expectShown = [&](QPoint at, QColor color, const char* what) {
+            const QColor shown = pixels->pixelColor(at), wanted = over(color);
+            EXPECT_NEAR(shown.alpha(), wanted.alpha(), 2) << what;
+            EXPECT_NEAR(shown.red(), wanted.red(), 2) << what;
+            EXPECT_NEAR(shown.green(), wanted.green(), 2) << what;
+            EXPECT_NEAR(shown.blue(), wanted.blue(), 2) << what;
+        };
+        const QColor gray = now;
+        expectShown({110, 60}, gray, "drawn whole");
+        // A frame of something moving in the bar, between x 100 and 120, while a part beside it
+        // waits to be repainted (it is repainted with the frame).
+        now = QColor(0, 0, 255, 128);
+        window.update(QRect(130, 40, 20, 20));
         bar->redrawFrame(std::vector<QRectF>{QRectF(0.4, 0.2, 0.1, 0.5)});
-        const QColor shown = pixels->pixelColor(110, 60);
-        if (under) {
-            EXPECT_EQ(shown.alpha(), 255);
-            EXPECT_NEAR(shown.red(), 191, 2);
-            EXPECT_NEAR(shown.green(), 64, 2);
-        } else {
-            EXPECT_NEAR(shown.alpha(), 128, 1);
-            EXPECT_NEAR(shown.red(), 128, 2);
-            EXPECT_NEAR(shown.green(), 128, 2);
-        }
+        expectShown({110, 60}, now, "the frame");
+        expectShown({140, 70}, gray, "the rest");
+        const QColor beside = pixels->pixelColor(140, 50);
+        // Repainted for something else (a window above it going away): what the frame showed stays.
+        window.repaint(QRect(90, 40, 60, 40));
+        expectShown({110, 60}, now, "what the frame drew, repainted");
+        EXPECT_EQ(pixels->pixelColor(140, 50).rgba(), beside.rgba()) << "the part beside it, repainted";
+        expectShown({140, 70}, gray, "the rest, repainted");
     }
 }
 

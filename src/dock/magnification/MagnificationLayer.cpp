@@ -79,43 +79,36 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         drawnWhole_ = true;
     }
     const QRegion shown = event->region();
+    QPainter painter(this);
+    const bool firstPainted = isFirstPaintedInWindow(painter);
+    if (firstPainted && stage_->isPaintingFrame() && !drawnWhole_) {
+        // A frame of what moves inside the lowest thing is drawn straight onto the window's pixels,
+        // cleared for it: no picture to clear, draw and copy again for each frame. The picture is
+        // drawn anew there when it is next copied.
+        const QRegion areas = shown.rectCount() <= kMostFramePieces ? shown : QRegion(shown.boundingRect());
+        const DrawnOnClear cleared(this);
+        paintAreas(painter, areas);
+        stale_ += areas;
+        return;
+    }
     if (const QRegion due = stale_ & (drawnWhole_ ? QRegion(rect()) : shown); !due.isEmpty()) {
         // What was drawn whole (an icon) is drawn again whole, and its bounds found anew; otherwise
         // only what is shown now, the pieces of a frame each on their own.
         const QRegion areas = due.rectCount() <= kMostFramePieces ? due : QRegion(due.boundingRect());
         stale_ -= areas;
         QPainter picture(&picture_);
+        picture.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& area : areas) picture.fillRect(area, Qt::transparent);
+        picture.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const DrawnOnClear cleared(&picture_);
-        for (const QRect& area : areas) {
-            picture.save();
-            picture.setCompositionMode(QPainter::CompositionMode_Source);
-            picture.fillRect(area, Qt::transparent);
-            picture.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            picture.setClipRect(area);
-            // What a painter on the layer itself starts with.
-            picture.setFont(font());
-            picture.setPen(palette().color(QPalette::WindowText));
-            paintThing(picture, area);
-            if (cornerRadius_) {
-                picture.setOpacity(1);
-                picture.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                const Mask& mask = roundedMask();
-                for (const QRect& edge : mask.edges.intersected(area)) {
-                    picture.setClipRect(edge);
-                    picture.drawImage(edge.topLeft(), mask.picture,
-                                      QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio));
-                }
-            }
-            picture.restore();
-        }
+        paintAreas(picture, areas);
         picture.end();
         // Bounds of what was drawn whole (an icon); a frame inside a surface only adds to them.
         painted_ = std::exchange(drawnWhole_, false) ? paintedBounds() : painted_ | areas.boundingRect();
     }
     // Each rectangle on its own: under a clip of several, Qt copies span by span and hands a copy
     // of a few dozen rows to its thread pool.
-    QPainter painter(this);
-    if (isFirstPaintedInWindow(painter)) painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (firstPainted) painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& each : shown) {
         // An icon's layer keeps room around it for bounces and growth, mostly clear.
         const QRect area = each & painted_;
@@ -123,6 +116,29 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         painter.setClipRect(area);
         painter.drawImage(area.topLeft(), picture_,
                           QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+}
+
+void MagnificationStage::Layer::paintAreas(QPainter& painter, const QRegion& areas) {
+    // What a painter on the layer itself starts with.
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const double ratio = devicePixelRatioF();
+    for (const QRect& area : areas) {
+        painter.save();
+        painter.setClipRect(area);
+        paintThing(painter, area);
+        if (cornerRadius_) {
+            painter.setOpacity(1);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            const Mask& mask = roundedMask();
+            for (const QRect& edge : mask.edges.intersected(area)) {
+                painter.setClipRect(edge);
+                painter.drawImage(edge.topLeft(), mask.picture,
+                                  QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio));
+            }
+        }
+        painter.restore();
     }
 }
 

@@ -50,6 +50,8 @@ class MagnificationStage::Layer final : public QWidget {
         double radius = 0;
     };
 
+    // The thing drawn in each of `areas` on its own, over clear pixels, its corners rounded.
+    void paintAreas(QPainter& painter, const QRegion& areas);
     // Whether `painter` draws into the window's own pixels, cleared for this repaint, and nothing the
     // window paints lies under this layer: its picture may then be copied as it is, not blended.
     bool isFirstPaintedInWindow(const QPainter& painter) const;

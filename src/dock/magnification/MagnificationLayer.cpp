@@ -150,7 +150,9 @@ bool MagnificationStage::Layer::isFirstPaintedInWindow(const QPainter& painter) 
     if (!top->testAttribute(Qt::WA_TranslucentBackground)) return false;
     QBackingStore* store = top->backingStore();
     const auto* pixels = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
-    if (!pixels || !pixels->hasAlphaChannel() || painter.paintEngine()->paintDevice() != pixels) return false;
+    if (!pixels || !pixels->hasAlphaChannel() || !painter.isActive() ||
+        painter.paintEngine()->paintDevice() != pixels)
+        return false;
     // What the window paints before this layer, in the order it paints, where it overlaps it: only
     // widgets that paint nothing of their own (the window, plain holders, the stage).
     const QRect here(mapTo(top, QPoint(0, 0)), size());

@@ -52,8 +52,8 @@ class DockNotchClip;
 // coordinate space is the "dockRestingBar" space the participants report their resting frames in.
 // Magnified things are drawn by floating layers of the stage, so they can overflow their own views
 // into the stage's margins: surfaces behind the content, participants and artworks above it. The
-// stage paints nothing of its own, so the lowest surface may copy its picture onto the window's
-// cleared pixels instead of blending it (a bar's frame of snow costs a sixth less).
+// stage paints nothing of its own, so the lowest surface may draw on the window's cleared pixels
+// as they are, without blending over them.
 class MagnificationStage : public QWidget {
     Q_OBJECT
 

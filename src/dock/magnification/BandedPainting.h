@@ -42,6 +42,10 @@ class DrawnOnClear {
 // At most this many pieces a frame of an animation inside a thing is painted in: each costs a pass of
 // its own through the painter, the window's repaint and the copy to the X server.
 inline constexpr int kMostFramePieces = 16;
+// The pieces `region` is painted in: its rectangles, or its bounds when they are too many.
+inline QRegion framePaintPieces(const QRegion& region) {
+    return region.rectCount() <= kMostFramePieces ? region : QRegion(region.boundingRect());
+}
 // The pieces of such a frame, from the parts that moved (fractions of the thing's `frame`, y down):
 // strips across the whole frame over what moved, along the longer side (`horizontal`: the frame's
 // width), joined where they touch and, while they are too many, across the narrowest gaps; within

@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -85,7 +84,7 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         // A frame of what moves inside the lowest thing is drawn straight onto the window's pixels,
         // cleared for it: no picture to clear, draw and copy again for each frame. The picture is
         // drawn anew there when it is next copied.
-        const QRegion areas = shown.rectCount() <= kMostFramePieces ? shown : QRegion(shown.boundingRect());
+        const QRegion areas = framePaintPieces(shown);
         const DrawnOnClear cleared(this);
         paintAreas(painter, areas);
         stale_ += areas;
@@ -94,7 +93,7 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
     if (const QRegion due = stale_ & (drawnWhole_ ? QRegion(rect()) : shown); !due.isEmpty()) {
         // What was drawn whole (an icon) is drawn again whole, and its bounds found anew; otherwise
         // only what is shown now, the pieces of a frame each on their own.
-        const QRegion areas = due.rectCount() <= kMostFramePieces ? due : QRegion(due.boundingRect());
+        const QRegion areas = framePaintPieces(due);
         stale_ -= areas;
         QPainter picture(&picture_);
         picture.setCompositionMode(QPainter::CompositionMode_Source);
@@ -155,22 +154,23 @@ bool MagnificationStage::Layer::isFirstPaintedInWindow(const QPainter& painter) 
         return false;
     // What the window paints before this layer, in the order it paints, where it overlaps it: only
     // widgets that paint nothing of their own (the window, plain holders, the stage).
-    const QRect here(mapTo(top, QPoint(0, 0)), size());
-    const std::function<std::optional<bool>(const QWidget*)> before =
-        [&](const QWidget* w) -> std::optional<bool> {
-        if (w == this) return true;
-        if (!w->isVisible() || (w != top && w->isWindow()) ||
-            !QRect(w->mapTo(top, QPoint(0, 0)), w->size()).intersects(here))
-            return std::nullopt;
-        const bool paintsNothing = (w->metaObject() == &QWidget::staticMetaObject || w == stage_) &&
-                                   !w->autoFillBackground() && !w->testAttribute(Qt::WA_StyledBackground);
-        if (!paintsNothing) return false;
-        for (const QObject* child : w->children())
-            if (const auto* widget = qobject_cast<const QWidget*>(child))
-                if (const auto found = before(widget)) return found;
+    return onlyQuietBefore(top, top, QRect(mapTo(top, QPoint(0, 0)), size())).value_or(false);
+}
+
+std::optional<bool> MagnificationStage::Layer::onlyQuietBefore(const QWidget* widget, const QWidget* top,
+                                                               const QRect& here) const {
+    if (widget == this) return true;
+    if (!widget->isVisible() || (widget != top && widget->isWindow()) ||
+        !QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()).intersects(here))
         return std::nullopt;
-    };
-    return before(top).value_or(false);
+    const bool paintsNothing = (widget->metaObject() == &QWidget::staticMetaObject || widget == stage_) &&
+                               !widget->autoFillBackground() &&
+                               !widget->testAttribute(Qt::WA_StyledBackground);
+    if (!paintsNothing) return false;
+    for (const QObject* child : widget->children())
+        if (const auto* below = qobject_cast<const QWidget*>(child))
+            if (const auto found = onlyQuietBefore(below, top, here)) return found;
+    return std::nullopt;
 }
 
 QRect MagnificationStage::Layer::paintedBounds() const {

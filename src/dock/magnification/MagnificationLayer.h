@@ -55,6 +55,10 @@ class MagnificationStage::Layer final : public QWidget {
     // Whether `painter` draws into the window's own pixels, cleared for this repaint, and nothing the
     // window paints lies under this layer: its picture may then be copied as it is, not blended.
     bool isFirstPaintedInWindow(const QPainter& painter) const;
+    // From `widget` of the window `top` on, in the order the window paints: whether this layer comes
+    // before anything that paints where it overlaps `here` (in `top`); none when `widget` and what it
+    // holds come neither way.
+    std::optional<bool> onlyQuietBefore(const QWidget* widget, const QWidget* top, const QRect& here) const;
     // Where the picture is not clear, in the layer.
     QRect paintedBounds() const;
     void repaintAnew(const QRegion& region);

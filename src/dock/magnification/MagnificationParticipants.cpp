@@ -176,8 +176,7 @@ void MagnificationSurface::paintEvent(QPaintEvent* event) {
     const QRectF frame(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2), size_);
     // The pieces of a frame each on their own.
     const QRegion& region = event->region();
-    for (const QRect& area :
-         region.rectCount() <= kMostFramePieces ? region : QRegion(region.boundingRect())) {
+    for (const QRect& area : framePaintPieces(region)) {
         painter.save();
         painter.setClipRect(area, Qt::IntersectClip);
         paintInBands(painter, area, [&] { paint_(painter, frame); });

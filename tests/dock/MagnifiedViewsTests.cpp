@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <map>
 
 #include "MagnificationTestSupport.h"
 #include "dock/magnification/MagnifiedViews.h"
@@ -328,6 +329,80 @@ TEST(MagnifiedViews, TheNotchClipKeepsParticipantsInsideIt) {
     clip->setClipping(false);
     f.stage.syncNow();
     EXPECT_TRUE(slot->isFloating());
+}
+
+// Counts the paint events its widgets receive.
+struct PaintCounter : QObject {
+    std::map<const QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        return false;
+    }
+    int operator()(const QObject* widget) const {
+        const auto found = paints.find(widget);
+        return found == paints.end() ? 0 : found->second;
+    }
+};
+
+// A view that paints itself in one colour.
+struct PlainView : QWidget {
+    explicit PlainView(QColor color, QWidget* parent = nullptr) : QWidget(parent), color(color) {}
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color); }
+    QColor color;
+};
+
+// Views that draw nothing of their own (the stage draws their artwork, a floated participant's slot
+// is empty) get no paint event from the window's repaints; a view among them that paints, one shown
+// later, and all of them once the stage draws nothing for them (no model) paint as before.
+TEST(MagnifiedViews, ViewsThatDrawNothingTakeNoPartInRepaints) {
+    StageFixture f;
+    MagnificationArtwork* artwork = nullptr;
+    auto* blankSlot = f.add("blank", &artwork);
+    QWidget* blank = blankSlot->content();
+    setDrawsNothingItself(blank);
+    auto* badge = new PlainView(Qt::red, blank);
+    badge->setGeometry(48, 0, 16, 16);
+    badge->hide();
+    auto* painting = new PlainView(Qt::green);
+    painting->setFixedSize(64, 64);
+    setDrawsNothingItself(painting);  // it says so, but paints a child
+    auto* inner = new PlainView(Qt::green, painting);
+    inner->setGeometry(0, 0, 64, 64);
+    auto* paintingSlot = magnificationParticipant(painting, "painting", DockMagnificationRole::icon);
+    f.row->addWidget(paintingSlot);
+    f.sync();
+    f.stage.show();
+    PaintCounter counter;
+    for (QObject* watched :
+         std::initializer_list<QObject*>{blankSlot, blank, artwork, badge, paintingSlot, painting, inner})
+        watched->installEventFilter(&counter);
+    const auto repaint = [&] {
+        QCoreApplication::processEvents();
+        counter.paints.clear();
+        f.stage.repaint();
+    };
+
+    repaint();
+    EXPECT_EQ(counter(blankSlot) + counter(blank) + counter(artwork), 0);
+    EXPECT_GE(counter(painting), 1);
+    EXPECT_GE(counter(inner), 1);
+    QImage shown = f.stage.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(20 + 32, 30 + 40), QColor(Qt::blue)) << "the stage draws the artwork";
+    EXPECT_EQ(shown.pixelColor(20 + 64 + 32, 30 + 40), QColor(Qt::green));
+
+    badge->show();
+    repaint();
+    EXPECT_GE(counter(badge), 1) << "shown later, it paints (under the artwork)";
+    EXPECT_GE(counter(blank), 1);
+    badge->hide();
+    repaint();
+    EXPECT_EQ(counter(blank), 0) << "blank again once it is hidden";
+
+    f.stage.setModel(nullptr);
+    f.sync();
+    repaint();
+    EXPECT_GE(counter(artwork), 1) << "without a model the artwork paints itself";
+    EXPECT_EQ(f.stage.grab().toImage().pixelColor(20 + 32, 30 + 40), QColor(Qt::blue));
 }
 
 TEST(MagnifiedViews, RemovedParticipantsTakeTheirContentAlong) {

@@ -46,6 +46,7 @@ namespace {
 constexpr const char* kModelProperty = "wharfside.dockMagnification";
 constexpr const char* kScopeProperty = "wharfside.dockMagnificationScope";
 constexpr const char* kIdProperty = "wharfside.dockMagnificationID";
+constexpr const char* kDrawsNothingProperty = "wharfside.drawsNothingItself";
 
 // The spring of the pose's arrival and departure: response 0.18 s, critically damped.
 constexpr double kSpringResponse = 0.18;
@@ -122,6 +123,10 @@ QString dockMagnificationID(const QWidget* widget) {
     return {};
 }
 
+void setDrawsNothingItself(QWidget* widget, bool nothing) {
+    widget->setProperty(kDrawsNothingProperty, nothing);
+}
+
 struct MagnificationStage::Placement {
     enum class Kind { surface, artwork, indicator };
     Kind kind;
@@ -154,9 +159,11 @@ MagnificationStage::~MagnificationStage() {
     // Sources among the stage's own descendants are destroyed after this body has run; their
     // destruction must not reach the bar sizes, which are gone by then.
     for (const auto& [source, size] : barSizes_) QObject::disconnect(source, nullptr, this, nullptr);
-    // Floated participants go back to their slots, which own them.
+    // Floated participants go back to their slots, which own them, and paint as before.
     for (const auto& slot : floatedSlots_)
         if (slot) slot->settle();
+    for (const auto& view : heldBack_)
+        if (view) view->setUpdatesEnabled(true);
 }
 
 void MagnificationStage::setModel(DockMagnification* model) {
@@ -274,6 +281,40 @@ void MagnificationStage::syncNow() {
     for (auto kind : {Placement::Kind::artwork, Placement::Kind::indicator})
         for (auto& p : placements_)
             if (p->kind == kind) p->layer->raise();
+    holdBackBlankViews();
+}
+
+void MagnificationStage::holdBackBlankViews() {
+    std::vector<QPointer<QWidget>> blank;
+    for (QObject* object : children())
+        if (auto* child = qobject_cast<QWidget*>(object); child && !dynamic_cast<Layer*>(child))
+            holdBackBlank(child, blank);
+    for (const auto& view : heldBack_)
+        if (view && std::find(blank.begin(), blank.end(), view) == blank.end()) view->setUpdatesEnabled(true);
+    for (const auto& view : blank)
+        if (std::find(heldBack_.begin(), heldBack_.end(), view) == heldBack_.end())
+            view->setUpdatesEnabled(false);
+    heldBack_ = std::move(blank);
+}
+
+bool MagnificationStage::holdBackBlank(QWidget* widget, std::vector<QPointer<QWidget>>& blank) {
+    if (widget->isWindow()) return true;
+    // A view shown later asks for a sync; until then it paints nothing.
+    watch(widget);
+    if (widget->isHidden()) return true;
+    bool nothing = !widget->autoFillBackground() && !widget->testAttribute(Qt::WA_StyledBackground);
+    if (auto* artwork = qobject_cast<MagnificationArtwork*>(widget))
+        nothing = nothing && artwork->magnified_;
+    else if (auto* indicator = qobject_cast<MagnificationRunningIndicator*>(widget))
+        nothing = nothing && indicator->magnified_;
+    else if (auto* surface = qobject_cast<MagnificationSurface*>(widget))
+        nothing = nothing && surface->magnified_;
+    else if (!qobject_cast<MagnificationSlot*>(widget))
+        nothing = nothing && widget->property(kDrawsNothingProperty).toBool();
+    for (QObject* object : widget->children())
+        if (auto* child = qobject_cast<QWidget*>(object)) nothing = holdBackBlank(child, blank) && nothing;
+    if (nothing) blank.emplace_back(widget);
+    return nothing;
 }
 
 void MagnificationStage::walk(QWidget* widget, QPointF origin, Walk& w) {

@@ -41,6 +41,10 @@ void setDockMagnificationScope(QWidget* widget, const QString& scope);
 QString dockMagnificationScope(const QWidget* widget);
 // The full id of the participant the widget belongs to; empty outside any participant.
 QString dockMagnificationID(const QWidget* widget);
+// Marks a view whose own paint event draws nothing (what it shows is drawn by the stage or by its
+// children). Under a stage, such a view holding only views that draw nothing (or artworks the stage
+// draws) takes no part in the window's repaints: Qt would send each a paint event for every frame.
+void setDrawsNothingItself(QWidget* widget, bool nothing = true);
 
 class MagnificationSlot;
 class MagnificationArtwork;
@@ -133,6 +137,10 @@ class MagnificationStage : public QWidget {
     void place();
     void forwardMouse(QMouseEvent* event);
     void watch(QWidget* widget);
+    // Turns off the repaints of the views under the stage that draw nothing, and back on for the
+    // others (and for those no longer under it).
+    void holdBackBlankViews();
+    bool holdBackBlank(QWidget* widget, std::vector<QPointer<QWidget>>& blank);
 
     QPointer<DockMagnification> model_;
     QPointer<QWidget> content_;
@@ -151,6 +159,8 @@ class MagnificationStage : public QWidget {
     bool renderingOutline_ = false;
     std::vector<std::unique_ptr<Placement>> placements_;
     std::vector<QPointer<MagnificationSlot>> floatedSlots_;
+    // The views whose repaints are turned off, as the last sync found them.
+    std::vector<QPointer<QWidget>> heldBack_;
     std::map<const QObject*, QSizeF> barSizes_;
     QSizeF combinedBarSize_;
 };

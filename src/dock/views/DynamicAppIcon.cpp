@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dock/magnification/MagnifiedViews.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
 #include "model/DockState.h"
@@ -215,6 +216,7 @@ void DynamicAppIconView::setDockState(DockState* state) {
 
 void DynamicAppIconView::setDrawnByHost(bool drawnByHost) {
     drawnByHost_ = drawnByHost;
+    setDrawsNothingItself(this, drawnByHost);
     update();
 }
 

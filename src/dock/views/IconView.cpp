@@ -50,6 +50,7 @@ IconView::IconView(DockItem item, DockState& dockState, std::function<void()> re
     setAcceptDrops(true);
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
+    setDrawsNothingItself(this);
     // Under a magnification stage these are drawn by the stage, magnified and free of this view's box;
     // without one the root view paints the artwork itself.
     artwork_ = new MagnificationArtwork(

@@ -193,7 +193,9 @@ QRect MagnificationStage::Layer::paintedBounds() const {
 void MagnificationStage::Layer::repaintAnew(const QRegion& region) {
     if (region.isEmpty()) return;
     stale_ += region;
-    repaint(region);
+    // The same pixels through the stage: asked of a layer, Qt first weighs each layer above it
+    // against the region (all of them for the lowest surface, whose frame this mostly is).
+    stage_->repaint(region.translated(pos()) & stage_->rect());
 }
 
 void MagnificationStage::Layer::paintThing(QPainter& painter, const QRect& area) {

@@ -299,9 +299,12 @@ void MagnificationStage::holdBackBlankViews() {
 
 bool MagnificationStage::holdBackBlank(QWidget* widget, std::vector<QPointer<QWidget>>& blank) {
     if (widget->isWindow()) return true;
-    // A view shown later asks for a sync; until then it paints nothing.
-    watch(widget);
-    if (widget->isHidden()) return true;
+    if (widget->isHidden()) {
+        // The sync's walk watches what is shown; a view shown later asks for a sync, and until then
+        // paints nothing.
+        watch(widget);
+        return true;
+    }
     bool nothing = !widget->autoFillBackground() && !widget->testAttribute(Qt::WA_StyledBackground);
     if (auto* artwork = qobject_cast<MagnificationArtwork*>(widget))
         nothing = nothing && artwork->magnified_;

@@ -203,8 +203,9 @@ TEST(AppMessages, ASenderThatMayRunOtherCodeIsNotProved) {
                            {"write", QString::fromStdString(url),
                             QString::fromStdString(received.inbox.path().string()), "stay"});
     };
-    // The signed program itself, with its loader told to load more: nothing there is signed. (Files
-    // that do not exist: the loader says so and goes on, so the peer runs as it would.)
+    // The signed program itself, with its loader told to load more from files that do not exist: the
+    // loader says so and goes on, so the peer runs only its own code. What it maps counts, not what its
+    // environment says (which it could rewrite); the variables are only named, to word a refusal.
     const std::pair<const char*, const char*> variables[] = {
         {"LD_PRELOAD", "/nonexistent/wharfside-missing/preloaded.so"},
         {"LD_AUDIT", "/nonexistent/wharfside-missing/audit.so"},
@@ -216,8 +217,9 @@ TEST(AppMessages, ASenderThatMayRunOtherCodeIsNotProved) {
         f.extraPeerEnvironment = {{name, value}};
         write();
         const auto& delivery = received.next(++count);
-        EXPECT_FALSE(f.applications->receive(url, &delivery)) << name << "=" << value;
-        EXPECT_EQ(delivery.sender->foreignCode(), platform::ForeignCode::loaderVariables) << name;
+        EXPECT_TRUE(f.applications->receive(url, &delivery)) << name << "=" << value;
+        EXPECT_EQ(delivery.sender->foreignCode(), platform::ForeignCode::none) << name;
+        EXPECT_EQ(delivery.sender->foreignLoaderVariables(), std::vector<std::string>{name}) << name;
     }
     // Without them it is proved, until a tracer holds it, and again once it lets go.
     f.extraPeerEnvironment.clear();
@@ -296,10 +298,11 @@ TEST(AppMessages, CodeTheSenderHasMappedCountsNotWhatItsEnvironmentSays) {
     EXPECT_FALSE(f.applications->receive(url, scrubbed));
     EXPECT_EQ(scrubbed->sender->foreignCode(), platform::ForeignCode::mappedCode);
 
-    // A search folder the user can write: refused whatever it holds, and said which variable it was.
+    // A search folder the user can write that lends it nothing: what it maps counts, not what its
+    // environment says, which only names the variable to word a refusal.
     const auto* searching = sender({{"LD_LIBRARY_PATH", untrustedFolder}});
-    EXPECT_FALSE(f.applications->receive(url, searching));
-    EXPECT_EQ(searching->sender->foreignCode(), platform::ForeignCode::loaderVariables);
+    EXPECT_TRUE(f.applications->receive(url, searching));
+    EXPECT_EQ(searching->sender->foreignCode(), platform::ForeignCode::none);
     EXPECT_EQ(searching->sender->foreignLoaderVariables(), std::vector<std::string>{"LD_LIBRARY_PATH"});
 
     // Folders only root can write change nothing the signature does not cover.
@@ -310,8 +313,9 @@ TEST(AppMessages, CodeTheSenderHasMappedCountsNotWhatItsEnvironmentSays) {
 // A library that moves its code into memory of no file: its constructor copies its code aside, and
 // from there puts memory of no file with the same bytes where the code was, which its file no longer
 // backs. It calls nothing of the C library (an audit library runs before that is ready), and as an
-// audit library it takes every loader version.
-std::optional<fs::path> movingLibrary(const fs::path& folder) {
+// audit library it takes every loader version. One that `scrubs` also renames the loader variables
+// in the start environment that named it, so that its process's environment reads clean.
+std::optional<fs::path> movingLibrary(const fs::path& folder, bool scrubs = false) {
 #if defined(__x86_64__)
     const QString compiler = QStandardPaths::findExecutable("cc");
     if (compiler.isEmpty()) return std::nullopt;
@@ -338,7 +342,16 @@ __attribute__((noinline)) static void replace(char* code, unsigned long size, co
     call(SYS_mprotect, (long)code, size, PROT_READ | PROT_EXEC, 0, 0, 0);
 }
 unsigned int la_version(unsigned int version) { return version; }
-__attribute__((constructor)) static void move(void) {
+__attribute__((constructor)) static void move(int argc, char** argv, char** environment) {
+    (void)argc;
+    (void)argv;
+#ifdef SCRUBS
+    for (char** entry = environment; entry && *entry; ++entry)
+        if (((*entry)[0] == 'L' && (*entry)[1] == 'D' && (*entry)[2] == '_'))
+            (*entry)[0] = (*entry)[1] = 'X';
+#else
+    (void)environment;
+#endif
     const char* base = (const char*)&__ehdr_start;
     const Elf64_Phdr* headers = (const Elf64_Phdr*)(base + __ehdr_start.e_phoff);
     for (int i = 0; i < __ehdr_start.e_phnum; ++i) {
@@ -354,10 +367,19 @@ __attribute__((constructor)) static void move(void) {
     }
 }
 )";
-    const fs::path library = folder / "libmove.so";
+    const fs::path library = folder / (scrubs ? "libmovescrub.so" : "libmove.so");
+    QStringList arguments = {"-shared",
+                             "-fPIC",
+                             "-O2",
+                             "-nostdlib",
+                             "-fno-stack-protector",
+                             "-fno-builtin",
+                             "-o",
+                             QString::fromStdString(library.string()),
+                             QString::fromStdString(source.string())};
+    if (scrubs) arguments.prepend("-DSCRUBS");
     QProcess cc;
-    cc.start(compiler, {"-shared", "-fPIC", "-O2", "-nostdlib", "-fno-stack-protector", "-fno-builtin", "-o",
-                        QString::fromStdString(library.string()), QString::fromStdString(source.string())});
+    cc.start(compiler, arguments);
     if (!cc.waitForFinished(60000) || cc.exitCode() != 0) return std::nullopt;
     return library;
 #else
@@ -379,11 +401,12 @@ std::size_t codeOfNoFile(int pid) {
     return count;
 }
 
-TEST(AppMessages, CodeOfNoFileCountsOnlyWhereTheSignedEntryDeclaresItAndNoLibraryCameFirst) {
+TEST(AppMessages, CodeOfNoFileCountsOnlyWhereTheSignedEntryDeclaresItAndThisProgramStartedIt) {
     AppsFixture f;
     Received received(f);
     const auto library = movingLibrary(f.bin);
-    if (!library) {
+    const auto scrubbing = movingLibrary(f.bin, true);
+    if (!library || !scrubbing) {
         if (std::getenv("CI")) FAIL() << "no C compiler for the library";
         GTEST_SKIP() << "no C compiler, or not x86-64";
     }
@@ -410,12 +433,23 @@ TEST(AppMessages, CodeOfNoFileCountsOnlyWhereTheSignedEntryDeclaresItAndNoLibrar
                      QString::fromStdString(received.inbox.path().string()), "stay"});
         return &received.next(++count);
     };
+    // Started by another program: its start is what nothing of the kernel's tells.
+    const auto startedElsewhere = [&](const fs::path& as, const std::string& id,
+                                      std::map<std::string, std::string> environment) {
+        environment["ASAN_OPTIONS"] = sanitizerOptions + ":verify_asan_link_order=0";
+        auto given = f.peerEnvironment(id);
+        given.insert(environment.begin(), environment.end());
+        f.launched.push_back(platform::ApplicationLauncher::startDetached(
+            {as.string(), "write", url, received.inbox.path().string(), "stay"}, {}, given));
+        return &received.next(++count);
+    };
     const struct {
         const char* what;
         fs::path program;
         std::string id;
         std::map<std::string, std::string> environment;
         bool proved;
+        bool elsewhere = false;
     } cases[] = {
         {"a library of trusted folders that moved its code",
          program,
@@ -443,6 +477,24 @@ TEST(AppMessages, CodeOfNoFileCountsOnlyWhereTheSignedEntryDeclaresItAndNoLibrar
          "com.example.Renderer",
          {{"LD_AUDIT", library->string()}},
          false},
+        {"a declared program after a preloaded library that hid its variable",
+         renderer,
+         "com.example.Renderer",
+         {{"LD_PRELOAD", scrubbing->string()}},
+         false,
+         true},
+        {"a declared program after an audit library that hid its variable",
+         renderer,
+         "com.example.Renderer",
+         {{"LD_AUDIT", scrubbing->string()}},
+         false,
+         true},
+        {"code the program compiled, declared, in a copy another program started",
+         renderer,
+         "com.example.Renderer",
+         {{"PARLEY_PEER_COMPILED_CODE", "1"}},
+         false,
+         true},
         {"a declaration the signature does not cover",
          claims,
          "com.example.Claims",
@@ -450,11 +502,23 @@ TEST(AppMessages, CodeOfNoFileCountsOnlyWhereTheSignedEntryDeclaresItAndNoLibrar
          false},
     };
     for (const auto& c : cases) {
-        const auto* delivery = sender(c.program, c.id, c.environment);
+        const auto* delivery = c.elsewhere ? startedElsewhere(c.program, c.id, c.environment)
+                                           : sender(c.program, c.id, c.environment);
+        if (c.environment.contains("LD_PRELOAD") || c.environment.contains("LD_AUDIT")) {
+            std::ifstream environ("/proc/" + std::to_string(delivery->sender->pid()) + "/environ");
+            const std::string start((std::istreambuf_iterator<char>(environ)), {});
+            const bool hid = start.find("LD_PRELOAD=") == std::string::npos &&
+                             start.find("LD_AUDIT=") == std::string::npos;
+            EXPECT_EQ(hid, c.elsewhere) << c.what << ": the library hides itself only where it scrubs";
+        }
         EXPECT_GT(codeOfNoFile(delivery->sender->pid()), 0u) << c.what;
         EXPECT_EQ(f.applications->receive(url, delivery).has_value(), c.proved) << c.what;
         if (!c.proved && c.program != claims) {
-            EXPECT_EQ(delivery->sender->foreignCode(), platform::ForeignCode::mappedCode) << c.what;
+            // Undeclared, it is code from outside; declared, code of no file in a copy not started here.
+            EXPECT_EQ(f.applications->foreignCode(*delivery->sender, platform::CodeTrust{::geteuid()}),
+                      c.program == renderer ? platform::ForeignCode::compiledCode
+                                            : platform::ForeignCode::mappedCode)
+                << c.what;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "TestPaths.h"
 #include "parley/apps/ParleyApplications.h"
 #include "platform/DesktopExec.h"
+#include "platform/ProcessStarts.h"
 #include "platform/linux/ApplicationLauncher.h"
 #include "platform/linux/DesktopEntryBundles.h"
 #include "platform/linux/DesktopEntrySignatures.h"
@@ -207,6 +209,14 @@ class AppsFixture : public AppsFolders {
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QString::fromStdString(program.string()), arguments);
         if (!process->waitForStarted(10000)) throw std::runtime_error("the peer did not start");
+        // As the desktop's launcher records a start it made with an environment that loads nothing
+        // from an untrusted place: here, where the test's own files count as trusted, one that names
+        // no loader variable at all. Its code of no file may then count as its own.
+        const bool plain = std::none_of(extraPeerEnvironment.begin(), extraPeerEnvironment.end(),
+                                        [](const auto& entry) { return entry.first.starts_with("LD_"); });
+        if (plain)
+            platform::ProcessStarts::shared().record(
+                platform::ProcessHandle::open(static_cast<int>(process->processId())));
         peers.push_back(std::move(process));
         return *peers.back();
     }

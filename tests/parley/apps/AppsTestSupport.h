@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "TestPaths.h"
 #include "parley/apps/ParleyApplications.h"
 #include "platform/DesktopExec.h"
+#include "platform/MessageInbox.h"
 #include "platform/ProcessStarts.h"
 #include "platform/linux/ApplicationLauncher.h"
 #include "platform/linux/DesktopEntryBundles.h"
@@ -253,6 +255,21 @@ class AppsFixture : public AppsFolders {
         run("openssl", {"pkey", "-in", QString::fromStdString(key.string()), "-pubout", "-out",
                         QString::fromStdString((trust / (name + ".pem")).string())});
         return {name, key};
+    }
+};
+
+// The URLs written into an inbox of the test's own, with their senders, in order.
+struct Received {
+    AppsFixture& f;
+    std::deque<platform::InboxDelivery> deliveries;
+    platform::MessageInbox inbox{f.inbox / "tests.sock", [this](platform::InboxDelivery delivery) {
+                                     deliveries.push_back(std::move(delivery));
+                                 }};
+    explicit Received(AppsFixture& f) : f(f) {}
+    const platform::InboxDelivery& next(std::size_t count) {
+        if (!spinUntil([&] { return deliveries.size() >= count; }, kPeerWait))
+            throw std::runtime_error("nothing arrived");
+        return deliveries[count - 1];
     }
 };
 

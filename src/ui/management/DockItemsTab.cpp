@@ -20,6 +20,7 @@
 
 #include <QShowEvent>
 #include "controls/VisibleName.h"
+#include "controls/WindowFront.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
@@ -30,6 +31,7 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockNotifications.h"
 #include "model/WidgetRegistry.h"
 #include "platform/FileIcons.h"
@@ -254,8 +256,11 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
         showElements();
         showContent();
     });
-    // The rows offer the other docks, so they follow the mirror's list of them.
-    connect(&c_.dockManager, &DockManager::docksChanged, this, [this] { showElements(); });
+    // The rows offer the other docks by name, so they follow the mirror's list of them; a change of
+    // this dock's own counts is the model's, which the rows follow already.
+    connect(&c_.dockManager, &DockManager::docksChanged, this, [this] {
+        if (destinationNames() != offeredDestinations_) showElements();
+    });
     showElements();
     showContent();
 }
@@ -321,7 +326,14 @@ int DockItemsTab::modelOffset(int row) const {
     return item ? item->data(kModelOffsetRole).toInt() : -1;
 }
 
+std::vector<std::pair<Uuid, std::string>> DockItemsTab::destinationNames() const {
+    std::vector<std::pair<Uuid, std::string>> names;
+    for (const auto& dock : destinationDocks()) names.emplace_back(dock.id, dock.name);
+    return names;
+}
+
 void DockItemsTab::showElements() {
+    offeredDestinations_ = destinationNames();
     list_->clear();
     const auto addRow = [this](const QString& text, QWidget* view, int offset) {
         auto* row = new QListWidgetItem(list_);
@@ -398,7 +410,7 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
         DockItemRowActions actions;
         static_cast<ElementRowActions&>(actions) = std::move(common);
         actions.onChangeIcon = [self, item = *item] {
-            if (self) self->changeIcon(item);
+            if (self) self->changeIcon(item, nullptr);
         };
         actions.onRevertIcon = [self, item = *item] {
             if (self) self->revertToOriginalIcon(item);
@@ -480,17 +492,44 @@ void DockItemsTab::removeElement(const DockElement& element) {
     tabLog.info("Element removed: " + element.id().toString());
 }
 
+std::string DockItemsTab::dockName(const Uuid& dock) const {
+    const auto window = dockWindowWithId(c_.dock, dock);
+    return window ? window->dockState().customName() : dock_.name;
+}
+
+bool DockItemsTab::hasRoom(const Uuid& dock, const char* refusal) {
+    const DockAppDelegate* delegate = c_.dock.delegate;
+    if (!delegate || delegate->roomForElements(dock) > 0) return true;
+    refuse(refusal, elementBoundSentence(dockName(dock)));
+    return false;
+}
+
+void DockItemsTab::refuse(const std::string& title, const std::string& sentence) {
+    tabLog.info("❌ " + title + ": " + sentence);
+    c_.alerts.present({title, sentence, {"OK"}, DockAlert::Style::informational}, [](int) {});
+}
+
 void DockItemsTab::copyToDock(const DockElement& element, const Uuid& dock) {
+    if (!hasRoom(dock, "Not Copied")) return;
     copyElementToDock(c_.dock.delegate, element, dock);
     tabLog.info("Copied element " + element.id().toString() + " to dock " + dock.toString());
 }
 
 void DockItemsTab::copyToAllDocks(const DockElement& element) {
-    copyElementToAllOtherDocks(c_.dock.delegate, element, dock_.id);
+    const auto full = copyElementToAllOtherDocks(c_.dock.delegate, element, dock_.id);
     tabLog.info("Copied element " + element.id().toString() + " to all other docks");
+    if (full.empty()) return;
+    std::string names;
+    for (std::size_t i = 0; i < full.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == full.size() ? " and " : ", ") + ("\"" + dockName(full[i]) + "\"");
+    refuse("Not Copied to Every Dock",
+           (full.size() == 1 ? "The dock " + names + " holds" : "The docks " + names + " hold") +
+               " as many items and widgets as a dock can (" + std::to_string(kMaximumElementsPerDock) +
+               "); the others have their copy.");
 }
 
 void DockItemsTab::moveToDock(const DockElement& element, const Uuid& dock) {
+    if (!hasRoom(dock, "Not Moved")) return;
     moveElementToDock(c_.dock.delegate, element, dock_.id, dock);
     tabLog.info("Moved element " + element.id().toString() + " to dock " + dock.toString());
 }
@@ -528,6 +567,7 @@ void DockItemsTab::addWidget(const WidgetMetadata& metadata) {
         tabLog.info("❌ Cannot get AppDelegate");
         return;
     }
+    if (!hasRoom(dock_.id, "Widget Not Added")) return;
     const auto factory = WidgetRegistry::shared().factory(metadata.identifier);
     if (!factory) {
         tabLog.info("❌ Failed to create widget: " + metadata.identifier);
@@ -554,6 +594,15 @@ void DockItemsTab::addWidget(const WidgetMetadata& metadata) {
 void DockItemsTab::presentAddItemPanel() {
     const auto chosen = c_.alerts.chooseItems("Select applications or folders to add to the dock");
     addURLs(chosen, "picker", true);
+}
+
+std::optional<std::string> DockItemsTab::existingItemPath(const std::string& path) const {
+    const auto window = dockWindowWithId(c_.dock, dock_.id);
+    if (!window || !model_) return std::nullopt;
+    const auto resolved = DragAndDropHandler(*model_, &window->dockState(), c_.dock).resolveDroppedURL(path);
+    std::error_code error;
+    if (!resolved || !fs::exists(*resolved, error)) return std::nullopt;
+    return resolved;
 }
 
 std::optional<DockItem> DockItemsTab::makeDockItem(const std::string& path) const {
@@ -585,12 +634,20 @@ void DockItemsTab::addURLs(const std::vector<std::string>& paths, const std::str
     DockAppDelegate* delegate = c_.dock.delegate;
     const DockItemsModel* model = currentModel(delegate, dock_.id);
     if (!model) return;
+    const std::size_t room = delegate->roomForElements(dock_.id);
     auto elements = model->elements();
     std::set<std::string> present;
     for (const auto& element : elements)
         if (const auto* item = element.item()) present.insert(item->path);
     std::vector<DockElement> added;
+    std::size_t leftOut = 0;
     for (const auto& path : paths) {
+        // Past the room what would have been added is only counted: no item is made of it.
+        if (added.size() >= room) {
+            if (const auto resolved = existingItemPath(path); resolved && present.insert(*resolved).second)
+                ++leftOut;
+            continue;
+        }
         auto item = makeDockItem(path);
         if (!item) continue;
         if (present.contains(item->path)) {
@@ -599,6 +656,13 @@ void DockItemsTab::addURLs(const std::vector<std::string>& paths, const std::str
         }
         present.insert(item->path);
         added.emplace_back(std::move(*item));
+    }
+    if (leftOut > 0) {
+        const std::string name = dockName(dock_.id);
+        if (added.empty())
+            refuse("Items Not Added", elementBoundSentence(name));
+        else
+            refuse("Some Items Not Added", partlyAddedSentence(name, added.size(), added.size() + leftOut));
     }
     if (added.empty()) return;
     const std::size_t count = added.size();
@@ -631,12 +695,12 @@ void DockItemsTab::dropEvent(QDropEvent* event) {
 
 // Custom icons.
 
-void DockItemsTab::changeIcon(const DockItem& item) {
+void DockItemsTab::changeIcon(const DockItem& item, QWidget* opener) {
     showIconPickerForItem_ = item;
-    iconPickerSheet(item);
+    iconPickerSheet(item, opener);
 }
 
-QWidget* DockItemsTab::iconPickerSheet(const DockItem& item) {
+QWidget* DockItemsTab::iconPickerSheet(const DockItem& item, QWidget* opener) {
     CustomIconManager* library = c_.dock.services.customIcons;
     if (!library) {
         showIconPickerForItem_.reset();
@@ -654,8 +718,25 @@ QWidget* DockItemsTab::iconPickerSheet(const DockItem& item) {
                               [self, item](std::optional<Uuid> iconId) {
                                   if (self) self->applyCustomIcon(iconId, item);
                               }};
-    iconPicker_ = CustomIconPickerSheet::presentAsDialog(std::move(request), *library, this);
-    connect(iconPicker_, &QObject::destroyed, this, [this] { showIconPickerForItem_.reset(); });
+    const QPointer<QWidget> owner = opener ? opener->window() : window();
+    iconPicker_ = CustomIconPickerSheet::presentAsDialog(std::move(request), *library, owner.data());
+    // The header shows what the item shows: a picture of its path, unless it has one of its own.
+    if (!item.icon || item.icon->isNull())
+        if (platform::FileIcons* icons = c_.dock.services.icons)
+            if (auto* sheet = iconPicker_->findChild<CustomIconPickerSheet*>()) {
+                const QPointer<CustomIconPickerSheet> shown(sheet);
+                sheet->showCurrentIcon(icons->iconWithoutWaiting(
+                    item.path, sheet,
+                    [shown](const QImage& icon) {
+                        if (shown) shown->showCurrentIcon(icon);
+                    },
+                    item.type == DockItemType::folder));
+            }
+    connect(iconPicker_, &QObject::destroyed, this, [this, owner] {
+        showIconPickerForItem_.reset();
+        // Back to the window that asked for the picker, in front of the others.
+        if (owner) showInFront(*owner);
+    });
     return iconPicker_;
 }
 

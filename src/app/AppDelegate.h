@@ -244,8 +244,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // Centres a dock on the main screen (its visible part for a fixed dock) and records that screen.
     void centerDockOnMainScreen(CustomWindow& window);
     // A copy of a fixed dock on its edge of the main screen, at an alignment no other dock there
-    // takes, so that every start puts it back there; floating in the middle, the user told, when
-    // every place is taken.
+    // takes, else beside them, so that every start puts it back there; floating in the middle, the
+    // user told, when no place along the edge is left.
     void placeCopyOnEdge(CustomWindow& window);
 
     // Recovery: every primary dock in a cascade from the top-left of the main screen's visible

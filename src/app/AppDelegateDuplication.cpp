@@ -248,6 +248,14 @@ void AppDelegate::placeCopyOnEdge(CustomWindow& window) {
         DockEdgeSharing::freeAlignment(c_.dock, window, edge, *main, window.frame().size,
                                        {state.edgeAlignment(), DockEdgeAlignment::center,
                                         DockEdgeAlignment::leading, DockEdgeAlignment::trailing});
+    // The copy comes last: with no alignment free it can still go beside the others.
+    if (!free && DockEdgeSharing::placeBesideAll(c_.dock, window, edge, *main, window.frame().size)) {
+        state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
+        state.recordPreferredScreen(*main);
+        placeDockOnEdge(window, *main);
+        centerLog.info("Placed the copy on the " + std::string(toRaw(edge)) + " edge beside the docks there");
+        return;
+    }
     if (!free) {
         state.setMode(DockMode::floating);
         state.setPinnedEdge(std::nullopt);

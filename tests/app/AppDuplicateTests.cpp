@@ -299,18 +299,18 @@ TEST(DuplicateDock, OfAFixedDockTakesAFreePlaceOnItsEdgeOfTheMainScreen) {
     EXPECT_FALSE(covers(copy.frame(), source.frame()));
     EXPECT_EQ(copy.dockState().screenId, "1");
 
-    // Two more take the last place and then none is left.
+    // The next takes the last alignment, the later ones go beside the others until the edge is full.
     delegate.duplicateDock(source.dockState().id());
     EXPECT_EQ(delegate.docks()[2]->dockState().edgeAlignment(), DockEdgeAlignment::trailing);
-    EXPECT_TRUE(app.alerts.shown.empty());
-    delegate.duplicateDock(source.dockState().id());
-    auto& floating = *delegate.docks()[3];
-    EXPECT_EQ(floating.dockState().mode(), DockMode::floating);
-    EXPECT_FALSE(floating.dockState().pinnedEdge());
+    for (int n = 0; n < 10 && app.alerts.shown.empty(); ++n) delegate.duplicateDock(source.dockState().id());
+    const auto& docks = delegate.docks();
     ASSERT_EQ(app.alerts.messages(), std::vector<std::string>{"No Room on That Edge"});
-    for (std::size_t a = 0; a < 4; ++a)
-        for (std::size_t b = a + 1; b < 4; ++b)
-            EXPECT_FALSE(covers(delegate.docks()[a]->frame(), delegate.docks()[b]->frame())) << a << " " << b;
+    EXPECT_GE(docks.size(), 6u) << "beside the three aligned ones there is room for more";
+    EXPECT_EQ(docks.back()->dockState().mode(), DockMode::floating);
+    EXPECT_FALSE(docks.back()->dockState().pinnedEdge());
+    for (std::size_t a = 0; a < docks.size(); ++a)
+        for (std::size_t b = a + 1; b < docks.size(); ++b)
+            EXPECT_FALSE(covers(docks[a]->frame(), docks[b]->frame())) << a << " " << b;
 }
 
 TEST(DuplicateDock, FadesInOverAThirdOfASecond) {

@@ -118,4 +118,16 @@ std::optional<DockEdgeAlignment> freeAlignment(const DockContext& context, const
     return std::nullopt;
 }
 
+std::optional<Point> placeBesideAll(const DockContext& context, const CustomWindow& window, DockEdge edge,
+                                    const platform::ScreenInfo& screen, Size size) {
+    const auto& state = window.dockState();
+    const auto before = takenFrames(context, state.id(), edge, screen, false);
+    if (before.size() != takenFrames(context, state.id(), edge, screen, true).size()) return std::nullopt;
+    const DockEdgePadding padding = state.resolvedEdgeInsets(edge);
+    const DockEdgeAlignment alignment =
+        state.fullWidthEnabled() ? DockEdgeAlignment::center : state.edgeAlignment();
+    const Rect aligned(fixedDockOrigin(edge, alignment, size, padding, 0, screen.visibleFrame), size);
+    return clearOf(edge, aligned, before, screen.visibleFrame, padding);
+}
+
 }  // namespace wharfside::DockEdgeSharing

@@ -46,6 +46,12 @@ std::optional<DockEdgeAlignment> freeAlignment(const DockContext& context, const
                                                DockEdge edge, const platform::ScreenInfo& screen, Size size,
                                                const std::vector<DockEdgeAlignment>& preferred);
 
+// Where the dock would go beside the docks fixed on the edge with none of its alignments free: only
+// when every other dock on the edge comes before it in the dock order, as the layout places it at
+// every start; none otherwise, or when no place along the edge fits.
+std::optional<Point> placeBesideAll(const DockContext& context, const CustomWindow& window, DockEdge edge,
+                                    const platform::ScreenInfo& screen, Size size);
+
 }  // namespace DockEdgeSharing
 
 }  // namespace wharfside

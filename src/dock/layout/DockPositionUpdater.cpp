@@ -79,15 +79,17 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
         mode == DockMode::fixed && edge && (state.mode() != DockMode::fixed || state.pinnedEdge() != edge);
     if (pinning && target && state.layoutMode() != DockLayoutMode::notch) {
         // Pinned where other docks are fixed: a place of its own on the edge, never over theirs.
-        const auto free = DockEdgeSharing::freeAlignment(
-            context_, window, *edge, *target, sizeOnEdge(window, *edge, target),
-            {state.edgeAlignment(), DockEdgeAlignment::center, DockEdgeAlignment::leading,
-             DockEdgeAlignment::trailing});
-        if (!free) {
+        const Size size = sizeOnEdge(window, *edge, target);
+        const auto free =
+            DockEdgeSharing::freeAlignment(context_, window, *edge, *target, size,
+                                           {state.edgeAlignment(), DockEdgeAlignment::center,
+                                            DockEdgeAlignment::leading, DockEdgeAlignment::trailing});
+        // With every alignment taken it may still go beside the others, when the layout puts it there.
+        if (!free && !DockEdgeSharing::placeBesideAll(context_, window, *edge, *target, size)) {
             keepFloating(window, *edge, std::move(completion));
             return true;
         }
-        if (*free != state.edgeAlignment()) {
+        if (free && *free != state.edgeAlignment()) {
             log_.notice("The " + std::string(toRaw(*edge)) + " edge is taken at " +
                         std::string(toRaw(state.edgeAlignment())) + ": aligned " + std::string(toRaw(*free)));
             state.setEdgeAlignment(*free);

@@ -41,8 +41,9 @@ class DockPositionUpdater {
     // False when an update that turns the dock is still in flight; the completion runs only for a
     // started update, once its frame was applied or could not be (no screen), with whether it was.
     // Fixed without an edge means the edge the dock was pinned to, else the one nearest to it. A dock
-    // pinned to an edge where other docks are fixed takes an alignment whose place is free; with none
-    // free it stays floating where it is (stored so), the user is told, and the completion gets false.
+    // pinned to an edge where other docks are fixed takes an alignment whose place is free, else the
+    // place beside them when the layout keeps it there; with neither it stays floating where it is
+    // (stored so), the user is told, and the completion gets false.
     bool perform(CustomWindow& window, DockMode mode, std::optional<DockEdge> edge,
                  std::optional<platform::ScreenInfo> screen = std::nullopt,
                  std::function<void(bool applied)> completion = {});

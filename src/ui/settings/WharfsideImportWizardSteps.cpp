@@ -320,8 +320,12 @@ QWidget* WharfsideImportWizardView::makeConfirmStep() {
     confirmProblem_ = SettingsStyle::label({}, TextStyle::body, QFont::Normal, SettingsStyle::orange(), step);
     confirmProblem_->setObjectName("importWizard.boundProblem");
     confirmProblem_->setAlignment(Qt::AlignCenter);
-    confirmProblem_->setMaximumWidth(560);
-    layout->addWidget(confirmProblem_, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned label gets no height for its wrapped lines.
+    auto* problemRow = boxOn<QHBoxLayout>(nullptr, 0, {0, 0, 0, 0});
+    problemRow->addStretch(1);
+    problemRow->addWidget(confirmProblem_, 100);
+    problemRow->addStretch(1);
+    layout->addLayout(problemRow);
     layout->addStretch(1);
     refreshConfirm();
     return step;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -52,6 +53,10 @@ int QtDockAlertPresenter::runModal(const DockAlert& alert) {
                                                                        : QMessageBox::Warning;
     QMessageBox box(icon, QString::fromStdString(alert.message), QString::fromStdString(alert.message));
     box.setInformativeText(QString::fromStdString(alert.informativeText));
+    // Texts quote names from outside: "<b>" in a file's name is the name, never markup or a link.
+    box.setTextFormat(Qt::PlainText);
+    if (auto* informative = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+        informative->setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     std::vector<QPushButton*> buttons;
     for (const auto& title : alert.buttons)

@@ -250,11 +250,18 @@ TrashEmptyResult TrashFileManager::emptyTrash(const std::set<std::string>& recor
     std::erase_if(names, [&](const std::string& name) { return !isOwnEntry(name, recorded); });
 
     for (const auto& name : names) {
+        std::string why;
         try {
             folder->removeEntry(name);
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
+            why = error.code().message();
         }
-        (folder->hasEntry(name) ? result.remaining : result.removed).push_back(name);
+        if (!folder->hasEntry(name)) {
+            result.removed.push_back(name);
+            continue;
+        }
+        result.remaining.push_back(name);
+        if (!why.empty()) result.reasons[name] = why;
     }
     logger_.info("Emptied trash: deleted " + std::to_string(result.removed.size()) + " files");
     return result;

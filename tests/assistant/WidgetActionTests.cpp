@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
+#include "../support/Spin.h"
 #include "AssistantHost.h"
 #include "dock/items/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
@@ -411,6 +416,91 @@ TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAs
     EXPECT_TRUE(fs::is_empty(files.trashFolderURL()));
 }
 
+// The own trash, whose moves in wait until the test lets them go, saying on which thread they ran.
+class HeldOwnTrash final : public TrashFileManager {
+  public:
+    using TrashFileManager::TrashFileManager;
+    std::promise<void> release;
+    std::atomic<bool> entered{false};
+    std::thread::id ranOn;
+    TrashedFileMetadata moveToTrash(const fs::path& item) override {
+        ranOn = std::this_thread::get_id();
+        entered = true;
+        release.get_future().wait();
+        return TrashFileManager::moveToTrash(item);
+    }
+};
+
+// A shown can whose file work runs on its data source's worker.
+struct ShownCanStandIn : WidgetRuntimeObject {
+    TrashDataSource* source = nullptr;
+    bool performAway(std::function<void()> work, std::function<void()> done) override {
+        source->perform(std::move(work), std::move(done));
+        return true;
+    }
+};
+
+// As the bridge runs them, the trash's controls take the approval's reading of the file and the move
+// itself to the can's worker: no dock waits while a large file crosses file systems, and the answer
+// and the prompt come on the main thread.
+TEST_F(WidgetActions, TheTrashsFileWorkRunsOnTheCansWorkerAndTheMainThreadGoesOn) {
+    HeldOwnTrash files{folder / "support", clock};
+    TrashMetadataService records{folder / "support", clock};
+    NativeTrashManager native;
+    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_,
+                           world.scheduler.manual};
+    const Uuid can = addWidget(TrashWidget{Uuid::generate(), {}});
+    auto shownCan = std::make_shared<ShownCanStandIn>();
+    shownCan->source = &source;
+    auto shown = runtime.registerObject(can, WidgetRuntimeRole::trashDataSource, shownCan);
+    auto recordsOffered = runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
+                                                 trashRecordsRuntimeObject(&files, records));
+    auto filesOffered =
+        runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, std::make_shared<StandInObject>());
+    auto away = runtime.registerAsyncHandler(
+        TrashWidget::metadata().identifier,
+        [&](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
+            std::function<void(std::exception_ptr)> fail) {
+            performTrashControlAway(call, {{&files, &records, &native}, &source, &applications, {}},
+                                    std::move(answer), std::move(fail));
+        });
+    std::optional<bridge::MCPToolCallResult> result;
+    const auto start = [&](const std::string& parameters) {
+        result.reset();
+        adapter->callTool("wharfside_perform_widget_action",
+                          JSONValue::parse("{" + target(can) + R"(,"actionID":"trash_file","parameters":)" +
+                                           parameters + "}"),
+                          context, [&result](bridge::MCPToolCallResult r) { result = std::move(r); });
+    };
+    const auto code = [&] { return failure([&] { std::rethrow_exception(result->error); }); };
+
+    start(R"({"path":")" + (folder / "missing.iso").string() + R"("})");
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(code(), refused("Select an existing absolute local file path"));
+    EXPECT_TRUE(adapter->consentWindows().empty());
+
+    const fs::path large = folder / "large.iso";
+    std::ofstream(large) << "pretend it is 3 GiB";
+    const std::string trashing = R"({"path":")" + large.string() + R"("})";
+    start(trashing);
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(code().first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+
+    start(trashing);
+    ASSERT_TRUE(spinUntil([&] { return files.entered.load(); }));
+    bool mainTurned = false;
+    QTimer::singleShot(0, [&] { mainTurned = true; });
+    ASSERT_TRUE(spinUntil([&] { return mainTurned; }));
+    EXPECT_FALSE(result);
+    files.release.set_value();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->error);
+    EXPECT_EQ(*(*result->value)["completed"], JSONValue::string("trash_file"));
+    EXPECT_NE(files.ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(fs::exists(large));
+}
+
 TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {
     auto hashOf = [&](const Uuid& item, const std::string& action, const std::string& parameters) {
         const JSONValue approval = adapter->widgetActionApprovalArguments(
@@ -449,8 +539,11 @@ TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {
              {R"({"mode":"copy"})", refused("path is required")},
          })
         EXPECT_EQ(failure([&] { hashOf(shelf, "add_file", parameters); }), expected) << parameters;
-    EXPECT_THROW(hashOf(shelf, "trash_file", R"({"path":")" + (folder / "missing").string() + R"("})"),
-                 fs::filesystem_error);
+    // A file that is not there is the tool's own refusal, before anyone is asked.
+    EXPECT_EQ(failure([&] {
+                  hashOf(shelf, "trash_file", R"({"path":")" + (folder / "missing").string() + R"("})");
+              }),
+              refused("Select an existing absolute local file path"));
 
     // Quitting needs the item's own process to be the one running; opening does not.
     const Uuid liveDock = addWidget(LiveDockStandIn{Uuid::generate(), {}});

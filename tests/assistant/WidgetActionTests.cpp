@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "../support/Spin.h"
+#include "../widgets/trash/TrashTestSupport.h"
 #include "AssistantHost.h"
 #include "dock/items/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
@@ -415,21 +416,6 @@ TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAs
     EXPECT_EQ(emptied["deleted_ids"]->arrayValue()->size(), 2u);
     EXPECT_TRUE(fs::is_empty(files.trashFolderURL()));
 }
-
-// The own trash, whose moves in wait until the test lets them go, saying on which thread they ran.
-class HeldOwnTrash final : public TrashFileManager {
-  public:
-    using TrashFileManager::TrashFileManager;
-    std::promise<void> release;
-    std::atomic<bool> entered{false};
-    std::thread::id ranOn;
-    TrashedFileMetadata moveToTrash(const fs::path& item) override {
-        ranOn = std::this_thread::get_id();
-        entered = true;
-        release.get_future().wait();
-        return TrashFileManager::moveToTrash(item);
-    }
-};
 
 // A shown can whose file work runs on its data source's worker.
 struct ShownCanStandIn : WidgetRuntimeObject {

@@ -446,26 +446,11 @@ TEST(TrashControls, TheDesktopsTrashTakesFilesEmptiesAndOpens) {
     EXPECT_TRUE(spinUntil([&] { return source.itemCount() == 2; }, kControlsWait));
 }
 
-// The own trash, whose moves in wait until the test lets them go, saying on which thread they ran.
-class HeldTrash final : public TrashFileManager {
-  public:
-    using TrashFileManager::TrashFileManager;
-    std::promise<void> release;
-    std::atomic<bool> entered{false};
-    std::thread::id ranOn;
-    TrashedFileMetadata moveToTrash(const fs::path& item) override {
-        ranOn = std::this_thread::get_id();
-        entered = true;
-        release.get_future().wait();
-        return TrashFileManager::moveToTrash(item);
-    }
-};
-
 // The assistant's trash work runs on the can's worker: the call returns at once, the main thread
 // goes on answering while the move waits on the disk, and the answer follows on the main thread.
 TEST(TrashControls, TheAssistantsFileWorkRunsOnTheCansWorkerWhileTheMainThreadGoesOn) {
     ControlsFixture c;
-    HeldTrash held(c.f.support, c.f.clock);
+    HeldOwnTrash held(c.f.support, c.f.clock);
     TrashDataSource source(TrashServices{&held, &c.records, &c.native}, TrashMode::virtual_, c.scheduler);
     TrashControlContext context = c.context({&held, &c.records, &c.native});
     context.dataSource = &source;

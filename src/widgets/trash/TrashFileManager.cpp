@@ -129,6 +129,8 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
     if (::lstat(location.c_str(), &properties) != 0)
         throwTrashFileError("Cannot read the item's properties", location, {}, errno);
 
+    // A refused folder refuses before the item is looked into.
+    const platform::OwnFolder folder = openFolder();
     TrashedFileMetadata record;
     record.id = Uuid::generate();
     record.fileName = location.filename().string();
@@ -141,7 +143,6 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
             .name();
     if (!type.isEmpty()) record.fileType = type.toStdString();
 
-    const platform::OwnFolder folder = openFolder();
     try {
         platform::moveFileItem(location, {folder.descriptor(), record.trashedFileName});
     } catch (const platform::SourceNotRemoved& error) {

@@ -338,6 +338,10 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // Oldest first; the first one is on screen once it has a window.
     std::deque<WaitingConsent> waitingConsents_;
     std::map<Uuid, QPointer<WharfsideMCPConsentPrompt>> consentWindows_;
+    // The widget actions waiting for one reading of the disk their approval is bound to, by connection
+    // and call: what follows for each once the digest (or the refusal) is there.
+    std::map<std::string, std::vector<std::function<void(const std::string&, std::exception_ptr)>>>
+        approvalReads_;
     // Tells a placement that finishes after the adapter has gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -414,6 +414,8 @@ struct WidgetApproval {
     Uuid widget;
     // The trash's records, read with the file.
     std::shared_ptr<WidgetRuntimeObject> trashRecords;
+    // SHA-256 of the snapshot, once it is whole.
+    std::string digest;
 };
 
 WidgetApproval beginApproval(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget,
@@ -431,24 +433,27 @@ WidgetApproval beginApproval(const WidgetRuntimeRegistry& runtime, const AnyDock
     return approval;
 }
 
+// Reads what the disk holds and takes the snapshot's digest: a trash of many entries is a large text,
+// which is written and hashed here too rather than on the main thread.
 void readApprovalFiles(WidgetApproval& approval) {
     if (approval.action == "add_file" || approval.action == "trash_file")
         approval.snapshot["source_file"] = sourceFileSnapshot(approval.action, approval.parameters);
     if (auto content =
             trashContent(approval.trashRecords, approval.widget, approval.action, approval.parameters))
         approval.snapshot["content"] = std::move(*content);
-}
-
-JSONValue approvalArguments(const WidgetApproval& approval) {
     const std::string text = JSONValue::object(approval.snapshot).text();
     std::array<unsigned char, 32> digest{};
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
         length != digest.size())
         throw std::runtime_error("SHA-256 is not available");
+    approval.digest = hexEncodedString(digest);
+    approval.snapshot.clear();
+}
 
-    JSONValue::Object bound = approval.arguments;
-    bound["_savedWidgetHash"] = JSONValue::string(hexEncodedString(digest));
+JSONValue approvalArguments(const JSONValue::Object& arguments, const std::string& digest) {
+    JSONValue::Object bound = arguments;
+    bound["_savedWidgetHash"] = JSONValue::string(digest);
     // A value that cannot be written fails the call: as null, one approval would cover every such call.
     return JSONValue::parse(JSONValue::object(bound).text());
 }
@@ -458,7 +463,7 @@ JSONValue approvalArguments(const WidgetApproval& approval) {
 JSONValue WharfsideMCPAdapter::widgetActionApprovalArguments(const JSONValue::Object& arguments) const {
     WidgetApproval approval = beginApproval(widgetRuntime(), savedWidget(arguments).widget, arguments);
     readApprovalFiles(approval);
-    return approvalArguments(approval);
+    return approvalArguments(approval.arguments, approval.digest);
 }
 
 std::vector<std::string> WharfsideMCPAdapter::widgetActionIDs(const SavedWidget& saved) const {
@@ -551,9 +556,29 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
         if (!confirmedWidgetActions().count(checked.action)) return perform();
 
         // What the approval is bound to on disk (the file, the trash's entries) is read on the can's
-        // worker, behind the can's own work; the prompt follows on the main thread.
+        // worker, behind the can's own work; the prompt follows on the main thread. The same call
+        // asked again while its reading is under way waits for that reading rather than queueing
+        // another.
+        const std::string key = (context.connectionID ? context.connectionID->toString() : std::string()) +
+                                JSONValue::object(arguments).text();
+        auto then = [this, arguments, context, perform, fail](const std::string& digest,
+                                                              std::exception_ptr refusal) {
+            try {
+                if (refusal) std::rethrow_exception(refusal);
+                consent().authorize("wharfside_perform_widget_action", approvalArguments(arguments, digest),
+                                    context);
+            } catch (...) {
+                return fail(std::current_exception());
+            }
+            perform();
+        };
+        if (const auto reading = approvalReads_.find(key); reading != approvalReads_.end()) {
+            reading->second.push_back(std::move(then));
+            return;
+        }
         auto approval =
             std::make_shared<WidgetApproval>(beginApproval(widgetRuntime(), checked.saved.widget, arguments));
+        approvalReads_[key].push_back(std::move(then));
         auto refusal = std::make_shared<std::exception_ptr>();
         const bool queued = worker->performAway(
             [approval, refusal] {
@@ -563,19 +588,16 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
                     *refusal = std::current_exception();
                 }
             },
-            [this, alive, approval, refusal, context, perform, fail] {
-                if (alive.expired())
-                    return fail(std::make_exception_ptr(MCPHostError::invalidArgument(kNotReady)));
-                try {
-                    if (*refusal) std::rethrow_exception(*refusal);
-                    consent().authorize("wharfside_perform_widget_action", approvalArguments(*approval),
-                                        context);
-                } catch (...) {
-                    return fail(std::current_exception());
-                }
-                perform();
+            [this, alive, key, approval, refusal] {
+                if (alive.expired()) return;
+                auto continuations = std::move(approvalReads_[key]);
+                approvalReads_.erase(key);
+                for (auto& next : continuations) next(approval->digest, *refusal);
             });
-        if (!queued) answer(runWidgetAction(arguments, context));
+        if (!queued) {
+            approvalReads_.erase(key);
+            answer(runWidgetAction(arguments, context));
+        }
     } catch (...) {
         fail(std::current_exception());
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -485,6 +486,61 @@ TEST_F(WidgetActions, TheTrashsFileWorkRunsOnTheCansWorkerAndTheMainThreadGoesOn
     EXPECT_EQ(*(*result->value)["completed"], JSONValue::string("trash_file"));
     EXPECT_NE(files.ranOn, std::this_thread::get_id());
     EXPECT_FALSE(fs::exists(large));
+}
+
+// The trash's records as the approval reads them, counting the readings.
+struct CountedRecords : WidgetRuntimeObject {
+    std::shared_ptr<WidgetRuntimeObject> records;
+    std::atomic<int> readings{0};
+    std::optional<JSONValue::Array> entries(const Uuid& widget) const override {
+        ++const_cast<CountedRecords*>(this)->readings;
+        return records->entries(widget);
+    }
+};
+
+// An assistant that asks again and again while the approval's reading of a large trash is under way
+// gets the one reading's answer: no second reading waits behind the first on the can's worker.
+TEST_F(WidgetActions, TheSameCallAskedAgainWaitsForTheOneReadingOfTheTrash) {
+    TrashFileManager files{folder / "support", clock};
+    TrashMetadataService records{folder / "support", clock};
+    NativeTrashManager native;
+    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_,
+                           world.scheduler.manual};
+    const Uuid can = addWidget(TrashWidget{Uuid::generate(), {}});
+    auto shownCan = std::make_shared<ShownCanStandIn>();
+    shownCan->source = &source;
+    auto shown = runtime.registerObject(can, WidgetRuntimeRole::trashDataSource, shownCan);
+    auto counted = std::make_shared<CountedRecords>();
+    counted->records = trashRecordsRuntimeObject(&files, records);
+    auto recordsOffered = runtime.registerShared(WidgetRuntimeRole::trashMetadataService, counted);
+    auto filesOffered =
+        runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, std::make_shared<StandInObject>());
+    auto away = runtime.registerAsyncHandler(
+        TrashWidget::metadata().identifier,
+        [&](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
+            std::function<void(std::exception_ptr)> fail) {
+            performTrashControlAway(call, {{&files, &records, &native}, &source, &applications, {}},
+                                    std::move(answer), std::move(fail));
+        });
+    // The can's worker is busy with work of its own while the calls come in.
+    std::promise<void> release;
+    source.perform([future = release.get_future().share()] { future.wait(); }, {});
+    std::vector<std::optional<bridge::MCPToolCallResult>> results(5);
+    for (auto& result : results)
+        adapter->callTool(
+            "wharfside_perform_widget_action",
+            JSONValue::parse("{" + target(can) + R"(,"actionID":"empty_trash","parameters":{}})"), context,
+            [&result](bridge::MCPToolCallResult r) { result = std::move(r); });
+    release.set_value();
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
+    }));
+    EXPECT_EQ(counted->readings.load(), 1);
+    for (auto& result : results)
+        EXPECT_EQ(failure([&] { std::rethrow_exception(result->error); }).first, "pending_user_confirmation");
+    world.scheduler.advance(0);
+    QApplication::processEvents();
+    EXPECT_EQ(adapter->pendingConsentCount(), 1u);
 }
 
 TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {

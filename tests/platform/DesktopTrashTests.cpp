@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopTrash.h"
+#include "platform/FileURLs.h"
 
 namespace wharfside::platform {
 namespace {
@@ -170,6 +171,20 @@ TEST(DesktopTrash, TheMountTableGivesEveryVolumeWithItsBlanksReadBack) {
     bool root = false;
     for (const MountedVolume& volume : mountedVolumes()) root = root || volume.root == "/";
     EXPECT_TRUE(root);
+}
+
+// A dropped file URL names its file byte for byte, also a name that is no UTF-8.
+TEST(DesktopTrash, ADroppedFileURLNamesItsFileByteForByte) {
+    const struct {
+        const char* url;
+        std::string path;
+    } cases[] = {
+        {"file:///tmp/caf%E9.txt", "/tmp/caf\xe9.txt"},
+        {"file:///tmp/caf%C3%A9%20%2541.txt", "/tmp/caf\xc3\xa9 %41.txt"},
+        {"file:///tmp/line%0Abreak", "/tmp/line\nbreak"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(localFilePath(QUrl(c.url)).string(), c.path) << c.url;
+    EXPECT_EQ(localFilePath(QUrl::fromLocalFile("/tmp/plain name.txt")).string(), "/tmp/plain name.txt");
 }
 
 }  // namespace

@@ -316,7 +316,8 @@ class TrashControl {
     // by the id of its stored name. Records that name no entry of the folder stay, as failures.
     TrashWork emptyOwnTrashAsTheCanDoes() const {
         requireVirtual(false);
-        return [services = services_, recount = context_.recountShownCans]() -> TrashFinish {
+        return [services = services_, recount = context_.recountShownCans,
+                listed = context_.answeredEntries]() -> TrashFinish {
             const AssistantTrash before =
                 readAssistantTrash(*services.fileManager, *services.metadataService);
             const OwnTrashEmptied outcome = emptyOwnTrash(services, false);
@@ -334,11 +335,17 @@ class TrashControl {
                 const auto found = ids.find(name);
                 return (found == ids.end() ? TrashFileManager::entryID(name) : found->second).toString();
             };
+            // A trash of tens of thousands of entries says what went in an answer the bridge still
+            // carries: the first ids, and how many there were.
             JSONValue::Array deletedIDs;
-            for (const std::string& name : outcome.removed)
+            for (const std::string& name : outcome.removed) {
+                if (deletedIDs.size() == listed) break;
                 deletedIDs.push_back(JSONValue::string(idOf(name)));
+            }
             JSONValue::Array failures;
+            std::size_t failureCount = 0;
             auto fail = [&](const std::string& id, const std::string& error) {
+                if (++failureCount > listed) return;
                 failures.push_back(JSONValue::object(
                     {{"content_id", JSONValue::string(id)}, {"error", JSONValue::string(error)}}));
             };
@@ -353,6 +360,11 @@ class TrashControl {
             JSONValue::Object answer = {{"deleted_ids", JSONValue::array(std::move(deletedIDs))},
                                         {"failures", JSONValue::array(std::move(failures))},
                                         {"retry", JSONValue::boolean(false)}};
+            if (outcome.removed.size() > listed || failureCount > listed) {
+                answer["deleted_count"] = JSONValue::number(static_cast<double>(outcome.removed.size()));
+                answer["failure_count"] = JSONValue::number(static_cast<double>(failureCount));
+                answer["lists_truncated"] = JSONValue::boolean(true);
+            }
             if (outcome.recordsFailure) {
                 answer["status"] = JSONValue::string("persistence_failed");
                 answer["appliedInMemory"] = JSONValue::boolean(true);

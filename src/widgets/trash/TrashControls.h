@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,6 +27,10 @@ struct TrashControlContext {
     platform::Applications* applications = nullptr;
     // Recounts every shown can.
     std::function<void()> recountShownCans;
+    // What an emptying's answer lists at most of the ids it deleted and of its failures; beyond it
+    // the answer adds "deleted_count", "failure_count" and "lists_truncated", so that it stays well
+    // inside the bridge's 1 MiB per answer however large the trash was.
+    std::size_t answeredEntries = 10000;
 };
 
 // Runs one of a trash can's runtime controls ("refresh", "trash_file", "empty_trash",

@@ -535,6 +535,21 @@ TEST(TrashControls, WhatTheDiskRefusesIsAnInvalidArgumentWithItsReason) {
     }
 }
 
+// An emptying of more entries than an answer lists names the first of them and says how many went.
+TEST(TrashControls, ALargeEmptyingListsTheFirstIdsAndCountsTheRest) {
+    ControlsFixture c;
+    for (int i = 0; i < 5; ++i) c.trash(c.f.write("item" + std::to_string(i) + ".txt"));
+    TrashControlContext context = c.context();
+    context.answeredEntries = 3;
+    const JSONValue emptied = ControlsFixture::run(context, "empty_trash");
+    EXPECT_EQ(*emptied["status"], JSONValue::string("completed"));
+    EXPECT_EQ(emptied["deleted_ids"]->arrayValue()->size(), 3u);
+    EXPECT_EQ(*emptied["deleted_count"], JSONValue::number(5));
+    EXPECT_EQ(*emptied["failure_count"], JSONValue::number(0));
+    EXPECT_EQ(*emptied["lists_truncated"], JSONValue::boolean(true));
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
+}
+
 // The program's own registration: the handler, the shared services once made, the shown can.
 TEST(TrashControls, AShownCanOffersItsServicesAndControlsToTheAssistant) {
     registerTrashWidgetViews();

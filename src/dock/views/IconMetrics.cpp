@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/items/ApplicationResolution.h"
 #include "dock/views/TextCharacters.h"
 #include "model/NotificationSettings.h"
 #include "platform/CanonicalText.h"
@@ -48,9 +49,10 @@ double labelFontSize(double iconSize) {
 }
 
 std::optional<BadgeValue> badge(const DockItem& item, const NotificationSettings& settings) {
-    if (item.type != DockItemType::application || item.notificationCount < 1 || !item.bundleID)
-        return std::nullopt;
-    if (!settings.isBadgeEnabled(*item.bundleID)) return std::nullopt;
+    if (item.type != DockItemType::application || item.notificationCount < 1) return std::nullopt;
+    // The identity the badge observer watches: the stored one, else the desktop id of the item's path.
+    const auto identity = ApplicationResolution::storedIdentifier(item);
+    if (!identity || !settings.isBadgeEnabled(*identity)) return std::nullopt;
     if (item.notificationCount < 100 || settings.showFullNumber())
         return BadgeValue::ofCount(item.notificationCount);
     return BadgeValue::ofText("99+");

@@ -439,7 +439,10 @@ void IconView::iconPickerRequestChanged(bool requested) {
 void IconView::presentIconPicker() {
     if (!services_.iconPicker) return;
     const QPointer<IconView> view(this);
-    services_.iconPicker->present({item_.name, item_.name, item_.icon, item_.customIconId, dockState_.id(),
+    // The header shows the picture the icon shows now, also one read from the item's path.
+    std::optional<QImage> current = item_.icon;
+    if ((!current || current->isNull()) && !cachedDisplayIcon_.isNull()) current = cachedDisplayIcon_;
+    services_.iconPicker->present({item_.name, item_.name, current, item_.customIconId, dockState_.id(),
                                    [view](std::optional<Uuid> iconId) {
                                        if (view) view->applyCustomIcon(iconId);
                                    }});

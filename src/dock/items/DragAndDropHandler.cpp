@@ -13,6 +13,7 @@
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -89,7 +90,7 @@ bool DragAndDropHandler::dockHasPath(const std::vector<DockItem>& items, const s
 void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirectory) {
     const std::string fileName = fs::path(path).filename().string();
     if (dockHasPath(itemsModel_.items(), path)) {
-        showDropFailedAlert(fileName + " is already in this dock.");
+        showDropFailedAlert(visibleName(fileName) + " is already in this dock.");
         return;
     }
     if (room() == 0) {
@@ -211,7 +212,7 @@ void DragAndDropHandler::showDropFailedAlert(const std::string& text) {
 }
 
 void DragAndDropHandler::showFileNotFoundAlert(const std::string& path) {
-    showDropFailedAlert("File does not exist: " + fs::path(path).filename().string());
+    showDropFailedAlert("File does not exist: " + visibleName(fs::path(path).filename().string()));
 }
 
 }  // namespace wharfside

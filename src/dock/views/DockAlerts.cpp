@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -51,6 +52,10 @@ namespace {
 // A message box of the alert; its buttons in order.
 std::vector<QPushButton*> fill(QMessageBox& box, const DockAlert& alert) {
     box.setInformativeText(QString::fromStdString(alert.informativeText));
+    // Texts quote names from outside: "<b>" in a file's name is the name, never markup or a link.
+    box.setTextFormat(Qt::PlainText);
+    if (auto* informative = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+        informative->setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     std::vector<QPushButton*> buttons;
     for (const auto& title : alert.buttons)

@@ -8,6 +8,7 @@
 #include "dock/views/TextCharacters.h"
 #include "model/NotificationSettings.h"
 #include "platform/CanonicalText.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside::IconMetrics {
 
@@ -35,10 +36,10 @@ double displayIconSize(const DockItem& item, double iconSize, double scale) {
 }
 
 std::string labelText(const DockItem& item) {
-    std::string text = item.name;
+    std::string text = visibleName(item.name);
     if (item.customVisibleName)
         if (std::string custom = trimmedText(*item.customVisibleName); !custom.empty())
-            text = std::move(custom);
+            text = visibleName(custom);
     if (TextCharacters::count(text) < 11) return text;
     return TextCharacters::prefix(text, 9) + "\u2026";
 }

@@ -19,7 +19,6 @@
 #include <set>
 
 #include <QShowEvent>
-#include "controls/VisibleName.h"
 #include "controls/WindowFront.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -38,6 +37,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/VisibleName.h"
 #include "ui/items/CustomIconPickerSheet.h"
 #include "ui/items/FolderConfigWindowController.h"
 #include "ui/items/ItemConfigWindowController.h"
@@ -367,7 +367,7 @@ void DockItemsTab::showElements() {
         int offset = 0;
         for (const auto& element : model_->elements()) {
             const QString text = element.item()
-                                     ? visibleName(QString::fromStdString(element.item()->name))
+                                     ? QString::fromStdString(visibleName(element.item()->name))
                                      : QString::fromStdString(element.widget()->metadata().displayName);
             addRow(text, makeRow(element), offset++);
             present.insert(element.id());

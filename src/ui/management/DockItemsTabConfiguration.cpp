@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/TypeName.h"
 #include "platform/UserDefaults.h"
+#include "platform/VisibleName.h"
 #include "ui/items/FolderConfigWindowController.h"
 #include "ui/items/ItemConfigWindowController.h"
 #include "ui/management/DockItemsTab.h"
@@ -308,7 +309,7 @@ void DockItemsTab::reportItemGone(const Uuid& item) {
     itemsLog.info("⚠️ " + name + " is no longer in its dock; its settings were not saved");
     // After the settings window has closed.
     c_.scheduler.after(0, [&alerts = c_.alerts, name] {
-        alerts.runModal({"\u201c" + name + "\u201d is no longer in its dock",
+        alerts.runModal({"\u201c" + visibleName(name) + "\u201d is no longer in its dock",
                          "It was removed while its settings window was open, so the settings were not saved.",
                          {"OK"},
                          DockAlert::Style::warning,

@@ -112,8 +112,10 @@ void AppDelegate::rebuildDocks(DockDataV5 data) {
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     v4ElementsCache_.clear();
     pending_ = {};
-    // A configuration the user chose ends recovery mode: saves go to the primary file again.
+    // A configuration the user chose ends recovery mode: saves go to the primary file again, and what
+    // a too large layout left out is no longer waited for.
     saves_->persistenceDisabledDueToRecovery = false;
+    heldBack_ = {};
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     applyLoadedDockData(std::move(data));
     registerHotkeysForAllDocks();

@@ -186,5 +186,16 @@ TEST(LayoutBounds, KeepTheseDocksSavesTheOpenedLayoutAndKeepsTheFileBeside) {
     EXPECT_EQ(delegate.roomForDocks(), 1u);
 }
 
+TEST(LayoutBounds, AnImportEndsTheWaitForWhatATooLargeLayoutLeftOut) {
+    TooLarge f;
+    auto& delegate = f.open();
+    delegate.applyImportedConfiguration(layout(2, 1));
+    f.app.scheduler.advance(1);
+    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
+    EXPECT_EQ(delegate.docks().size(), 2u);
+    EXPECT_EQ(delegate.roomForDocks(), kMaximumDocks - 2);
+    EXPECT_EQ(stored(f.app).docks.size(), 2u) << "nothing left out of the old file comes back";
+}
+
 }  // namespace
 }  // namespace wharfside::testing

@@ -83,6 +83,15 @@ struct StandInObject : WidgetRuntimeObject {
     std::optional<JSONValue::Array> entries(const Uuid&) const override { return items; }
 };
 
+// A shown can whose file work runs on its data source's worker.
+struct ShownCanStandIn : WidgetRuntimeObject {
+    TrashDataSource* source = nullptr;
+    bool performAway(std::function<void()> work, std::function<void()> done) override {
+        source->perform(std::move(work), std::move(done));
+        return true;
+    }
+};
+
 class WidgetActions : public AssistantHost {
   protected:
     template <class W>
@@ -131,6 +140,43 @@ class WidgetActions : public AssistantHost {
                 {{"completed", JSONValue::string(call.action)},
                  {"count", JSONValue::number(static_cast<double>(configuration.count))}});
         });
+    }
+
+    // A trash can of the dock, shown, whose file work runs on its data source's worker through the
+    // family's asynchronous handler; the assistant reads the records through `offered` when given.
+    struct AwayCan {
+        AwayCan(const fs::path& support, platform::Clock& clock, platform::Scheduler& scheduler)
+            : files(support, clock),
+              records(support, clock),
+              source(TrashServices{&files, &records, &native}, TrashMode::virtual_, scheduler) {}
+        HeldOwnTrash files;
+        TrashMetadataService records;
+        NativeTrashManager native;
+        TrashDataSource source;
+        Uuid id;
+        std::vector<WidgetRuntimeRegistry::Registration> offered;
+    };
+    std::unique_ptr<AwayCan> showAwayCan(std::shared_ptr<WidgetRuntimeObject> records = nullptr) {
+        auto can = std::make_unique<AwayCan>(folder / "support", clock, world.scheduler.manual);
+        can->id = addWidget(TrashWidget{Uuid::generate(), {}});
+        auto shownCan = std::make_shared<ShownCanStandIn>();
+        shownCan->source = &can->source;
+        can->offered.push_back(runtime.registerObject(can->id, WidgetRuntimeRole::trashDataSource, shownCan));
+        can->offered.push_back(
+            runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
+                                   records ? records : trashRecordsRuntimeObject(&can->files, can->records)));
+        can->offered.push_back(runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager,
+                                                      std::make_shared<StandInObject>()));
+        can->offered.push_back(runtime.registerAsyncHandler(
+            TrashWidget::metadata().identifier,
+            [this, shown = can.get()](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
+                                      std::function<void(std::exception_ptr)> fail) {
+                performTrashControlAway(
+                    call,
+                    {{&shown->files, &shown->records, &shown->native}, &shown->source, &applications, {}},
+                    std::move(answer), std::move(fail));
+            }));
+        return can;
     }
 
     TestDock& dock = world.addDock({DockElement(appItem("xterm"))});
@@ -418,39 +464,13 @@ TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAs
     EXPECT_TRUE(fs::is_empty(files.trashFolderURL()));
 }
 
-// A shown can whose file work runs on its data source's worker.
-struct ShownCanStandIn : WidgetRuntimeObject {
-    TrashDataSource* source = nullptr;
-    bool performAway(std::function<void()> work, std::function<void()> done) override {
-        source->perform(std::move(work), std::move(done));
-        return true;
-    }
-};
-
 // As the bridge runs them, the trash's controls take the approval's reading of the file and the move
 // itself to the can's worker: no dock waits while a large file crosses file systems, and the answer
 // and the prompt come on the main thread.
 TEST_F(WidgetActions, TheTrashsFileWorkRunsOnTheCansWorkerAndTheMainThreadGoesOn) {
-    HeldOwnTrash files{folder / "support", clock};
-    TrashMetadataService records{folder / "support", clock};
-    NativeTrashManager native;
-    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_,
-                           world.scheduler.manual};
-    const Uuid can = addWidget(TrashWidget{Uuid::generate(), {}});
-    auto shownCan = std::make_shared<ShownCanStandIn>();
-    shownCan->source = &source;
-    auto shown = runtime.registerObject(can, WidgetRuntimeRole::trashDataSource, shownCan);
-    auto recordsOffered = runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
-                                                 trashRecordsRuntimeObject(&files, records));
-    auto filesOffered =
-        runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, std::make_shared<StandInObject>());
-    auto away = runtime.registerAsyncHandler(
-        TrashWidget::metadata().identifier,
-        [&](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
-            std::function<void(std::exception_ptr)> fail) {
-            performTrashControlAway(call, {{&files, &records, &native}, &source, &applications, {}},
-                                    std::move(answer), std::move(fail));
-        });
+    const auto shown = showAwayCan();
+    HeldOwnTrash& files = shown->files;
+    const Uuid can = shown->id;
     std::optional<bridge::MCPToolCallResult> result;
     const auto start = [&](const std::string& parameters) {
         result.reset();
@@ -501,27 +521,11 @@ struct CountedRecords : WidgetRuntimeObject {
 // An assistant that asks again and again while the approval's reading of a large trash is under way
 // gets the one reading's answer: no second reading waits behind the first on the can's worker.
 TEST_F(WidgetActions, TheSameCallAskedAgainWaitsForTheOneReadingOfTheTrash) {
-    TrashFileManager files{folder / "support", clock};
-    TrashMetadataService records{folder / "support", clock};
-    NativeTrashManager native;
-    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_,
-                           world.scheduler.manual};
-    const Uuid can = addWidget(TrashWidget{Uuid::generate(), {}});
-    auto shownCan = std::make_shared<ShownCanStandIn>();
-    shownCan->source = &source;
-    auto shown = runtime.registerObject(can, WidgetRuntimeRole::trashDataSource, shownCan);
     auto counted = std::make_shared<CountedRecords>();
-    counted->records = trashRecordsRuntimeObject(&files, records);
-    auto recordsOffered = runtime.registerShared(WidgetRuntimeRole::trashMetadataService, counted);
-    auto filesOffered =
-        runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, std::make_shared<StandInObject>());
-    auto away = runtime.registerAsyncHandler(
-        TrashWidget::metadata().identifier,
-        [&](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
-            std::function<void(std::exception_ptr)> fail) {
-            performTrashControlAway(call, {{&files, &records, &native}, &source, &applications, {}},
-                                    std::move(answer), std::move(fail));
-        });
+    const auto shown = showAwayCan(counted);
+    counted->records = trashRecordsRuntimeObject(&shown->files, shown->records);
+    TrashDataSource& source = shown->source;
+    const Uuid can = shown->id;
     // The can's worker is busy with work of its own while the calls come in.
     std::promise<void> release;
     source.perform([future = release.get_future().share()] { future.wait(); }, {});

@@ -26,8 +26,10 @@ void AppDelegate::removeDock(CustomWindow& window) {
     c_.scheduler.after(0, [keep] {});
     const Uuid id = window.dockState().id();
     // The docks beside it on its edge come back toward their own places.
-    const auto edge =
-        window.dockState().mode() == DockMode::fixed ? window.dockState().pinnedEdge() : std::nullopt;
+    // Held as a flag and a plain value: g++ cannot follow an optional across the erasures below.
+    const auto pinned = window.dockState().pinnedEdge();
+    const bool settles = window.dockState().mode() == DockMode::fixed && pinned.has_value();
+    const DockEdge edge = pinned.value_or(DockEdge::bottom);
     const auto screen = window.screen();
     tearDownReplicas(id);
     if (const auto model = dockData_.find(id); model != dockData_.end())
@@ -36,7 +38,7 @@ void AppDelegate::removeDock(CustomWindow& window) {
     docks_.erase(std::find_if(docks_.begin(), docks_.end(), isWindow));
     dockData_.erase(id);
     fadeIns_.erase(id);
-    if (edge && screen) c_.dock.lifecycle().settleEdge(nullptr, *edge, *screen);
+    if (settles && screen) c_.dock.lifecycle().settleEdge(nullptr, edge, *screen);
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockRemoved, nullptr, {{"dockId", id.toString()}});

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
+#include <algorithm>
 
 #include "DockViewTestSupport.h"
 #include "MagnificationTestSupport.h"
@@ -585,6 +587,33 @@ TEST(IconView, HoverGrowsTheIconOnlyWhereNoMagnificationLaysTheDockOut) {
     c.view->handleHoverChange(false);
     c.view->setDropTargeted(false);
     EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.0);
+}
+
+// Under a dock's magnification a hovered icon keeps its scale: an animation from 1 to 1 would tick
+// at every frame for nothing. Where the scale changes, it animates.
+TEST(IconView, HoverAnimatesOnlyAScaleThatChanges) {
+    IconFixture c(testing::application("a"));
+    const auto animating = [&] {
+        const auto animations = c.view->findChildren<QVariantAnimation*>();
+        return std::any_of(animations.begin(), animations.end(), [](const QVariantAnimation* a) {
+            return a->state() == QAbstractAnimation::Running;
+        });
+    };
+    platform::SimPointer pointer;
+    const auto window = std::make_shared<testing::FakeMagnificationWindow>();
+    DockMagnification magnification(*c.state, window, pointer);
+    c.view->setMagnification(&magnification);
+    for (const bool hovering : {true, false, true}) {
+        c.view->handleHoverChange(hovering);
+        EXPECT_FALSE(animating()) << "hovering " << hovering << " under the magnification";
+    }
+    c.view->handleHoverChange(false);
+
+    c.view->setMagnification(nullptr);
+    c.view->handleHoverChange(true);
+    EXPECT_TRUE(animating()) << "without a magnification the hovered icon grows";
+    c.view->setDropTargeted(true);
+    EXPECT_TRUE(animating()) << "and grows further under a drag";
 }
 
 TEST(IconView, TheIconBitmapHasPixelsForTheDocksLargestMagnification) {

@@ -405,10 +405,12 @@ void IconView::animateScale() {
             emit artworkChanged();
         });
     }
-    if (scaleAnimation_->endValue().toDouble() == target &&
-        scaleAnimation_->state() == QAbstractAnimation::Running)
-        return;
+    const bool running = scaleAnimation_->state() == QAbstractAnimation::Running;
+    if (running && scaleAnimation_->endValue().toDouble() == target) return;
     scaleAnimation_->stop();
+    // Already there: under a dock's magnification an icon keeps its scale when hovered, and what does
+    // not move is not animated (each tick would ask for a frame that draws nothing new).
+    if (shownScale_ == target) return;
     scaleAnimation_->setStartValue(shownScale_);
     scaleAnimation_->setEndValue(target);
     scaleAnimation_->start();

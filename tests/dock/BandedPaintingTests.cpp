@@ -14,44 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "../support/PooledThreads.h"
 #include "dock/magnification/BandedPainting.h"
 
 namespace wharfside {
 namespace {
 
-// The threads of Qt's pools this process has now, from the kernel's list of its threads.
-std::vector<std::filesystem::path> pooledThreads() {
-    std::vector<std::filesystem::path> threads;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name == "Thread (pooled)") threads.push_back(task.path());
-    }
-    return threads;
-}
-
-int pooledThreadCount() {
-    return int(pooledThreads().size());
-}
-
-// How often those threads have woken so far.
-long pooledWakeUps() {
-    long wakes = 0;
-    for (const auto& thread : pooledThreads()) {
-        std::ifstream status(thread / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) wakes += std::stol(line.substr(24));
-    }
-    return wakes;
-}
-
-bool waitForPooledThreads(int count) {
-    QElapsedTimer waited;
-    waited.start();
-    while (pooledThreadCount() != count && waited.elapsed() < 10000) QCoreApplication::processEvents();
-    return pooledThreadCount() == count;
-}
+using testing::pooledThreadCount;
+using testing::pooledWakeUps;
+using testing::waitForPooledThreads;
 
 // A dock-sized plate with a clock face on it: antialiased shapes tall enough for Qt to hand their
 // fills to its pool.

@@ -25,16 +25,23 @@ MagnificationStage::Layer::Layer(MagnificationStage* stage, QWidget* source)
 
 void MagnificationStage::Layer::setTarget(MagnifiedPainter paint, const QRectF& frame,
                                           std::optional<QRectF> clip, double bleed,
-                                          std::optional<double> cornerRadius, double opacity, bool banded) {
-    paint_ = std::move(paint);
-    banded_ = banded;
-    cornerRadius_ = cornerRadius;
-    opacity_ = opacity;
+                                          std::optional<double> cornerRadius, double opacity, bool banded,
+                                          bool anew) {
     QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
     if (clip) bounds = bounds.intersected(*clip);
     const QRect geometry = bounds.toAlignedRect();
-    frame_ = frame.translated(-geometry.topLeft());
-    clip_ = clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
+    const QRectF inLayer = frame.translated(-geometry.topLeft());
+    std::optional<QRectF> clipInLayer =
+        clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
+    const bool same = geometry == this->geometry() && inLayer == frame_ && clipInLayer == clip_ &&
+                      cornerRadius == cornerRadius_ && opacity == opacity_ && banded == banded_;
+    paint_ = std::move(paint);
+    if (same && !anew) return;
+    banded_ = banded;
+    cornerRadius_ = cornerRadius;
+    opacity_ = opacity;
+    frame_ = inLayer;
+    clip_ = std::move(clipInLayer);
     if (geometry != this->geometry()) setGeometry(geometry);
     redraw();
 }
@@ -57,8 +64,11 @@ void MagnificationStage::Layer::updateFrame() {
 
 void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
     if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
-    if (stage_->isRenderingOutline()) {
-        // The outline leaves out what moves inside a surface, which its picture may show.
+    const bool outline = stage_->isRenderingOutline();
+    if (outline && qobject_cast<const MagnificationSurface*>(source_.data())) {
+        // The outline leaves out what moves inside a surface, which its picture may show: it is drawn
+        // anew for it. Anything else is drawn for the outline as on screen, from its picture brought
+        // up to date now, which the repaint that follows copies as it is.
         QPainter painter(this);
         if (cornerRadius_) {
             QPainterPath rounded;
@@ -79,7 +89,7 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
     }
     const QRegion shown = event->region();
     QPainter painter(this);
-    const bool firstPainted = isFirstPaintedInWindow(painter);
+    const bool firstPainted = !outline && isFirstPaintedInWindow(painter);
     if (firstPainted && stage_->isPaintingFrame() && !drawnWhole_) {
         // A frame of what moves inside the lowest thing is drawn straight onto the window's pixels,
         // cleared for it: no picture to clear, draw and copy again for each frame. The picture is
@@ -174,18 +184,33 @@ std::optional<bool> MagnificationStage::Layer::onlyQuietBefore(const QWidget* wi
 }
 
 QRect MagnificationStage::Layer::paintedBounds() const {
-    int top = picture_.height(), bottom = -1, left = picture_.width(), right = -1;
-    for (int y = 0; y < picture_.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
-        for (int x = 0; x < picture_.width(); ++x) {
-            if (qAlpha(line[x]) == 0) continue;
-            top = std::min(top, y);
-            bottom = y;
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
+    // Found from the edges inwards: each picture is searched again whenever its thing is drawn anew
+    // (every frame of a magnified icon), and only its clear margins are read whole.
+    const int width = picture_.width(), height = picture_.height();
+    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(picture_.constScanLine(y)); };
+    const auto clearRow = [&](int y) {
+        const QRgb* pixels = line(y);
+        return std::all_of(pixels, pixels + width, [](QRgb p) { return qAlpha(p) == 0; });
+    };
+    int top = 0;
+    while (top < height && clearRow(top)) ++top;
+    if (top == height) return {};
+    int bottom = height - 1;
+    while (clearRow(bottom)) --bottom;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb* pixels = line(y);
+        for (int x = 0; x < left; ++x)
+            if (qAlpha(pixels[x]) != 0) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (qAlpha(pixels[x]) != 0) {
+                right = x;
+                break;
+            }
     }
-    if (bottom < 0) return {};
     const double ratio = picture_.devicePixelRatio();
     return QRectF(QPointF(left, top) / ratio, QPointF(right + 1, bottom + 1) / ratio).toAlignedRect();
 }

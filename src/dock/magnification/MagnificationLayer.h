@@ -24,8 +24,11 @@ class MagnificationStage::Layer final : public QWidget {
   public:
     Layer(MagnificationStage* stage, QWidget* source);
 
+    // Where and how the thing is drawn. The thing is painted anew when `anew` is set or any of that
+    // changed; otherwise its picture stays (a pose that leaves this thing where it was).
     void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip, double bleed = 0,
-                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1, bool banded = true);
+                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1, bool banded = true,
+                   bool anew = true);
     // Paints the thing anew on the next paint.
     void redraw();
     // Paints the thing's own frame again at once, without the room around it (its shadows), which

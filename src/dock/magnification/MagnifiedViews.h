@@ -84,6 +84,8 @@ class MagnificationStage : public QWidget {
     void setClock(std::function<double()> now) { now_ = std::move(now); }
     // Moves the spring to the clock's time; the stage's timer calls it every frame while it runs.
     void advanceAnimation();
+    // Whether a newer pose waits for the end of the frame to be placed.
+    bool isPoseWaiting() const;
 
     // Reads the views again (resting frames, participants) and places every floating layer. Runs by
     // itself after layout changes; tests call it to skip waiting for the event loop.
@@ -133,8 +135,12 @@ class MagnificationStage : public QWidget {
     struct Walk;
 
     void poseDidChange();
+    // Places the model's pose as it is now: one frame of the views.
+    void placePose();
     void walk(QWidget* widget, QPointF origin, Walk& walk);
-    void place();
+    // Places the floated participants and every floating layer for the painted pose. `anew`: every
+    // layer paints its thing anew (the views changed); otherwise only those the pose moves.
+    void place(bool anew = true);
     void forwardMouse(QMouseEvent* event);
     void watch(QWidget* widget);
     // Turns off the repaints of the views under the stage that draw nothing, and back on for the
@@ -154,7 +160,12 @@ class MagnificationStage : public QWidget {
     bool surfacesClipped_ = false;
     std::function<double()> now_;
     QTimer* frameTimer_ = nullptr;
+    // The pose is placed at most once a frame; what arrives sooner waits on this for the frame's end.
+    QTimer* poseFrame_ = nullptr;
+    std::optional<double> posePlacedAt_;
     bool syncPending_ = false;
+    // While the stage moves floated participants itself: their moves ask for no sync.
+    bool placing_ = false;
     bool paintingFrame_ = false;
     bool renderingOutline_ = false;
     std::vector<std::unique_ptr<Placement>> placements_;

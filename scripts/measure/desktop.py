@@ -368,12 +368,13 @@ class PaintCounter(threading.Thread):
     """Counts what a program paints into its windows: the X server reports every drawing request
     into a watched window (damage, raw rectangles), and a paint is a run of them less than
     `gap_ms` apart on the server's clock, however many windows and rectangles it covers (a
-    repaint flushed in pieces is one paint)."""
+    repaint flushed in pieces is one paint, and so is a repaint with the pieces the server has
+    the program send again where a window's shape grew)."""
 
     REPORT_RAW_RECTANGLES = 0
     EVENT_BUFFER = 192
 
-    def __init__(self, display_name, windows, gap_ms=2):
+    def __init__(self, display_name, windows, gap_ms=4):
         super().__init__(daemon=True)
         self.display = _x11.XOpenDisplay(display_name.encode())
         self.gap_ms = gap_ms

@@ -152,7 +152,7 @@ def main(description):
     where = (f"program on processors {','.join(map(str, sorted(args.program_cpus))) or 'any'}"
              + (f", load on {','.join(map(str, sorted(args.load_cpus)))}" if args.working else ", no load of its own"))
     print(f"{where}; wake-ups are voluntary switches, preemptions beside them; paints are bursts of drawing "
-          f"into the program's windows")
+          f"into the program's windows (a frame)")
     print(f"{'case':<24}{'compositor':<11}{'CPU %':>7}{'wake-ups/s':>11}{'preempt':>8}{'paints/s':>9}{'RSS MB':>8}"
           f"{'threads':>8}{'children':>9}{'moved px':>9}  heavy libraries mapped; busiest threads (voluntary/s)")
     figures = collections.defaultdict(list)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/PooledThreads.h"
+#include "../support/Spin.h"
 #include "dock/magnification/BandedPainting.h"
 
 namespace wharfside {
@@ -102,7 +103,15 @@ TEST(BandedPainting, DrawsAScrollAreasScrollBarsOnThePaintingThreadInTheirOwnLoo
     const long before = pooledWakeUps();
     const QImage whole = drawn(*plain);
     ASSERT_GT(whole.height(), 400);
-    const long afterPlain = pooledWakeUps();
+    // A pool thread that finished its piece (the painter no longer waits for it) may still be on its
+    // way back to sleep on a loaded machine: counted once they all are.
+    long afterPlain = pooledWakeUps();
+    for (int settled = 0, rounds = 0; settled < 3 && rounds < 200; ++rounds) {
+        testing::spinFor(10);
+        const long now = pooledWakeUps();
+        settled = now == afterPlain ? settled + 1 : 0;
+        afterPlain = now;
+    }
     ASSERT_GT(afterPlain, before) << "drawn in one piece, the groove goes to the pool";
     EXPECT_EQ(drawn(*banded), whole) << "the same look";
     // In bands the pool gets nothing to do; it may still wake once on its own (a thread of the pool

@@ -387,6 +387,59 @@ TEST(MagnifiedViews, APoseIsPlacedAndPaintedAtMostOnceAFrameTheNewestWinning) {
     EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose()) << "a move long after the last is placed at once";
 }
 
+// While the pose follows the pointer, a thing it moves or grows by less than a quarter of a device
+// pixel is not drawn anew (a magnified icon is drawn anew at nearly every frame); once the pose rests,
+// everything is drawn where it is exactly.
+TEST(MagnifiedViews, WhatThePoseMovesByLessThanAQuarterPixelIsDrawnAnewOnceThePoseRests) {
+    StageFixture f;
+    f.stage.setReduceMotion(true);
+    f.stage.setPoseRestDelay(60 * 1000);
+    std::map<std::string, int> drawn;
+    for (const char* id : {"a", "b", "c"}) {
+        auto* element = new QWidget;
+        element->setFixedSize(64, 64);
+        auto* artwork = new MagnificationArtwork(
+            [&drawn, id](QPainter& p, const QRectF& r) {
+                ++drawn[id];
+                p.fillRect(r, Qt::blue);
+            },
+            element);
+        artwork->setGeometry(0, 0, 64, 64);
+        artwork->setPaintedInOnePass(true);
+        f.row->addWidget(magnificationParticipant(element, id, DockMagnificationRole::icon));
+    }
+    f.sync();
+    f.stage.show();
+    f.pointAt({96, 32});
+    testing::spinFor(30);
+    f.stage.settle();
+    testing::spinFor(30);
+    ASSERT_GT(drawn["b"], 0);
+
+    const std::map<std::string, int> before = drawn;
+    f.now += 0.02;
+    f.pointAt({96.01, 32});
+    testing::spinFor(30);
+    EXPECT_EQ(drawn, before) << "nothing moved by a quarter of a pixel";
+    EXPECT_TRUE(f.stage.isSettling());
+
+    f.stage.settle();
+    testing::spinFor(30);
+    EXPECT_FALSE(f.stage.isSettling());
+    int drawnAnew = 0;
+    for (const auto& [id, count] : drawn) drawnAnew += count > before.at(id) ? 1 : 0;
+    EXPECT_GE(drawnAnew, 1) << "at rest, what moved a little since it was drawn is drawn exactly";
+    const std::map<std::string, int> rested = drawn;
+    f.stage.settle();
+    testing::spinFor(30);
+    EXPECT_EQ(drawn, rested) << "and only once";
+
+    f.now += 0.02;
+    f.pointAt({140, 32});
+    testing::spinFor(30);
+    EXPECT_GT(drawn["c"], rested.at("c")) << "what moves visibly is drawn anew at once";
+}
+
 // A view that paints itself in one colour.
 struct PlainView : QWidget {
     explicit PlainView(QColor color, QWidget* parent = nullptr) : QWidget(parent), color(color) {}

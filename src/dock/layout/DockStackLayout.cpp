@@ -290,8 +290,7 @@ void DockStackLayout::paintEffects(QPainter& painter, const QRectF& bar) const {
 
 void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
     // The dock's outline is its chrome and content; what moves inside the bar is left out of it.
-    const bool outline = isRenderingOutline();
-    const bool withEffects = !outline && !shownEffects().empty();
+    const bool withEffects = !isRenderingOutline() && !shownEffects().empty();
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || bar.isEmpty()) {
         chrome_.paint(painter, bar);
@@ -332,16 +331,10 @@ void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
     painter.setWorldTransform(painter.deviceTransform().inverted());
     // On pixels cleared for the bar, the picture is the first thing there: copied as it is.
     if (DrawnOnClear::holds(painter)) painter.setCompositionMode(QPainter::CompositionMode_Source);
-    // Taller than one fill may be on this thread when the whole bar is drawn. A picture copied
-    // unscaled is a span a row, so the bands are tall; for the outline the layer clips it to the
-    // bar's antialiased rounded shape, which has several spans a row, so they are as short as for
-    // any antialiased shape.
-    const QRect picture(whole.toPoint(), chrome.image.size());
-    const auto copy = [&] { painter.drawImage(whole, chrome.image); };
-    if (outline)
-        paintInBands(painter, picture, copy);
-    else
-        paintInSpanBands(painter, picture, copy);
+    // Taller than one fill may be on this thread when the whole bar is drawn; a picture copied
+    // unscaled is a span a row, so the bands are tall.
+    paintInSpanBands(painter, QRect(whole.toPoint(), chrome.image.size()),
+                     [&] { painter.drawImage(whole, chrome.image); });
     painter.restore();
     if (withEffects) paintEffects(painter, bar);
 }

@@ -26,17 +26,23 @@ MagnificationStage::Layer::Layer(MagnificationStage* stage, QWidget* source)
 void MagnificationStage::Layer::setTarget(MagnifiedPainter paint, const QRectF& frame,
                                           std::optional<QRectF> clip, double bleed,
                                           std::optional<double> cornerRadius, double opacity, bool banded,
-                                          bool anew) {
+                                          double tolerance) {
+    const auto near = [&](double a, double b) { return std::abs(a - b) <= tolerance; };
+    const bool kept = tolerance >= 0 && near(frame.x(), target_.x()) && near(frame.y(), target_.y()) &&
+                      near(frame.width(), target_.width()) && near(frame.height(), target_.height()) &&
+                      near(bleed, bleed_) && clip == targetClip_ && cornerRadius == cornerRadius_ &&
+                      opacity == opacity_ && banded == banded_;
+    paint_ = std::move(paint);
+    if (kept) return;
+    target_ = frame;
+    targetClip_ = clip;
+    bleed_ = bleed;
     QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
     if (clip) bounds = bounds.intersected(*clip);
     const QRect geometry = bounds.toAlignedRect();
     const QRectF inLayer = frame.translated(-geometry.topLeft());
     std::optional<QRectF> clipInLayer =
         clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
-    const bool same = geometry == this->geometry() && inLayer == frame_ && clipInLayer == clip_ &&
-                      cornerRadius == cornerRadius_ && opacity == opacity_ && banded == banded_;
-    paint_ = std::move(paint);
-    if (same && !anew) return;
     banded_ = banded;
     cornerRadius_ = cornerRadius;
     opacity_ = opacity;
@@ -48,6 +54,7 @@ void MagnificationStage::Layer::setTarget(MagnifiedPainter paint, const QRectF& 
 
 void MagnificationStage::Layer::redraw() {
     stale_ = rect();
+    outlineStale_ = rect();
     drawnWhole_ = true;
     update();
 }
@@ -59,27 +66,20 @@ void MagnificationStage::Layer::repaintFrame(const std::vector<QRectF>& parts) {
 void MagnificationStage::Layer::updateFrame() {
     const QRect inside = frame_.toAlignedRect().intersected(rect());
     stale_ += inside;
+    outlineStale_ += inside;
     update(inside);
 }
 
 void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
     if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
     const bool outline = stage_->isRenderingOutline();
+    const double ratio = devicePixelRatioF();
     if (outline && qobject_cast<const MagnificationSurface*>(source_.data())) {
-        // The outline leaves out what moves inside a surface, which its picture may show: it is drawn
-        // anew for it. Anything else is drawn for the outline as on screen, from its picture brought
-        // up to date now, which the repaint that follows copies as it is.
-        QPainter painter(this);
-        if (cornerRadius_) {
-            QPainterPath rounded;
-            rounded.addRoundedRect(frame_, *cornerRadius_, *cornerRadius_);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(rounded);
-        }
-        paintThing(painter, event->rect());
+        paintOutline(event->region(), ratio);
         return;
     }
-    const double ratio = devicePixelRatioF();
+    // Anything but a surface is drawn for the outline as on screen, from its picture brought up to
+    // date now, which the repaint that follows copies as it is.
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (picture_.size() != pixels || picture_.devicePixelRatio() != ratio) {
         picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -124,6 +124,36 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         if (area.isEmpty()) continue;
         painter.setClipRect(area);
         painter.drawImage(area.topLeft(), picture_,
+                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+}
+
+void MagnificationStage::Layer::paintOutline(const QRegion& shown, double ratio) {
+    // The outline leaves out what moves inside a surface, which its picture may show: the surface is
+    // drawn for it on a picture of its own, its corners masked as on screen, and kept until the
+    // surface changes. A frame of the outline copies it, a rectangle at a time: under the rounded
+    // shape as a clip every fill would have several spans a row, which Qt hands to its pool.
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (outlinePicture_.size() != pixels || outlinePicture_.devicePixelRatio() != ratio) {
+        outlinePicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        outlinePicture_.setDevicePixelRatio(ratio);
+        outlineStale_ = rect();
+    }
+    if (!outlineStale_.isEmpty()) {
+        const QRegion areas = framePaintPieces(std::exchange(outlineStale_, QRegion()));
+        QPainter picture(&outlinePicture_);
+        picture.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& area : areas) picture.fillRect(area, Qt::transparent);
+        picture.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const DrawnOnClear cleared(&outlinePicture_);
+        paintAreas(picture, areas);
+    }
+    QPainter painter(this);
+    for (const QRect& each : shown) {
+        const QRect area = each & rect();
+        if (area.isEmpty()) continue;
+        painter.setClipRect(area);
+        painter.drawImage(area.topLeft(), outlinePicture_,
                           QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     }
 }

@@ -161,6 +161,23 @@ MagnificationStage::MagnificationStage(QWidget* parent) : QWidget(parent), now_(
     connect(poseFrame_, &QTimer::timeout, this, [this] {
         if (model_ && !animation_) placePose();
     });
+    poseRests_ = new QTimer(this);
+    poseRests_->setSingleShot(true);
+    poseRests_->setInterval(int(std::ceil(2 * kFrameSeconds * 1000)));
+    connect(poseRests_, &QTimer::timeout, this, &MagnificationStage::settle);
+}
+
+void MagnificationStage::setPoseRestDelay(int milliseconds) {
+    poseRests_->setInterval(milliseconds);
+}
+
+bool MagnificationStage::isSettling() const {
+    return poseRests_->isActive();
+}
+
+void MagnificationStage::settle() {
+    poseRests_->stop();
+    if (model_ && !animation_) place(Redraw::moved);
 }
 
 MagnificationStage::~MagnificationStage() {
@@ -181,6 +198,7 @@ void MagnificationStage::setModel(DockMagnification* model) {
     painted_ = model_ ? model_->pose() : DockMagnification::Pose{};
     animation_.reset();
     poseFrame_->stop();
+    poseRests_->stop();
     scheduleSync();
 }
 
@@ -404,7 +422,7 @@ void MagnificationStage::walk(QWidget* widget, QPointF origin, Walk& w) {
     visit(widget, origin, Frame{});
 }
 
-void MagnificationStage::place(bool anew) {
+void MagnificationStage::place(Redraw redraw) {
     if (!content_) return;
     const QPointF contentOrigin = content_ == this ? QPointF() : QPointF(content_->mapTo(this, QPoint(0, 0)));
     const bool horizontal = model_ ? model_->isHorizontal() : true;
@@ -424,6 +442,9 @@ void MagnificationStage::place(bool anew) {
     if (!model_) return;
     const auto window = model_->window();
     const double backingScale = window ? window->backingScaleFactor : 1;
+    const double tolerance = redraw == Redraw::all            ? -1
+                             : redraw == Redraw::visiblyMoved ? 0.25 / std::max(backingScale, 1.0)
+                                                              : 0;
     for (const auto& p : placements_) {
         if (!p->source || !p->layer) continue;
         const std::string id = p->id.toStdString();
@@ -463,6 +484,7 @@ void MagnificationStage::place(bool anew) {
                                             model_->growth.anchor, model_->state().iconSize(), horizontal);
                 paint = artwork->painter();
                 bleed = artwork->bleed() * std::max(scale, 1.0);
+                banded = !artwork->isPaintedInOnePass();
                 break;
             }
             case Placement::Kind::indicator: {
@@ -479,7 +501,8 @@ void MagnificationStage::place(bool anew) {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity, banded, anew);
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity, banded,
+                            tolerance);
     }
 }
 
@@ -568,7 +591,8 @@ bool MagnificationStage::isPoseWaiting() const {
 void MagnificationStage::placePose() {
     painted_ = model_->pose();
     posePlacedAt_ = now_();
-    place(false);
+    place(Redraw::visiblyMoved);
+    poseRests_->start();
 }
 
 void MagnificationStage::advanceAnimation() {
@@ -579,16 +603,17 @@ void MagnificationStage::advanceAnimation() {
     }
     const double now = now_();
     const double x = springProgress(std::max(now - animation_->start, 0.0));
-    if (1 - x < 1e-3) {
+    const bool done = 1 - x < 1e-3;
+    if (done) {
         animation_.reset();
         frameTimer_->stop();
         painted_ = model_->pose();
     } else {
         painted_ = blend(animation_->from, model_->pose(), x);
     }
-    // A step of the spring is a frame of the pose too.
+    // A step of the spring is a frame of the pose too; its last places everything exactly.
     posePlacedAt_ = now;
-    place(false);
+    place(done ? Redraw::moved : Redraw::visiblyMoved);
 }
 
 void MagnificationStage::forwardMouse(QMouseEvent* event) {

@@ -245,6 +245,8 @@ void DockFolderWidgetView::resizeEvent(QResizeEvent*) {
 void DockFolderWidgetView::animateScale() {
     const double target = dropTargeted_ ? 1.15 : hovered_ ? 1.1 : 1.0;
     scaleAnimation_->stop();
+    // What does not move is not animated.
+    if (scale_ == target) return;
     scaleAnimation_->setStartValue(scale_);
     scaleAnimation_->setEndValue(target);
     scaleAnimation_->start();

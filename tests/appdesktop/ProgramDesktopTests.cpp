@@ -441,6 +441,33 @@ TEST_F(ProgramOnX, AHomeTooLongForASocketStillHandsOverAndReachesTheBridge) {
     EXPECT_EQ(second.exitCode(), 0) << second.output();
     ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << first.output();
     EXPECT_LT(clock.elapsed(), 5000);
+
+    // The assistants' tool reaches the bridge in its long folder, and the Parley inbox is up beside
+    // the session's: nothing of the run lies in a shared folder.
+    QProcess doctor;
+    doctor.setProcessEnvironment(first.environment());
+    doctor.setProcessChannelMode(QProcess::MergedChannels);
+    doctor.start(WHARFSIDE_MCP_TOOL, {"--app", "v4", "--doctor"});
+    ASSERT_TRUE(doctor.waitForFinished(20000));
+    const std::string report = doctor.readAll().toStdString();
+    EXPECT_EQ(doctor.exitCode(), 0) << report;
+    EXPECT_FALSE(contains(report, "ENAMETOOLONG")) << report;
+    const fs::path inbox = first.runtime() / "parley" / (std::to_string(first.pid()) + ".sock");
+    EXPECT_TRUE(spinUntil([&] { return fs::exists(fs::symlink_status(inbox)); }, 10000)) << first.output();
+
+    // What the runs made goes with them: only the lock stays where the copies meet.
+    first.quit();
+    EXPECT_TRUE(first.endedCleanly()) << first.output();
+    const auto sockets = [&] {
+        std::vector<std::string> found;
+        for (const fs::path& folder : {first.rendezvous(), first.runtime()})
+            for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+                 ++it)
+                if (it->symlink_status().type() == fs::file_type::socket)
+                    found.push_back(it->path().string());
+        return found;
+    };
+    EXPECT_EQ(sockets(), std::vector<std::string>{});
 }
 
 TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
@@ -453,9 +480,8 @@ TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
     for (const auto& entry : fs::directory_iterator(killed.rendezvous() / "Wharfside"))
         if (entry.path().extension() == ".lock") lock = entry.path();
     ASSERT_TRUE(lock) << "the killed copy left its lock";
-    // And its socket, beside the lock or, for a long home, at a short path of its own.
-    EXPECT_TRUE(
-        fs::exists(platform::Paths::reachableSocketPath(fs::path(*lock).replace_extension(".socket"))));
+    // And its socket, beside the lock.
+    EXPECT_TRUE(fs::exists(fs::symlink_status(fs::path(*lock).replace_extension(".socket"))));
 
     Program next(home());
     next.start();

@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
     KeychainService::setSharedKeychain(desktop.keychain);
     AppSettings::shared().setKeychainQuery(
         [](const std::string& account, AppSettings::KeychainAnswer answer) {
-            KeychainService::shared().perform<std::optional<bool>>(
+            KeychainService::shared().perform<platform::KeychainPresence>(
                 [account](const KeychainService& keychain) { return keychain.presence(account); },
                 std::move(answer));
         });

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/StoredNumberRanges.h"
 #include "platform/JsonFwd.h"
 #include "platform/Range.h"
 #include "platform/RawEnum.h"
@@ -68,7 +69,7 @@ struct SpaceAwarenessHiddenItem {
 struct SpaceAwarenessConfiguration {
     Uuid id = Uuid::generate();
     // What the spacing slider offers; stored spacings are held to it.
-    static constexpr Range<double> kIconSpacingRange{0, 16};
+    static constexpr Range<double> kIconSpacingRange = storedNumbers::spacesIconSpacing;
     double iconSpacing = 4.0;
     SpaceAwarenessLeftClickAction leftClickAction = SpaceAwarenessLeftClickAction::moveWindowToFront;
     bool showMinimizedAppOverlay = true;

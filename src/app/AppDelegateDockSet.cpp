@@ -7,6 +7,7 @@
 #include "app/MainThreadWork.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
+#include "dock/window/DockLifecycleService.h"
 #include "model/DockNotifications.h"
 #include "platform/JsonCoding.h"
 #include "platform/MainQueue.h"
@@ -24,6 +25,10 @@ void AppDelegate::removeDock(CustomWindow& window) {
     const std::shared_ptr<CustomWindow> keep = *found;
     c_.scheduler.after(0, [keep] {});
     const Uuid id = window.dockState().id();
+    // The docks beside it on its edge come back toward their own places.
+    const auto edge =
+        window.dockState().mode() == DockMode::fixed ? window.dockState().pinnedEdge() : std::nullopt;
+    const auto screen = window.screen();
     tearDownReplicas(id);
     if (const auto model = dockData_.find(id); model != dockData_.end())
         for (const auto& widget : model->second->widgets()) releaseWidgetRuntime(widget);
@@ -31,6 +36,7 @@ void AppDelegate::removeDock(CustomWindow& window) {
     docks_.erase(std::find_if(docks_.begin(), docks_.end(), isWindow));
     dockData_.erase(id);
     fadeIns_.erase(id);
+    if (edge && screen) c_.dock.lifecycle().settleEdge(nullptr, *edge, *screen);
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockRemoved, nullptr, {{"dockId", id.toString()}});
@@ -106,8 +112,10 @@ void AppDelegate::rebuildDocks(DockDataV5 data) {
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     v4ElementsCache_.clear();
     pending_ = {};
-    // A configuration the user chose ends recovery mode: saves go to the primary file again.
+    // A configuration the user chose ends recovery mode: saves go to the primary file again, and what
+    // a too large layout left out is no longer waited for.
     saves_->persistenceDisabledDueToRecovery = false;
+    heldBack_ = {};
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     applyLoadedDockData(std::move(data));
     registerHotkeysForAllDocks();

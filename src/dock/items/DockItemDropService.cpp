@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -309,10 +310,11 @@ void DockItemDropService::finishTransfer(const Transfer& transfer) {
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {
-    const int answer = alerts_.runModal(DockAlert::destructive(
-        "File Already Exists",
-        "A file named \"" + name + "\" already exists at this location. What would you like to do?",
-        {"Replace", "Keep Both"}));
+    const int answer = alerts_.runModal(
+        DockAlert::destructive("File Already Exists",
+                               "A file named \"" + visibleName(name) +
+                                   "\" already exists at this location. What would you like to do?",
+                               {"Replace", "Keep Both"}));
     if (answer == 0) return NameClashChoice::replace;
     if (answer == 1) return NameClashChoice::keepBoth;
     return NameClashChoice::cancel;

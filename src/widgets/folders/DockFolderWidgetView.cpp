@@ -18,12 +18,12 @@
 #include <cmath>
 
 #include "controls/FrameCaptureView.h"
-#include "controls/VisibleName.h"
 #include "dock/views/IconImage.h"
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
 #include "model/DockState.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/VisibleName.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/folders/DockFolderPanelController.h"
@@ -169,7 +169,7 @@ void DockFolderWidgetView::paintEvent(QPaintEvent*) {
         painter.setPen(dockFolderNameColor(dockState_));
         painter.drawText(
             QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
-            visibleName(QString::fromStdString(dockFolderNameLabelText(widget_.configuration.name))));
+            QString::fromStdString(visibleName(dockFolderNameLabelText(widget_.configuration.name))));
     }
     painter.restore();
     if (dropTargeted_) {

@@ -18,6 +18,7 @@
 #include "model/PerformanceDiagnostics.h"
 #include "platform/BluetoothPermissionManager.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopEntriesCatalogue.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
@@ -336,7 +337,7 @@ void AppDelegate::showManagementWindow(std::optional<Uuid> dock, const std::stri
         };
         context.openMailURL = c_.openMailURL ? c_.openMailURL : [](const std::string& url) {
             const auto failure =
-                platform::openWithSchemeHandler(platform::DesktopEntries::fromEnvironment(), url);
+                platform::openWithSchemeHandler(*platform::DesktopEntriesCatalogue::shared().entries(), url);
             if (failure) appDelegateLog().error("The support mail could not be opened: " + *failure);
             return !failure;
         };

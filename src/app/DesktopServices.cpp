@@ -88,8 +88,12 @@ class DesktopServices::Visibility final : public DockVisibilitySetting {
 class DesktopServices::Icons final : public ItemIcons {
   public:
     explicit Icons(DockContext& context) : context_(context) {}
-    std::optional<QImage> customIcon(const Uuid& id) override {
-        if (CustomIconManager* library = context_.services.customIcons) return library->loadIcon(id);
+    // Never read on the main thread: a picture not in memory is read by the library's readers.
+    std::optional<QImage> customIcon(const Uuid& id) override { return customIconIfLoaded(id, nullptr, {}); }
+    std::optional<QImage> customIconIfLoaded(const Uuid& id, QObject* context,
+                                             std::function<void(QImage)> arrived) override {
+        if (CustomIconManager* library = context_.services.customIcons)
+            return library->iconIfLoaded(id, context, std::move(arrived));
         return std::nullopt;
     }
     std::optional<QImage> workspaceIcon(const std::string& path) override {

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/UnixSocketAddress.h"
 #include "services/SignInLinkReceiver.h"
 
 namespace wharfside {
@@ -114,34 +116,56 @@ SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& argu
 }
 
 fs::path SingleInstance::socketPath() const {
-    // A long home puts the folder past what a socket's address holds.
-    return platform::Paths::reachableSocketPath(*folder_ / (key_ + ".socket"));
+    // In the private folder however long its path: a long one is reached through the folder's
+    // descriptor (UnixSocketAddress), so no short path elsewhere stands in for it.
+    return *folder_ / (key_ + ".socket");
 }
 
 bool SingleInstance::listen() {
-    const QString path = qtPath(socketPath());
+    const fs::path path = socketPath();
     // Holding the lock, a socket file there was left by a copy that died.
-    QLocalServer::removeServer(path);
+    ::unlink(path.c_str());
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0 || platform::bindUnixSocket(descriptor, path) != 0 || ::listen(descriptor, 16) != 0) {
+        const int error = errno;
+        if (descriptor >= 0) ::close(descriptor);
+        instanceLog().error("Later starts cannot reach this copy: " + std::generic_category().message(error));
+        return false;
+    }
+    ::chmod(path.c_str(), 0600);
     server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
+    if (!server_->listen(descriptor)) {
         instanceLog().error("Later starts cannot reach this copy: " + server_->errorString().toStdString());
+        ::close(descriptor);
+        ::unlink(path.c_str());
         server_.reset();
         return false;
     }
+    listening_ = path;
     connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
 }
 
 void SingleInstance::stopListening() {
     server_.reset();
+    // Qt knows the socket by its descriptor only: its file goes here, so the run leaves nothing.
+    if (listening_) ::unlink(std::exchange(listening_, std::nullopt)->c_str());
 }
 
 bool SingleInstance::handOver(const std::vector<std::string>& arguments, Clock::time_point deadline) {
-    QLocalSocket socket;
-    socket.connectToServer(qtPath(socketPath()));
-    if (!socket.waitForConnected(std::min(kConnectMilliseconds, remainingMilliseconds(deadline))))
+    // Connected here, through the folder's descriptor where its path is long, then handed to Qt.
+    // Not waiting: a copy whose queue is full is tried again, as one that does not answer.
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) return false;
+    if (platform::connectUnixSocket(descriptor, socketPath()) != 0) {
+        ::close(descriptor);
         return false;
+    }
+    QLocalSocket socket;
+    if (!socket.setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        return false;
+    }
     socket.write(QByteArray::fromStdString(
         writeJson({{"arguments", arguments}}, {.pretty = false, .escapeSlashes = false}) + "\n"));
     QByteArray reply;

@@ -42,6 +42,8 @@ class SingleInstance : public QObject {
     std::function<void(const std::vector<std::string>& arguments)> onHandover;
     // The process that took the arguments, after `handedOver`.
     qint64 primaryProcess() const { return primaryProcess_; }
+    // Whether this copy holds the profile's lock: no other copy of this home runs.
+    bool isPrimary() const { return lock_ && lock_->isLocked(); }
     // Takes no more hand-overs; the lock is kept until this object ends.
     void stopListening();
 
@@ -51,7 +53,7 @@ class SingleInstance : public QObject {
     static constexpr qint64 kMaximumMessage = 256 * 1024;
 
   private:
-    // Where the copies meet: the socket in the folder, or a short path for it where that is too long.
+    // Where the copies meet: the socket in the folder, however long its path.
     std::filesystem::path socketPath() const;
     bool listen();
     bool handOver(const std::vector<std::string>& arguments, std::chrono::steady_clock::time_point deadline);
@@ -62,6 +64,8 @@ class SingleInstance : public QObject {
     std::string key_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
+    // The socket this copy listens on, removed when it stops.
+    std::optional<std::filesystem::path> listening_;
     qint64 primaryProcess_ = 0;
 };
 

@@ -197,6 +197,18 @@ int main(int argc, char** argv) {
         case SingleInstance::Claim::unguarded:
             break;
     }
+    // What runs of this home that were cut short left behind goes, now that no other copy runs:
+    // the short socket folder of earlier versions, and the shelves' drag copies.
+    if (instance.isPrimary()) {
+        auto leftovers = platform::Paths::sweepShortSocketFolder();
+        if (const auto inboxes = platform::Paths::parleyInboxFolder())
+            for (auto& socket : platform::Paths::removeUnansweredSockets(*inboxes))
+                leftovers.push_back(socket);
+        for (const auto& removed : leftovers)
+            platform::Log("Startup").info("Removed what an earlier run left: " + removed.string());
+        for (const auto& removed : ShelfDragStaging::removeLeftovers(ShelfFiles::standard().supportDirectory))
+            platform::Log("Startup").info("Removed a drag copy an earlier run left: " + removed.string());
+    }
     // Whether this is a first run is read before anything of this run writes the settings.
     DockPersistenceManager::shared().captureInstallState();
 
@@ -225,7 +237,7 @@ int main(int argc, char** argv) {
     KeychainService::setSharedKeychain(desktop.keychain);
     AppSettings::shared().setKeychainQuery(
         [](const std::string& account, AppSettings::KeychainAnswer answer) {
-            KeychainService::shared().perform<std::optional<bool>>(
+            KeychainService::shared().perform<platform::KeychainPresence>(
                 [account](const KeychainService& keychain) { return keychain.presence(account); },
                 std::move(answer));
         });

@@ -25,6 +25,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopEntriesCatalogue.h"
 #include "platform/KeyboardShortcuts.h"
 
 namespace wharfside {
@@ -173,12 +174,12 @@ JSONValue WharfsideMCPAdapter::performNativeAction(const JSONValue::Object& argu
     }
     if (action == "set_folder_opener") {
         const std::string bundle = requiredText(values, "bundle_id");
-        const auto applications = platform::DesktopEntries::fromEnvironment();
-        if (bundle != FolderOpenerPreference::kFinderIdentifier && !applications.find(bundle))
+        const auto applications = platform::DesktopEntriesCatalogue::shared().entries();
+        if (bundle != FolderOpenerPreference::kFinderIdentifier && !applications->find(bundle))
             throw MCPHostError::invalidArgument("Application is not installed");
         if (!c_.appSettings) throw MCPHostError::invalidArgument(kNotReady);
         c_.appSettings->setFolderOpenerPreference(
-            FolderOpenerPreference::forBundleIdentifier(bundle, applications));
+            FolderOpenerPreference::forBundleIdentifier(bundle, *applications));
         return completed(action);
     }
     return runIconAction(action, values);

@@ -225,7 +225,7 @@ std::optional<std::string> takeIncomingIcon(const fs::path& from, const std::str
     if (!fs::is_regular_file(fs::symlink_status(source, error))) return std::nullopt;
     const auto size = fs::file_size(source, error);
     if (error || size > kMaxImportedIconBytes) return std::nullopt;
-    const auto bytes = platform::readWholeFile(source);
+    const auto bytes = platform::readWholeFile(source, static_cast<std::int64_t>(kMaxImportedIconBytes));
     if (!bytes || bytes->size() > kMaxImportedIconBytes) return std::nullopt;
     QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
     QBuffer buffer(&data);

@@ -65,7 +65,12 @@ QImage libraryIcon(const CustomIconManager& icons, const Uuid& id) {
         // The index is a file anyone may have edited: only a plain name inside the folder is read.
         if (entry.filename.empty() || entry.filename.find('/') != std::string::npos || entry.filename == "..")
             return {};
-        return QImage(QString::fromStdString((icons.iconsDirectory() / entry.filename).string()));
+        // A pipe or device in the folder is refused by its kind, unopened.
+        try {
+            return readIconImageFile(icons.iconsDirectory() / entry.filename);
+        } catch (const std::exception&) {
+            return {};
+        }
     }
     return {};
 }

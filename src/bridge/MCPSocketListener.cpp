@@ -20,6 +20,7 @@
 
 #include "bridge/NDJSON.h"
 #include "platform/Log.h"
+#include "platform/UnixSocketAddress.h"
 
 namespace wharfside::bridge {
 
@@ -436,17 +437,16 @@ MCPSocketListener::~MCPSocketListener() {
 
 void MCPSocketListener::start() {
     const std::string& path = configuration_.socketPath;
-    if (path.size() > kMaxSocketPathBytes) throw MCPSocketListenerError::socketPathTooLong(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::socketCreationFailed, errno);
     ::unlink(path.c_str());  // a stale socket of an earlier run
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, path.size());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // A path longer than an address holds is bound through its folder's descriptor; only a name
+    // that does not fit even so is refused.
+    if (platform::bindUnixSocket(fd, path) != 0) {
         const int error = errno;
         ::close(fd);
+        if (error == ENAMETOOLONG) throw MCPSocketListenerError::socketPathTooLong(path);
         throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::bindFailed, error);
     }
     ::chmod(path.c_str(), 0600);

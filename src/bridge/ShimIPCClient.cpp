@@ -14,6 +14,7 @@
 
 #include "bridge/MCPSocketListener.h"
 #include "bridge/NDJSON.h"
+#include "platform/UnixSocketAddress.h"
 #include "platform/Uuid.h"
 
 namespace wharfside::bridge {
@@ -184,20 +185,13 @@ void ShimIPCClient::closeSocket() {
 
 void ShimIPCClient::connectSocket() {
     const std::string& path = configuration_.socketPath;
-    if (path.size() > MCPSocketListener::kMaxSocketPathBytes)
-        throw SocketConnectFailure{ENAMETOOLONG, "Unix socket path is too long"};
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw SocketConnectFailure{errno, systemText(errno)};
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, path.size());
-    int result;
-    do {
-        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    // A long path is reached through its folder's descriptor, where the program bound it.
+    if (platform::connectUnixSocket(fd, path) != 0) {
         const int code = errno;
         ::close(fd);
+        if (code == ENAMETOOLONG) throw SocketConnectFailure{code, "Unix socket path is too long"};
         throw SocketConnectFailure{code, systemText(code)};
     }
     // The descriptor is close-on-exec from its creation; writing to a closed peer fails with EPIPE

@@ -91,9 +91,10 @@ std::filesystem::path defaultDirectory(MCPAppIdentity identity) {
     return platform::Paths::rendezvousFolder() / "WharfsideMCP" / std::string(toRaw(identity));
 }
 
+// In the private folder itself, however long its path: the listener and the tool reach a long one
+// through the folder's descriptor.
 std::filesystem::path socketPathIn(const std::filesystem::path& directory) {
-    return platform::Paths::reachableSocketPath(directory / kSocketFile,
-                                                MCPSocketListener::kMaxSocketPathBytes);
+    return directory / kSocketFile;
 }
 
 struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {

@@ -1,16 +1,14 @@
 #include "WharfsideDesktopEntry.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "DockIntents.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopEntries.h"
+#include "platform/HelperPrograms.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -48,10 +46,8 @@ namespace {
 
 // Whether the file holds exactly the text.
 bool holds(const std::filesystem::path& file, const std::string& text) {
-    std::ifstream current(file, std::ios::binary);
-    std::stringstream held;
-    held << current.rdbuf();
-    return current && held.str() == text;
+    // No more is read than the text holds: a larger file, or one of another kind, is not it.
+    return platform::readWholeFile(file, static_cast<std::int64_t>(text.size())) == text;
 }
 
 // Writes the file atomically with its folder; false, logged, when that fails.
@@ -75,10 +71,16 @@ bool registersProgram(const std::filesystem::path& folder) {
     return entry && entry->value("Type") == "Application" && entry->value("Hidden") != "true";
 }
 
-// The folder's cache of handlers tells the desktop where "wharfside" links open.
+// The folder's cache of handlers tells the desktop where "wharfside" links open. The tool reads
+// every entry of the folder, which may hold a pipe or sit on a hung disk: it gets a deadline, and
+// what it says of other programs' entries goes to the log.
+constexpr int kRefreshDeadlineMilliseconds = 30'000;
+
 void refreshHandlers(const std::filesystem::path& folder) {
     const QString tool = QStandardPaths::findExecutable("update-desktop-database");
-    if (!tool.isEmpty()) QProcess::startDetached(tool, {QString::fromStdString(folder.string())});
+    if (!tool.isEmpty())
+        platform::runHelperProgram(tool.toStdString(), {folder.string()}, "Intents",
+                                   kRefreshDeadlineMilliseconds);
 }
 
 }  // namespace

@@ -202,7 +202,10 @@ AppSettings& AppSettings::shared() {
     // The keychain service plugs its query in through setKeychainQuery once it exists.
     static AppSettings* settings =
         new AppSettings({platform::UserDefaults::standard(), platform::NotificationCenter::shared(),
-                         [](const std::string&, const KeychainAnswer& answer) { answer(false); },
+                         [](const std::string&, const KeychainAnswer& answer) {
+                             // Nothing is known of the keyring until the program plugs it in.
+                             answer(platform::KeychainPresence::unavailable);
+                         },
                          NativeDockManager::shared(), *loginItems.loginItems});
     loginItems.inUse = true;
     return *settings;
@@ -408,32 +411,54 @@ void AppSettings::reapplyNativeDockPreference() {
 
 void AppSettings::markStripeAPIKeyStored(Date at) {
     ++keyQuestion_;
+    stripeAPIKeyPresence_ = platform::KeychainPresence::readable;
     setHasStripeAPIKey(true);
     setStripeAPIKeyLastUpdated(at);
 }
 
 void AppSettings::markStripeAPIKeyRemoved() {
     ++keyQuestion_;
+    stripeAPIKeyPresence_ = platform::KeychainPresence::absent;
     setHasStripeAPIKey(false);
     setStripeAPIKeyLastUpdated(std::nullopt);
 }
 
-void AppSettings::askKeychain(bool forgetDate) {
-    const std::uint64_t question = ++keyQuestion_;
-    if (!keychainContains_) {
-        if (askingQuietly_) hasStripeAPIKey_ = false;
+void AppSettings::setStripeAPIKeyPresence(platform::KeychainPresence presence) {
+    using Presence = platform::KeychainPresence;
+    // Locked is there all the same; a keyring that did not answer tells nothing new.
+    const bool kept = presence == Presence::unavailable ? hasStripeAPIKey_ : presence != Presence::absent;
+    if (askingQuietly_) {
+        stripeAPIKeyPresence_ = presence;
+        hasStripeAPIKey_ = kept;
         return;
     }
-    keychainContains_(kStripeKeychainAccount, [self = QPointer<AppSettings>(this), question,
-                                               forgetDate](std::optional<bool> present) {
-        if (!self || self->keyQuestion_ != question) return;
-        const bool readable = present.value_or(false);
-        if (self->askingQuietly_)
-            self->hasStripeAPIKey_ = readable;
-        else if (readable != self->hasStripeAPIKey_)
-            self->setHasStripeAPIKey(readable);
-        if (forgetDate && present == false) self->setStripeAPIKeyLastUpdated(std::nullopt);
-    });
+    const bool changed = presence != stripeAPIKeyPresence_;
+    stripeAPIKeyPresence_ = presence;
+    if (kept != hasStripeAPIKey_ || changed) setHasStripeAPIKey(kept);
+}
+
+void AppSettings::askKeychain(bool forgetDate, std::function<void()> answered) {
+    const std::uint64_t question = ++keyQuestion_;
+    if (!keychainContains_) {
+        // No keyring at all holds no key.
+        if (askingQuietly_) {
+            hasStripeAPIKey_ = false;
+            stripeAPIKeyPresence_ = platform::KeychainPresence::absent;
+        }
+        if (answered) answered();
+        return;
+    }
+    keychainContains_(kStripeKeychainAccount,
+                      [self = QPointer<AppSettings>(this), question, forgetDate,
+                       answered = std::move(answered)](platform::KeychainPresence presence) {
+                          if (!self) return;
+                          if (self->keyQuestion_ == question) {
+                              self->setStripeAPIKeyPresence(presence);
+                              if (forgetDate && presence == platform::KeychainPresence::absent)
+                                  self->setStripeAPIKeyLastUpdated(std::nullopt);
+                          }
+                          if (answered) answered();
+                      });
 }
 
 void AppSettings::setKeychainQuery(KeychainQuery query) {
@@ -443,8 +468,8 @@ void AppSettings::setKeychainQuery(KeychainQuery query) {
     askingQuietly_ = false;
 }
 
-void AppSettings::refreshStripeAPIKeyState() {
-    askKeychain(true);
+void AppSettings::refreshStripeAPIKeyState(std::function<void()> answered) {
+    askKeychain(true, std::move(answered));
 }
 
 bool AppSettings::isLaunchAtLoginRegistered() const {

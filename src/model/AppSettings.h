@@ -13,6 +13,7 @@
 #include "FolderOpenerPreference.h"
 #include "SettingsOptions.h"
 #include "platform/Date.h"
+#include "platform/Keychain.h"
 #include "platform/Range.h"
 
 namespace wharfside {
@@ -116,9 +117,8 @@ class AppSettings : public QObject {
     static constexpr const char* kSettingsVersionKey = "appSettingsVersion";
     static constexpr std::int64_t kCurrentSettingsVersion = 1;
 
-    // Whether the account's item can be read now: true; false when it has none or the keyring failed;
-    // none when the keyring is locked or did not answer, so the item may be there all the same.
-    using KeychainAnswer = std::function<void(std::optional<bool> present)>;
+    // What the keyring says of the account's item (platform/Keychain.h).
+    using KeychainAnswer = std::function<void(platform::KeychainPresence presence)>;
     // Asks the keyring and gives the answer, at once or later on the main thread; never waits.
     using KeychainQuery = std::function<void(const std::string& account, KeychainAnswer answer)>;
 
@@ -222,7 +222,17 @@ class AppSettings : public QObject {
     double screenCaptureCacheLifespan() const { return screenCaptureCacheLifespan_; }
     double windowPreviewImageScale() const { return windowPreviewImageScale_; }
     const std::map<std::string, std::string>& preferredDockMapping() const { return preferredDockMapping_; }
+    // Whether the key is kept in the keyring: readable now, or there behind a locked keyring. A
+    // keyring that does not answer changes nothing of what was known.
     bool hasStripeAPIKey() const { return hasStripeAPIKey_; }
+    // What the keyring said of the key when last asked; `unavailable` until it answered. Announced as
+    // a change of hasStripeAPIKey.
+    platform::KeychainPresence stripeAPIKeyPresence() const { return stripeAPIKeyPresence_; }
+    // Whether the key may be there: not known to be absent. Widgets then read it, and say why when
+    // they cannot.
+    bool mayHaveStripeAPIKey() const {
+        return hasStripeAPIKey_ || stripeAPIKeyPresence_ != platform::KeychainPresence::absent;
+    }
     const std::optional<Date>& stripeAPIKeyLastUpdated() const { return stripeAPIKeyLastUpdated_; }
 
     // Assigning. A changed list or map is assigned whole.
@@ -362,7 +372,8 @@ class AppSettings : public QObject {
 
     void markStripeAPIKeyStored(Date at);
     void markStripeAPIKeyRemoved();
-    void refreshStripeAPIKeyState();
+    // Asks the keyring again; `answered`, when given, runs once the answer is in (on the main thread).
+    void refreshStripeAPIKeyState(std::function<void()> answered = {});
 
     // Registers (true) or unregisters the application as a login item; reports on standard output.
     void applyLaunchAtLogin(bool enabled);
@@ -418,7 +429,8 @@ class AppSettings : public QObject {
     platform::NotificationCenter& notifications_;
     // Asks whether the key is there and applies the answer, unless the flag was set since; the stored
     // date goes only when `forgetDate` and the keyring said that no item is there.
-    void askKeychain(bool forgetDate);
+    void askKeychain(bool forgetDate, std::function<void()> answered = {});
+    void setStripeAPIKeyPresence(platform::KeychainPresence presence);
     KeychainQuery keychainContains_;
     // Counts the questions and the flag's settings: an answer to an older question is dropped.
     std::uint64_t keyQuestion_ = 0;
@@ -485,6 +497,7 @@ class AppSettings : public QObject {
     double windowPreviewImageScale_ = 1.0;
     std::map<std::string, std::string> preferredDockMapping_;
     bool hasStripeAPIKey_ = false;
+    platform::KeychainPresence stripeAPIKeyPresence_ = platform::KeychainPresence::unavailable;
     std::optional<Date> stripeAPIKeyLastUpdated_;
 };
 

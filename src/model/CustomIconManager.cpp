@@ -11,10 +11,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 
 #include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileReaders.h"
 #include "platform/ImageFiles.h"
 #include "platform/JsonCoding.h"
@@ -86,25 +90,27 @@ std::string CustomIconLibraryItem::displayTitle() const {
     return originalSource.value;
 }
 
-namespace {
-
 // A stored file name is used only as its own last path component: never a way out of the folder.
-bool isPlainName(const std::string& name) {
+bool CustomIconManager::isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos && fs::path(name).filename().string() == name;
 }
 
-enum class IndexState { missing, readable, unreadable };
+namespace {
 
-std::pair<CustomIconLibrary, IndexState> readLibrary(const fs::path& file) {
+constexpr const char* kIndexPendingText = "The icon library is still being read; try again in a moment.";
+
+// The index as the disk holds it, and whether it was there and read. Any thread; blocks on the disk.
+template <class State>
+std::pair<CustomIconLibrary, State> readLibrary(const fs::path& file) {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(file, error))) return {{}, IndexState::missing};
-    const auto text = platform::readWholeFile(file);
-    if (!text) return {{}, IndexState::unreadable};
+    if (!fs::exists(fs::symlink_status(file, error))) return {{}, State::missing};
+    const auto text = platform::readWholeFile(file, CustomIconManager::kMaximumIndexBytes);
+    if (!text) return {{}, State::unreadable};
     try {
-        return {decodeJsonText<CustomIconLibrary>(*text), IndexState::readable};
+        return {decodeJsonText<CustomIconLibrary>(*text), State::readable};
     } catch (const std::exception&) {
-        return {{}, IndexState::unreadable};
+        return {{}, State::unreadable};
     }
 }
 
@@ -115,35 +121,6 @@ std::string loggableAddress(const QUrl& url) {
 }
 
 }  // namespace
-
-QImage readIconImage(QIODevice& device, std::int64_t maxDecodedBytes) {
-    QImageReader reader(&device);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    // A drawing has no pixels of its own: it is rendered as large as a library icon is used.
-    if (const QByteArray format = reader.format(); (format == "svg" || format == "svgz") && size.isValid()) {
-        size = size.scaled(int(CustomIconManager::kTargetIconSize), int(CustomIconManager::kTargetIconSize),
-                           Qt::KeepAspectRatio);
-        reader.setScaledSize(size);
-    }
-    // The header's size decides before any pixel is decoded; formats that do not say are decoded
-    // and measured after.
-    if (size.isValid() && static_cast<std::int64_t>(size.width()) * size.height() * 4 > maxDecodedBytes)
-        return {};
-    QImage image = reader.read();
-    if (image.isNull() || image.sizeInBytes() > maxDecodedBytes) return {};
-    return image;
-}
-
-QImage readIconImageFile(const fs::path& file, std::int64_t maxDecodedBytes) {
-    platform::ReadableFile opened(file);
-    QFile input;
-    if (!input.open(opened.descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw platform::UnreadableFileError(platform::UnreadableFileError::Reason::failed,
-                                            "Cannot read " + file.filename().string());
-    (void)opened.release();
-    return readIconImage(input, maxDecodedBytes);
-}
 
 CustomIconManager::CustomIconManager(fs::path iconsDirectory, const platform::Clock& clock)
     : clock_(clock), iconsDirectory_(std::move(iconsDirectory)), iconCache_(kCacheLimit) {
@@ -169,14 +146,69 @@ CustomIconManager& CustomIconManager::shared() {
 }
 
 void CustomIconManager::loadIndex() {
-    auto [library, state] = readLibrary(libraryURL());
+    // Read where a hung disk holds only its own thread; a disk that answers is waited for, so the
+    // library is there when the first dock is drawn.
+    struct Reading {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<std::pair<CustomIconLibrary, IndexState>> result;
+    };
+    auto reading = std::make_shared<Reading>();
+    const std::uint64_t serial = ++indexSerial_;
+    indexPending_ = true;
+    library_ = {};
+    platform::runDiskQuestion(
+        [reading, file = libraryURL(), serial, alive = std::weak_ptr<bool>(alive_), self = this] {
+            auto read = readLibrary<IndexState>(file);
+            {
+                std::lock_guard lock(reading->mutex);
+                reading->result = read;
+            }
+            reading->done.notify_all();
+            platform::answerOnMainThread([alive, self, serial, read = std::move(read)]() mutable {
+                const auto living = alive.lock();
+                if (living && *living && self->indexPending_ && self->indexSerial_ == serial)
+                    self->indexArrived(std::move(read.first), read.second);
+            });
+        });
+    std::unique_lock lock(reading->mutex);
+    if (reading->done.wait_for(lock, std::chrono::milliseconds(kIndexWaitMilliseconds),
+                               [&] { return reading->result.has_value(); })) {
+        auto [library, state] = std::move(*reading->result);
+        lock.unlock();
+        indexArrived(std::move(library), state);
+        return;
+    }
+    log_.error("The icon library " + libraryURL().string() +
+               " does not answer; custom icons show their stand-ins until it does");
+}
+
+void CustomIconManager::indexArrived(CustomIconLibrary library, IndexState state) {
+    indexPending_ = false;
     library_ = std::move(library);
     unreadableIndex_ = state == IndexState::unreadable;
+    forgetReadings();
+    // Those who asked while it was on its way ask again now.
+    for (auto& [key, waiters] : std::exchange(awaitingIndex_, {})) {
+        const auto id = Uuid::parse(key.toStdString());
+        if (!id) continue;
+        for (auto& waiter : waiters) {
+            if (waiter.hasReceiver && !waiter.receiver) continue;
+            if (const auto image = iconIfLoaded(*id, waiter.receiver, waiter.arrived)) waiter.arrived(*image);
+        }
+    }
 }
 
 void CustomIconManager::reloadLibrary() {
     iconCache_.clear();
     loadIndex();
+}
+
+void CustomIconManager::forgetReadings() {
+    // Readings under way still answer, and are then dropped as stale.
+    ++readingGeneration_;
+    unreadable_.clear();
+    readings_.clear();
 }
 
 // Adding.
@@ -387,6 +419,7 @@ void CustomIconManager::importIconsInBackground(std::vector<fs::path> files,
 
 Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,
                                  const std::optional<std::string>& associatedAppName) {
+    if (indexPending_) throw CustomIconError::saveFailed(kIndexPendingText);
     const Uuid id = Uuid::generate();
     const std::string filename = id.toString() + ".png";
     const fs::path file = iconsDirectory_ / filename;
@@ -434,33 +467,6 @@ Uuid CustomIconManager::saveIcon(const QImage& image, const IconSource& source,
     return id;
 }
 
-// Reading.
-
-std::optional<QImage> CustomIconManager::loadIcon(const Uuid& id) {
-    const QString key = QString::fromStdString(id.toString());
-    if (const QImage* cached = iconCache_.object(key)) return *cached;
-    const auto found = std::find_if(library_.items.begin(), library_.items.end(),
-                                    [&](const auto& item) { return item.id == id; });
-    if (found == library_.items.end()) {
-        log_.error("Icon not found in library: " + id.toString());
-        return std::nullopt;
-    }
-    QImage image;
-    if (isPlainName(found->filename)) {
-        QFile input(QString::fromStdString((iconsDirectory_ / found->filename).string()));
-        if (input.open(QIODevice::ReadOnly)) image = readIconImage(input);
-    }
-    if (image.isNull()) {
-        log_.error("Failed to load icon file: " + found->filename);
-        return std::nullopt;
-    }
-    // The file holds pixels only; the recorded width gives its size in points.
-    if (found->width > 0 && image.width() > found->width)
-        image.setDevicePixelRatio(static_cast<double>(image.width()) / static_cast<double>(found->width));
-    iconCache_.insert(key, new QImage(image));
-    return image;
-}
-
 std::vector<CustomIconLibraryItem> CustomIconManager::allIcons(
     const std::optional<std::string>& prioritizing) const {
     auto items = library_.items;
@@ -505,6 +511,7 @@ bool CustomIconManager::deleteIcon(const Uuid& id) {
     library_.items.erase(found);
     saveLibrary();
     iconCache_.remove(QString::fromStdString(id.toString()));
+    unreadable_.erase(QString::fromStdString(id.toString()));
     log_.info("Icon deleted: " + id.toString());
     return true;
 }
@@ -520,6 +527,8 @@ bool CustomIconManager::renameIcon(const Uuid& id, const std::string& name) {
 }
 
 void CustomIconManager::writeLibrary() {
+    // The index on disk lists icons this library has not heard of yet: it is not written over.
+    if (indexPending_) throw std::runtime_error(kIndexPendingText);
     const fs::path index = libraryURL();
     // An index that did not read holds the entries of every icon in the folder: it is kept beside
     // the new one, never written over.
@@ -531,7 +540,7 @@ void CustomIconManager::writeLibrary() {
         unreadableIndex_ = false;
     }
     platform::writeFileAtomically(index, writeJson(encodeJson(library_), {.pretty = true}));
-    const auto written = platform::readWholeFile(index);
+    const auto written = platform::readWholeFile(index, kMaximumIndexBytes);
     if (!written) throw std::runtime_error("The icon library could not be read back");
     (void)decodeJsonText<CustomIconLibrary>(*written);
 }

@@ -2,12 +2,15 @@
 
 #include <QCache>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -187,8 +190,25 @@ class CustomIconManager {
     Uuid saveIcon(const QImage& image, const IconSource& source,
                   const std::optional<std::string>& associatedAppName = std::nullopt);
     // The icon's picture, from memory or its file; none (logged) for an unknown icon or a file that
-    // does not read.
+    // does not read. Reads the file on the calling thread, where a hung disk stops it: windows and
+    // views ask `iconIfLoaded`.
     std::optional<QImage> loadIcon(const Uuid& id);
+    // The icon's picture when it is in memory, at once. Else none, and its file is read and decoded
+    // away from the main thread: `arrived` gets the picture then, not when the file does not read.
+    // A file that did not read, or is still being read after `kReadDeadlineMilliseconds`, is not
+    // asked again until the library changes; a file is read once however many ask meanwhile.
+    // Nothing is called once `context` is gone (none: the picture only enters memory). Main thread.
+    static constexpr int kReadDeadlineMilliseconds = 2000;
+    std::optional<QImage> iconIfLoaded(const Uuid& id, QObject* context = nullptr,
+                                       std::function<void(QImage)> arrived = {});
+    // The index is read on a thread of its own; a start waits this long for it, after which the
+    // library is empty, and refuses changes, until the index comes.
+    static constexpr int kIndexWaitMilliseconds = 500;
+    bool isIndexPending() const { return indexPending_; }
+    // What "library.json" and an icon's file may hold: a library sized for hundreds of icons, and a
+    // picture of at most 1024 pixels a side. Larger files are refused by their size, unread.
+    static constexpr std::int64_t kMaximumIndexBytes = 8 * 1024 * 1024;
+    static constexpr std::int64_t kMaximumIconFileBytes = 16 * 1024 * 1024;
 
     // Every icon, newest first, those recorded for the application (exact name) before the others;
     // icons added at the same moment keep their library order.
@@ -214,7 +234,13 @@ class CustomIconManager {
     void setDownloadTimeoutForTesting(int milliseconds) { downloadTimeout_ = milliseconds; }
 
   private:
+    // A stored file name is used only as its own last path component: never a way out of the folder.
+    static bool isPlainName(const std::string& name);
+    enum class IndexState { missing, readable, unreadable };
     void loadIndex();
+    void indexArrived(CustomIconLibrary library, IndexState state);
+    void pictureArrived(const QString& key, std::uint64_t generation, QImage image);
+    void forgetReadings();
     void finishDownload(const std::string& address, const std::optional<std::string>& associatedAppName,
                         const std::function<void(CustomIconOutcome)>& completion,
                         std::optional<platform::PartialFile> body, const std::string& failure);
@@ -224,6 +250,20 @@ class CustomIconManager {
     CustomIconLibrary library_;
     // The index on disk did not read: it is moved aside before the next write.
     bool unreadableIndex_ = false;
+    // The index has not answered yet: nothing may be written over it.
+    bool indexPending_ = false;
+    std::uint64_t indexSerial_ = 0;
+    // The pictures being read, with who waits for each, and those that did not read; both are
+    // forgotten when the library changes (`readingGeneration_`).
+    struct Waiter {
+        QPointer<QObject> receiver;
+        bool hasReceiver = false;
+        std::function<void(QImage)> arrived;
+    };
+    std::map<QString, std::vector<Waiter>> readings_;
+    std::map<QString, std::vector<Waiter>> awaitingIndex_;
+    std::set<QString> unreadable_;
+    std::uint64_t readingGeneration_ = 0;
     QCache<QString, QImage> iconCache_;
     platform::Log log_{"CustomIcons"};
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/StoredNumberRanges.h"
 #include "platform/JsonFwd.h"
 #include "platform/Range.h"
 
@@ -8,8 +9,8 @@ namespace wharfside {
 // A dock's icon magnification as the user set it, its numbers within the ranges the properties page
 // offers (stored ones are held to them when read).
 struct DockMagnificationSettings {
-    static constexpr Range<double> kMaxScaleRange{1, 4};
-    static constexpr Range<double> kFalloffRadiusRange{1, 400};
+    static constexpr Range<double> kMaxScaleRange = storedNumbers::dockMagnificationScale;
+    static constexpr Range<double> kFalloffRadiusRange = storedNumbers::dockMagnificationReach;
 
     bool enabled = false;
     double maxScale = 1.5;

@@ -133,7 +133,7 @@ fs::path standardized(const fs::path& path) {
 }
 
 std::optional<std::string> readBytes(const fs::path& path) {
-    return platform::readWholeFile(path);
+    return platform::readWholeFile(path, DockPersistenceManager::kMaximumFileBytes);
 }
 
 std::string errorText(const std::exception& error) {
@@ -195,7 +195,7 @@ void DockConfigurationBackupService::ensureBackupDirectory() const {
 
 std::optional<fs::path> DockConfigurationBackupService::createBackup(const fs::path& source,
                                                                      bool replaceExisting) const {
-    const auto bytes = platform::readWholeFile(source);
+    const auto bytes = platform::readWholeFile(source, DockPersistenceManager::kMaximumFileBytes);
     if (!bytes) return std::nullopt;
     ensureBackupDirectory();
     const auto destination = backupURL(clock_.now());
@@ -386,16 +386,14 @@ DockDataV5 DockPersistenceManager::loadDockData() const {
     if (fileExists(fileURL_)) {
         std::string description;
         try {
-            auto bytes = readBytes(fileURL_);
-            if (!bytes)
-                throw PersistenceError::fileSystemError("The file " + fileURL_.string() +
-                                                        " could not be read.");
+            // Why it does not read (a pipe, a file far too large) is what the alert tells.
+            std::string bytes = platform::readFileWithin(fileURL_, kMaximumFileBytes);
             int version = 0;
-            auto data = decodeConfiguration(*bytes, &version);
+            auto data = decodeConfiguration(bytes, &version);
             // A file of an earlier version is written again in the current one at the next save; an
             // empty one on an existing install gives way to a backup.
             if (version == DockDataV5{}.version && (!existingInstall || !data.docks.empty()))
-                lastEncoded_ = Encoded{data, std::move(*bytes)};
+                lastEncoded_ = Encoded{data, std::move(bytes)};
             return recoverFromZeroDockPrimary(std::move(data), existingInstall);
         } catch (const PersistenceError& error) {
             // The zero-dock guard's own verdict is final.

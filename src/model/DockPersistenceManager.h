@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ class DockPersistenceManager {
     static constexpr const char* kEmergencyCopyKey = "com.wharfSide.emergencyDockState.v1";
     static constexpr int kBackupMaxAgeDays = 7;
     static constexpr int kBackupMaxCount = 80;
+    // The largest layout within its bounds (model/DockLayoutBounds.h) is a few megabytes written; a
+    // dock file, backup or emergency copy far past that is no layout of ours and is refused by its
+    // size, unread, so that it cannot take a start's memory.
+    static constexpr std::int64_t kMaximumFileBytes = 64 * 1024 * 1024;
 
     const std::filesystem::path& supportDirectoryURL() const { return supportDirectory_; }
     const std::filesystem::path& fileURL() const { return fileURL_; }

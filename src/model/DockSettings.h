@@ -8,6 +8,7 @@
 #include "DockMagnificationSettings.h"
 #include "DockOptions.h"
 #include "ScreenAssignment.h"
+#include "model/StoredNumberRanges.h"
 #include "platform/Color.h"
 #include "platform/Geometry.h"
 #include "platform/Range.h"
@@ -15,8 +16,8 @@
 namespace wharfside {
 
 // The ranges the properties page offers for a dock's numbers; stored ones are held to them when read.
-inline constexpr Range<double> kDockBackgroundOpacityRange{0, 1};
-inline constexpr Range<double> kDockBorderWidthRange{0.5, 10};
+inline constexpr Range<double> kDockBackgroundOpacityRange = storedNumbers::dockBackgroundOpacity;
+inline constexpr Range<double> kDockBorderWidthRange = storedNumbers::dockBorderWidth;
 
 // The settings a dock keeps: name, type, setter (on `DockState`), default. `hideOnWindowHover` is kept
 // apart because its write has an observer.

@@ -8,17 +8,18 @@
 #include <limits>
 
 #include "HashCombine.h"
+#include "StoredNumberRanges.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
 
 double FolderBrowserSettings::clampedIconSize() const {
     if (!std::isfinite(iconSize)) return 48.0;
-    return std::clamp(iconSize, 24.0, 96.0);
+    return storedNumbers::folderBrowserIconSize.clamp(iconSize);
 }
 
 std::int64_t FolderBrowserSettings::clampedColumns() const {
-    return std::clamp<std::int64_t>(columns, 3, 8);
+    return storedNumbers::folderBrowserColumns.clamp(columns);
 }
 
 int localizedStandardCompare(std::string_view a, std::string_view b) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopEntriesCatalogue.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 
@@ -44,7 +45,8 @@ void reportLater(FolderOpeningRouter::Completion done, FolderOpeningRouter::Fail
 FolderOpeningRouter::FolderOpeningRouter()
     : FolderOpeningRouter(
           [](const FolderOpenerPreference& preference) {
-              return preference.resolvedApplicationURL(platform::DesktopEntries::fromEnvironment());
+              return preference.resolvedApplicationURL(
+                  *platform::DesktopEntriesCatalogue::shared().entries());
           },
           &FolderOpeningRouter::defaultOpenInFinder, &FolderOpeningRouter::defaultOpenWithApplication) {}
 
@@ -83,8 +85,8 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
 }
 
 void FolderOpeningRouter::defaultOpenInFinder(const std::filesystem::path& folder, Completion done) {
-    openInFileManager(folder, platform::DesktopEntries::fromEnvironment(), "xdg-open", kOpenerVerdictSeconds,
-                      std::move(done));
+    openInFileManager(folder, *platform::DesktopEntriesCatalogue::shared().entries(), "xdg-open",
+                      kOpenerVerdictSeconds, std::move(done));
 }
 
 void FolderOpeningRouter::openInFileManager(const std::filesystem::path& folder,

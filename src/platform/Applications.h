@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DesktopEntries.h"
+
 namespace wharfside::platform {
 
 // An application installed through a desktop entry.
@@ -94,6 +96,12 @@ class Applications : public QObject {
     // (invalidCommand when the file is no application entry).
     virtual std::vector<int> launchFile(const std::filesystem::path& entryFile,
                                         const std::vector<std::string>& targets = {}) = 0;
+    // The same with an entry already read (away from the main thread, where its file may hang);
+    // by default its file is started as `launchFile` starts one.
+    virtual std::vector<int> launchEntry(const DesktopEntry& entry,
+                                         const std::vector<std::string>& targets = {}) {
+        return launchFile(entry.file, targets);
+    }
     // Minimises the application's windows; false when it has none.
     virtual bool hide(int pid) = 0;
     // Signals the process to end: SIGTERM, or SIGKILL when forced. False when it is not running.

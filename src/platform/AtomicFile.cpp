@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 #include <system_error>
 
 #include "platform/ReadableFile.h"
@@ -117,9 +116,13 @@ std::vector<std::filesystem::path> removeLeftoverTemporaryFiles(
     return leftovers;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+std::string readFileWithin(const std::filesystem::path& path, std::int64_t limit) {
+    return ReadableFile(path).readAll(limit);
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::int64_t limit) {
     try {
-        return ReadableFile(path).readAll(std::numeric_limits<std::int64_t>::max());
+        return readFileWithin(path, limit);
     } catch (const UnreadableFileError&) {
         return std::nullopt;
     }

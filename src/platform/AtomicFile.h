@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,8 +26,17 @@ std::optional<std::filesystem::path> writeTarget(const std::filesystem::path& pa
 std::vector<std::filesystem::path> removeLeftoverTemporaryFiles(
     const std::filesystem::path& folder, const std::function<bool(std::string_view name)>& isTarget);
 
-// The whole file, or nothing when it is not a regular file or cannot be read.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+// What a file read whole may hold when its reader names no bound of its own: a file past it is
+// refused by its size, unread, so that no file can make the program hold more than this.
+inline constexpr std::int64_t kDefaultReadLimit = 64 * 1024 * 1024;
+
+// The whole file, or nothing when it is not a regular file (a pipe, socket or device is refused by
+// its kind, unopened), holds more than `limit` bytes or cannot be read. Any thread; blocks on the
+// disk.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path,
+                                         std::int64_t limit = kDefaultReadLimit);
+// The same, saying why: throws UnreadableFileError (platform/ReadableFile.h).
+std::string readFileWithin(const std::filesystem::path& path, std::int64_t limit);
 
 // Renames the file to its name followed by the suffix (and "-1", "-2", ... when that is taken), so an
 // unreadable file is kept, never overwritten. Gives the new path, or nothing when it could not move.

@@ -160,7 +160,7 @@ bool DesktopEntry::handles(const std::string& mimeType) const {
 }
 
 std::optional<DesktopEntry> readDesktopEntryFile(const std::filesystem::path& file, std::string id) {
-    const auto text = readWholeFile(file);
+    const auto text = readWholeFile(file, kMaximumDesktopEntryBytes);
     if (!text) return std::nullopt;
     return parseDesktopEntry(*text, file, std::move(id));
 }
@@ -232,7 +232,7 @@ std::vector<DesktopEntry> DesktopEntries::applicationsFor(const std::string& mim
 
 std::optional<DesktopEntry> DesktopEntries::defaultApplicationFor(const std::string& mimeType) const {
     for (const auto& list : mimeappsLists_) {
-        const auto text = readWholeFile(list);
+        const auto text = readWholeFile(list, kMaximumDesktopEntryBytes);
         if (!text) continue;
         const auto defaults = readGroup(*text, "Default Applications");
         auto it = defaults.find(mimeType);
@@ -262,12 +262,14 @@ std::optional<std::vector<std::string>> launchArguments(const DesktopEntry& entr
 std::optional<std::string> openWithSchemeHandler(const DesktopEntries& applications, const std::string& url) {
     const auto colon = url.find(':');
     if (colon == std::string::npos || colon == 0) return "The address has no scheme";
-    const std::string type = "x-scheme-handler/" + QString::fromStdString(url.substr(0, colon)).toLower().toStdString();
+    const std::string type =
+        "x-scheme-handler/" + QString::fromStdString(url.substr(0, colon)).toLower().toStdString();
     const auto handler = applications.defaultApplicationFor(type);
     if (!handler) return "No application is set up to open " + url.substr(0, colon) + " addresses";
     try {
         auto commands = execCommands(*handler, {url});
-        if (commands.size() != 1) return "The application " + handler->file.string() + " has no usable command line";
+        if (commands.size() != 1)
+            return "The application " + handler->file.string() + " has no usable command line";
         auto arguments = std::move(commands.front());
         if (!execNamesTargets(*handler)) arguments.push_back(url);
         return launchDetached(arguments);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -23,8 +24,12 @@ struct DesktopEntry {
     bool handles(const std::string& mimeType) const;
 };
 
-// Reads a desktop entry file; nothing when it cannot be read or has no [Desktop Entry] group.
-// The ID defaults to the file's name.
+// What a desktop entry or mimeapps.list may hold: the largest, with every translation, are tens of
+// kilobytes. A file past it is no entry and is refused by its size, unread.
+inline constexpr std::int64_t kMaximumDesktopEntryBytes = 1024 * 1024;
+
+// Reads a desktop entry file; nothing when it cannot be read, is not a regular file, is larger than
+// an entry can be or has no [Desktop Entry] group. The ID defaults to the file's name.
 std::optional<DesktopEntry> readDesktopEntryFile(const std::filesystem::path& file, std::string id = {});
 // The same reading of a text already read from `file`.
 std::optional<DesktopEntry> parseDesktopEntry(const std::string& text, const std::filesystem::path& file,

@@ -42,9 +42,10 @@ void reportQuotedCode(const DesktopEntry& entry) {
         const std::lock_guard lock(mutex);
         if (!reported.insert(entry.file.string() + '\n' + entry.id).second) return;
     }
+    // Another program's entry, which this run's user cannot mend: a notice of the log, not an error.
     static const Log log("com.wharfSide", "Applications");
-    log.error("The Exec line of " + entry.id +
-              " has a field code inside quotes; it is passed on as text, not replaced");
+    log.notice("The Exec line of " + entry.id +
+               " has a field code inside quotes; it is passed on as text, not replaced");
 }
 
 std::vector<ExecArgument> splitExec(const DesktopEntry& entry, std::string_view exec) {

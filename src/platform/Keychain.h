@@ -24,6 +24,12 @@ class KeychainFailure : public std::runtime_error {
     Kind kind_;
 };
 
+// What the keyring says of an account's item: there and readable now; there, but locked until its
+// user opens the keyring; not there; or nothing known, the keyring having failed or not answered in
+// time (it may answer later). Only `absent` means there is no item; a call that could not be made at
+// all gives the first, `unavailable`.
+enum class KeychainPresence { unavailable, readable, locked, absent };
+
 // The application's short secrets in the desktop's keyring: one generic password per account name,
 // its data as bytes. Every call blocks until the keyring answered and throws KeychainFailure when it
 // could not; a missing item is no failure. Only `unlock` asks the user anything, and only where

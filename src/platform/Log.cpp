@@ -167,7 +167,7 @@ void setLogConsoleLevel(LogLevel level) {
     registry().logger->set_level(spdlogLevel(level));
 }
 
-void Log::startFileLogging(const std::filesystem::path& folder) {
+bool Log::startFileLogging(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     // The log is the user's own: what it records of names, paths and peers is no one else's to read.
@@ -180,13 +180,25 @@ void Log::startFileLogging(const std::filesystem::path& folder) {
     privateFile.after_open = [](const spdlog::filename_t&, std::FILE* stream) {
         ::fchmod(::fileno(stream), S_IRUSR | S_IWUSR);
     };
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-        (folder / "wharfside.log").string(), 5 * 1024 * 1024, 3, false, privateFile);
+    std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> sink;
+    try {
+        sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((folder / "wharfside.log").string(),
+                                                                      5 * 1024 * 1024, 3, false, privateFile);
+    } catch (const std::exception& error) {
+        // A folder that cannot be written (read-only, a file in its place) leaves the program
+        // running with the terminal's log alone, which says so once.
+        const std::string reason = ec ? ec.message() : std::string(error.what());
+        Log(std::string(kSubsystem), "Log")
+            .error("No log file: " + folder.string() + " cannot be written (" + reason +
+                   "); this run logs to the terminal only");
+        return false;
+    }
     auto file = std::make_shared<spdlog::logger>("wharfside-file", std::move(sink));
     file->set_pattern("%v");
     file->set_level(spdlog::level::debug);
     file->flush_on(spdlog::level::info);
     std::atomic_store(&registry().fileLogger, std::move(file));
+    return true;
 }
 
 std::size_t Log::addObserver(Observer observer) {

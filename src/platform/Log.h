@@ -46,7 +46,9 @@ class Log {
     const std::string& category() const { return category_; }
 
     // Adds the rotating file "wharfside.log" in the given folder. Called once by the application.
-    static void startFileLogging(const std::filesystem::path& folder);
+    // False, said once as an error, when the folder cannot be written: lines then reach the
+    // terminal's log and the observers only.
+    static bool startFileLogging(const std::filesystem::path& folder);
 
     using Observer = std::function<void(const LogRecord&)>;
     static std::size_t addObserver(Observer observer);

@@ -18,6 +18,7 @@
 #include "platform/InboxConnectionReader.h"
 #include "platform/Log.h"
 #include "platform/SocketHolders.h"
+#include "platform/UnixSocketAddress.h"
 
 namespace wharfside::platform {
 
@@ -30,15 +31,6 @@ const Log& inboxLog() {
     return log;
 }
 
-std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.empty() || text.size() >= sizeof address.sun_path) return std::nullopt;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return address;
-}
-
 [[noreturn]] void failWith(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
 }
@@ -46,15 +38,10 @@ std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
 // A connection to the socket, made within the client's time; -1 with errno set when none could be
 // made.
 int connectTo(const std::filesystem::path& socket) {
-    const auto address = socketAddress(socket);
-    if (!address) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0) return -1;
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
-        return descriptor;
+    // A long folder is reached through its descriptor (UnixSocketAddress).
+    if (connectUnixSocket(descriptor, socket) == 0) return descriptor;
     int failure = errno;
     // A listener whose queue is full makes the connection wait.
     if (failure == EAGAIN || failure == EINPROGRESS) {
@@ -135,8 +122,6 @@ struct MessageInbox::Connection {
 
 MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObject* parent)
     : QObject(parent), path_(std::move(socket)), handler_(std::move(handler)) {
-    const auto address = socketAddress(path_);
-    if (!address) failWith(ENAMETOOLONG, "Inbox path " + path_.string());
     struct stat folder {};
     if (::lstat(path_.parent_path().c_str(), &folder) != 0)
         failWith(errno, "Inbox folder " + path_.parent_path().string());
@@ -147,8 +132,7 @@ MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObjec
     // Only a socket may be replaced: whatever else is there stays.
     struct stat existing {};
     if (::lstat(path_.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path_.c_str());
-    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        ::listen(listener_, kMaximumConnections) != 0) {
+    if (bindUnixSocket(listener_, path_) != 0 || ::listen(listener_, kMaximumConnections) != 0) {
         const int error = errno;
         ::close(listener_);
         failWith(error, "Inbox " + path_.string());

@@ -2,15 +2,17 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+
+#include "platform/UnixSocketAddress.h"
 
 namespace wharfside::platform::Paths {
 
@@ -101,28 +103,6 @@ void createPrivateDirectories(const std::filesystem::path& folder) {
     }
 }
 
-namespace {
-
-// "<hash of wanted><suffix>" in this user's short private folder "<shortRoot>/wharfside-<uid>", or
-// none when that folder cannot be had. Not in the runtime folder nor $TMPDIR: either may be long,
-// and a program started with a bare environment must find the same name.
-std::optional<std::filesystem::path> shortPrivateName(const std::filesystem::path& wanted, const char* suffix,
-                                                      const std::filesystem::path& shortRoot) {
-    const auto folder = privateFolderAt(shortRoot / ("wharfside-" + std::to_string(::getuid())));
-    if (!folder) return std::nullopt;
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(wanted.native()), QCryptographicHash::Sha256);
-    return *folder / (digest.toHex().left(24).toStdString() + suffix);
-}
-
-}  // namespace
-
-std::filesystem::path reachableSocketPath(const std::filesystem::path& wanted, std::size_t limit,
-                                          const std::filesystem::path& shortRoot) {
-    if (wanted.native().size() <= limit) return wanted;
-    return shortPrivateName(wanted, ".sock", shortRoot).value_or(wanted);
-}
-
 std::optional<std::filesystem::path> privateFolderAt(const std::filesystem::path& folder) {
     try {
         createPrivateDirectories(folder);
@@ -144,13 +124,74 @@ std::optional<std::filesystem::path> privateRuntimeFolder() {
 }
 
 std::optional<std::filesystem::path> parleyInboxFolder() {
-    const auto folder = privateFolder("parley");
-    // Its inboxes are sockets, "<pid>.sock": a runtime folder too long for their addresses has the
-    // session's applications meet in a short folder named after it instead.
-    constexpr std::size_t kLongestInboxName = 16;
-    if (!folder || folder->native().size() + 1 + kLongestInboxName <= kMaximumSocketPathBytes) return folder;
-    const auto shortFolder = shortPrivateName(*folder, "-parley", "/tmp");
-    return shortFolder ? privateFolderAt(*shortFolder) : folder;
+    return privateFolder("parley");
+}
+
+namespace {
+
+// Whether a process listens on the socket now; a refused or missing one is a leftover.
+bool isListenedOn(const std::filesystem::path& socket) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) return true;
+    const bool listened = connectUnixSocket(descriptor, socket) == 0 || errno == EAGAIN;
+    ::close(descriptor);
+    return listened;
+}
+
+// Removes the sockets nobody listens on in the folder; how many entries stay.
+std::size_t removeSocketsOfEndedRuns(const std::filesystem::path& folder,
+                                     std::vector<std::filesystem::path>& removed) {
+    std::size_t kept = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto status = it->symlink_status(error);
+        if (status.type() == std::filesystem::file_type::socket && !isListenedOn(it->path()) &&
+            ::unlink(it->path().c_str()) == 0)
+            removed.push_back(it->path());
+        else
+            ++kept;
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> removeUnansweredSockets(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> removed;
+    removeSocketsOfEndedRuns(folder, removed);
+    return removed;
+}
+
+std::vector<std::filesystem::path> sweepShortSocketFolder(const std::filesystem::path& shortRoot) {
+    std::vector<std::filesystem::path> removed;
+    const auto folder = shortRoot / ("wharfside-" + std::to_string(::getuid()));
+    struct stat info {};
+    // Only a real folder of this user's: a link or another user's folder is not ours to empty.
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return removed;
+    std::size_t kept = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const auto status = it->symlink_status(error);
+        if (status.type() == std::filesystem::file_type::socket) {
+            if (!isListenedOn(it->path()) && ::unlink(it->path().c_str()) == 0)
+                removed.push_back(it->path());
+            else
+                ++kept;
+        } else if (status.type() == std::filesystem::file_type::directory &&
+                   it->path().native().ends_with("-parley")) {
+            if (removeSocketsOfEndedRuns(it->path(), removed) == 0 && ::rmdir(it->path().c_str()) == 0)
+                removed.push_back(it->path());
+            else
+                ++kept;
+        } else {
+            ++kept;
+        }
+    }
+    if (kept == 0 && ::rmdir(folder.c_str()) == 0) removed.push_back(folder);
+    return removed;
 }
 
 std::filesystem::path applicationSupport() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace wharfside::platform::Paths {
 
@@ -35,19 +36,18 @@ void createPrivateDirectories(const std::filesystem::path& folder);
 // The folder made as above, then checked to be a folder of this user (not a link) and set to 0700.
 // Nothing when it cannot be had.
 std::optional<std::filesystem::path> privateFolderAt(const std::filesystem::path& folder);
-// A Unix socket's path holds at most this many bytes (the address's 108, less its closing zero).
-inline constexpr std::size_t kMaximumSocketPathBytes = 107;
-// Where to bind or reach the socket `wanted`: the path itself when it has at most `limit` bytes,
-// else a short one of this user's only, decided by `wanted` and the user alone (so every program
-// that asks for one path gets the same): "<hash>.sock" in "/tmp/wharfside-<uid>", made 0700 and
-// checked to be ours. `wanted` itself when that folder cannot be had.
-std::filesystem::path reachableSocketPath(const std::filesystem::path& wanted,
-                                          std::size_t limit = kMaximumSocketPathBytes,
-                                          const std::filesystem::path& shortRoot = "/tmp");
 // Where the Parley applications of this user keep their inboxes: "parley" beside the folder above,
-// by the same rules; where that is too long for the inboxes' socket addresses, a short folder of
-// this user's named after it, as for reachableSocketPath.
+// by the same rules. Its path may be longer than a socket's address holds: the inboxes are bound and
+// reached through its descriptor (platform/UnixSocketAddress.h).
 std::optional<std::filesystem::path> parleyInboxFolder();
+// Earlier versions met in "<shortRoot>/wharfside-<uid>" where a runtime path was long: that folder, when
+// it is this user's own, loses what runs that ended left there (sockets nobody listens on, inbox
+// folders holding only such), and goes when nothing else is left. Another user's, or a link, is
+// left alone. The paths removed.
+std::vector<std::filesystem::path> sweepShortSocketFolder(const std::filesystem::path& shortRoot = "/tmp");
+// Removes the sockets in the folder that nobody listens on (those of runs that were cut short);
+// the paths removed.
+std::vector<std::filesystem::path> removeUnansweredSockets(const std::filesystem::path& folder);
 
 // The application's own folders: "Wharfside" under the data, config and state homes.
 std::filesystem::path applicationSupport();

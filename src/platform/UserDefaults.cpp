@@ -20,6 +20,7 @@
 #include "DecodeError.h"
 #include "Log.h"
 #include "Paths.h"
+#include "ReadableFile.h"
 
 namespace wharfside::platform {
 
@@ -180,7 +181,13 @@ void UserDefaults::load(bool again) {
         values_ = Json::object();
         return;
     }
-    auto text = readWholeFile(file_);
+    std::optional<std::string> text;
+    std::string unread;
+    try {
+        text = readFileWithin(file_, kMaximumFileBytes);
+    } catch (const UnreadableFileError& error) {
+        unread = error.what();
+    }
     // There but unreadable: kept aside rather than written over later, and the settings start empty.
     // Read again, it is another process's file as it is now, perhaps half written: it stays.
     const auto keepAside = [this, again](const std::string& suffix, const std::string& reason) {
@@ -197,7 +204,7 @@ void UserDefaults::load(bool again) {
         if (!loadFailure_) loadFailure_ = LoadFailure{file_, aside, reason};
         values_ = Json::object();
     };
-    if (!text) return keepAside(".unreadable-", "");
+    if (!text) return keepAside(".unreadable-", unread);
     try {
         Json parsed = parseJson(*text);
         if (!parsed.is_object()) throw DecodeError::typeMismatch({}, "Dictionary");
@@ -382,7 +389,7 @@ std::optional<Bytes> UserDefaults::data(const std::string& key) const {
     auto v = raw(key);
     if (!v) return std::nullopt;
     if (refersToSideFile(key, *v)) {
-        auto bytes = readWholeFile(*sideFile(key));
+        auto bytes = readWholeFile(*sideFile(key), kMaximumSideFileBytes);
         if (!bytes) return std::nullopt;
         return bytesFromString(*bytes);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,11 @@ class UserDefaults {
     std::optional<std::filesystem::path> sideFile(const std::string& key) const;
 
     static constexpr std::size_t kSideFileThreshold = 32 * 1024;
+    // What the files may hold when read: large data lives in side files, so the settings file is
+    // small; a side file holds at most a copy of the dock file. Past these a file is refused by its
+    // size, unread.
+    static constexpr std::int64_t kMaximumFileBytes = 16 * 1024 * 1024;
+    static constexpr std::int64_t kMaximumSideFileBytes = 64 * 1024 * 1024;
 
     bool contains(const std::string& key) const;
     std::vector<std::string> keys() const;

@@ -2,6 +2,7 @@
 // latest layout written at quit, recovery mode for a configuration it cannot read, one running copy
 // per profile, the status icon's menu, hover previews and labels, drawing that moves only where
 // something moves, and a quit that does not wait for a slow account service.
+#include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,8 +12,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <regex>
 
@@ -384,6 +387,70 @@ TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
     EXPECT_TRUE(saved.docks[0].metadata.name == longName) << "the name is kept whole";
 }
 
+// Files the program opens for itself, as a hostile or broken home holds them: a named pipe in place
+// of a stored custom icon, and dock and settings files of a gigabyte (sparse). The docks show at
+// once with a stand-in, the files stay as they were, and the program ends on SIGTERM at once.
+TEST_F(ProgramOnX, APipeForACustomIconAndFilesFarTooLargeHoldNoStartAndNoQuit) {
+    DockDataV5 stored = twoDocks();
+    const Uuid icon = Uuid::generate();
+    auto& item = std::get<DockDataV5::DockItem>(stored.docks[1].elements.front().value);
+    item.customIconId = icon.toString();
+    store(encodeDockDataV5(stored));
+    const fs::path icons = home() / "data" / "Wharfside" / "icons";
+    fs::create_directories(icons);
+    writeText(icons / "library.json",
+              nlohmann::json{{"version", 1},
+                             {"items",
+                              {{{"id", icon.toString()},
+                                {"filename", icon.toString() + ".png"},
+                                {"originalSource", {{"type", "file"}, {"value", "/x.png"}}},
+                                {"addedDate", "2025-01-02T03:04:05Z"},
+                                {"width", 64},
+                                {"height", 64}}}}}
+                  .dump());
+    ASSERT_EQ(::mkfifo((icons / (icon.toString() + ".png")).c_str(), 0600), 0);
+
+    Program program(home());
+    QElapsedTimer clock;
+    clock.start();
+    program.start();
+    // A start reveals its docks about 2.5 s in; a pipe that was opened would hold it for good.
+    ASSERT_TRUE(waitForWindows("Beta", 1, 15000)) << program.output();
+    EXPECT_LT(clock.elapsed(), 10000) << "the docks waited on the pipe";
+    clock.restart();
+    program.quit(5000);
+    EXPECT_LT(clock.elapsed(), 2000) << "quitting waited on the pipe";
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+
+    // A gigabyte of dock file and of settings: refused unread, kept, said so, and the day's backup
+    // of the first run shows.
+    const auto huge = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        { std::ofstream(file.string()); }
+        fs::resize_file(file, std::uintmax_t{1} << 30);
+    };
+    huge(primary());
+    huge(home() / "config" / "Wharfside" / "defaults.json");
+    Program again(home());
+    clock.restart();
+    again.start();
+    ASSERT_TRUE(waitForWindows("Beta", 1, 15000)) << again.output();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(contains(again.output(), "Cannot read dockState.json: it is too large.")) << again.output();
+    again.quit(5000);
+    const auto keptAside = [](const fs::path& folder, const std::string& prefix) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(prefix) &&
+                fs::file_size(entry.path()) == std::uintmax_t{1} << 30)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(keptAside(primary().parent_path(), "dockState.json.corrupt-"))
+        << "moved aside whole, never overwritten";
+    EXPECT_TRUE(keptAside(home() / "config" / "Wharfside", "defaults.json.unreadable-"))
+        << "kept aside whole";
+}
+
 TEST_F(ProgramOnX, TwoStartsOnOneProfileRunOneCopyThatShowsItsWindow) {
     store(encodeDockDataV5(twoDocks()));
     // Without the hand-over the management window would not open: it is not shown at launch.
@@ -441,6 +508,33 @@ TEST_F(ProgramOnX, AHomeTooLongForASocketStillHandsOverAndReachesTheBridge) {
     EXPECT_EQ(second.exitCode(), 0) << second.output();
     ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << first.output();
     EXPECT_LT(clock.elapsed(), 5000);
+
+    // The assistants' tool reaches the bridge in its long folder, and the Parley inbox is up beside
+    // the session's: nothing of the run lies in a shared folder.
+    QProcess doctor;
+    doctor.setProcessEnvironment(first.environment());
+    doctor.setProcessChannelMode(QProcess::MergedChannels);
+    doctor.start(WHARFSIDE_MCP_TOOL, {"--app", "v4", "--doctor"});
+    ASSERT_TRUE(doctor.waitForFinished(20000));
+    const std::string report = doctor.readAll().toStdString();
+    EXPECT_EQ(doctor.exitCode(), 0) << report;
+    EXPECT_FALSE(contains(report, "ENAMETOOLONG")) << report;
+    const fs::path inbox = first.runtime() / "parley" / (std::to_string(first.pid()) + ".sock");
+    EXPECT_TRUE(spinUntil([&] { return fs::exists(fs::symlink_status(inbox)); }, 10000)) << first.output();
+
+    // What the runs made goes with them: only the lock stays where the copies meet.
+    first.quit();
+    EXPECT_TRUE(first.endedCleanly()) << first.output();
+    const auto sockets = [&] {
+        std::vector<std::string> found;
+        for (const fs::path& folder : {first.rendezvous(), first.runtime()})
+            for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+                 ++it)
+                if (it->symlink_status().type() == fs::file_type::socket)
+                    found.push_back(it->path().string());
+        return found;
+    };
+    EXPECT_EQ(sockets(), std::vector<std::string>{});
 }
 
 TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
@@ -453,9 +547,8 @@ TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
     for (const auto& entry : fs::directory_iterator(killed.rendezvous() / "Wharfside"))
         if (entry.path().extension() == ".lock") lock = entry.path();
     ASSERT_TRUE(lock) << "the killed copy left its lock";
-    // And its socket, beside the lock or, for a long home, at a short path of its own.
-    EXPECT_TRUE(
-        fs::exists(platform::Paths::reachableSocketPath(fs::path(*lock).replace_extension(".socket"))));
+    // And its socket, beside the lock.
+    EXPECT_TRUE(fs::exists(fs::symlink_status(fs::path(*lock).replace_extension(".socket"))));
 
     Program next(home());
     next.start();

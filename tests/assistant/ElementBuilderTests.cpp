@@ -143,8 +143,9 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
          "Unknown configuration field: cloudSyncEnabled"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.sample","configuration":{"size":250}})",
          "Invalid widget configuration: configuration.size was rejected by its native configuration"},
+        // The clock holds its size to its range: 300 is not what it would get.
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"clockSize":300}})",
-         "Invalid widget configuration: Invalid widget configuration for com.wharfside.widget.clock"},
+         "Invalid widget configuration: configuration.clockSize was rejected by its native configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clock","configuration":{"dateFormat":"long"}})",
          // The standard layout shows no date: its format is the layout's.
          "Invalid widget configuration: configuration.dateFormat was rejected by its native configuration"},
@@ -153,9 +154,10 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
          "Invalid widget configuration: configuration.durationSeconds was rejected by its native "
          "configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"step":0}})",
-         "Invalid widget configuration: Invalid widget configuration for com.wharfside.widget.clicker"},
+         "Invalid widget configuration: configuration.step was rejected by its native configuration"},
         {R"({"kind":"widget","widget_type":"com.wharfside.widget.clicker","configuration":{"count":9000000000000000000,"step":300000000000000000}})",
-         "Counter count and positive step must remain within integer limits"},
+         // Refused already by the clicker's own reading, which holds its step to the stepper's range.
+         "Invalid widget configuration: configuration.step was rejected by its native configuration"},
         // What builds.
         {R"({"kind":"folder","path":"{dir}","displayNameMode":5,"customIconId":")" + knownIcon + R"("})", ""},
         {R"({"kind":"application","path":"{loud}"})", ""},

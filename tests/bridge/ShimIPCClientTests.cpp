@@ -220,7 +220,8 @@ TEST_F(ShimClient, ALaunchedApplicationIsReachedByPollingAndARefusedLaunchFailsA
 
 TEST_F(ShimClient, ConnectFailuresNameTheErrorAndItsHint) {
     const std::string base = folder.string() + "/";
-    auto tooLong = configuration(base + std::string(104 - base.size(), 's'));
+    // A path of any length is reached through its folder; a name longer than an address is not.
+    auto tooLong = configuration(base + std::string(104, 's'));
     bool launched = false;
     tooLong.launchApp = [&] { return launched = true; };
     const auto longError =
@@ -237,8 +238,8 @@ TEST_F(ShimClient, ConnectFailuresNameTheErrorAndItsHint) {
                                                        "Use a shorter WHARFSIDE_MCP_SOCKET path, then "
                                                        "try again");
 
-    // A path of 103 bytes is tried: nothing listens there.
-    const auto fits = configuration(base + std::string(103 - base.size(), 's'));
+    // A long path is tried: nothing listens there.
+    const auto fits = configuration(base + std::string(150, 'h') + "/mcp.sock");
     const auto fitsError =
         failure(ShimIPCClient(fits).callTool("wharfside_get_status", JSONValue::object({})));
     ASSERT_TRUE(fitsError && fitsError->diagnostic);

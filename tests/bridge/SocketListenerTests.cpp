@@ -17,6 +17,7 @@
 #include "bridge/MCPSocketListener.h"
 #include "platform/JsonText.h"
 #include "platform/SocketHolders.h"
+#include "platform/UnixSocketAddress.h"
 
 namespace wharfside::bridge {
 namespace {
@@ -386,18 +387,26 @@ TEST_F(SocketListener, StartReplacesAStaleSocketAndStopRemovesIt) {
     EXPECT_FALSE(std::filesystem::exists(socketPath));
 }
 
-TEST_F(SocketListener, SocketPathsAreLimitedTo103Bytes) {
-    const std::string base = folder.path().toStdString() + "/";
-    const std::string fits = base + std::string(103 - base.size(), 's');
-    MCPSocketListener longest({fits, kToken, "v4"}, {});
-    EXPECT_NO_THROW(longest.start());
-    longest.stop();
+TEST_F(SocketListener, APathOfAnyLengthListensAndOnlyANameTooLongForAnAddressIsRefused) {
+    // A long home puts the bridge's folder past the 107 bytes of an address: it listens all the
+    // same, in that folder, and a client reaches it there.
+    const std::filesystem::path deep = folder.path().toStdString() + "/" + std::string(150, 'h') + "/v4";
+    std::filesystem::create_directories(deep);
+    const std::string longest = (deep / "mcp.sock").string();
+    MCPSocketListener listening({longest, kToken, "v4"}, {});
+    EXPECT_NO_THROW(listening.start());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(longest)));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(platform::connectUnixSocket(client, longest), 0);
+    ::close(client);
+    listening.stop();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(longest))) << "nothing stays";
 
-    const std::string tooLong = fits + "x";
+    const std::string tooLong = folder.path().toStdString() + "/" + std::string(104, 's');
     MCPSocketListener refused({tooLong, kToken, "v4"}, {});
     try {
         refused.start();
-        ADD_FAILURE() << "a 104-byte path started";
+        ADD_FAILURE() << "a name longer than an address started";
     } catch (const MCPSocketListenerError& error) {
         EXPECT_EQ(error.kind(), MCPSocketListenerError::Kind::socketPathTooLong);
         EXPECT_EQ(std::string(error.what()), "Socket path exceeds the Unix socket path limit: " + tooLong);

@@ -30,6 +30,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimApplications.h"
+#include "platform/sim/SimPathQuestions.h"
 
 namespace wharfside::testing {
 
@@ -130,7 +131,7 @@ struct ServicesFixture {
           icons(scheduler),
           windowToggle(applications),
           networkVolumes(&applications, scheduler, volumeOptions()),
-          itemDrops(&applications, alerts, scheduler),
+          itemDrops(&applications, alerts, scheduler, paths),
           router([](const FolderOpenerPreference&) { return std::optional<fs::path>(); },
                  [this](const fs::path& folder, FolderOpeningRouter::Completion done) {
                      openedInFileManager.push_back(folder.string());
@@ -142,6 +143,7 @@ struct ServicesFixture {
         services.applications = &applications;
         services.icons = &icons;
         services.scheduler = &scheduler;
+        services.paths = &paths;
         services.alerts = &alerts;
         services.windowToggle = &windowToggle;
         services.folderBrowser = &browser;
@@ -180,6 +182,8 @@ struct ServicesFixture {
     AppWindowToggleService windowToggle;
     RecordingFolderBrowser browser;
     NetworkVolumeService networkVolumes;
+    // Paths answer at once unless a test holds them, as a hung disk would.
+    platform::SimPathQuestions paths;
     DockItemDropService itemDrops;
     std::vector<std::string> openedInFileManager;
     // What the file manager answers: nothing when the folder opens.

@@ -121,6 +121,28 @@ TEST(DockItemDropService, FailuresAreShownAsDropFailed) {
     EXPECT_EQ(denied.errorDescription(), "Permission denied. You may not have access to the destination.");
 }
 
+// Files dropped onto a folder item whose folder does not answer: nothing is moved on the main thread,
+// and once the deadline passes the drop says why; the files stay where they were.
+TEST(DockItemDropService, ADropOntoAFolderThatDoesNotAnswerSaysSoAndMovesNothing) {
+    DropFixture d;
+    write(d.source / "a.txt", "a");
+    d.f.paths.setHeld(true);
+    d.f.itemDrops.transferFiles({(d.source / "a.txt").string()}, d.target.path().string());
+    d.f.itemDrops.openFiles({(d.source / "a.txt").string()}, (d.target / "editor.desktop").string());
+    EXPECT_EQ(d.f.paths.heldCount(), 2u);
+    d.f.paths.passDeadline();
+    d.f.settle();
+    ASSERT_EQ(d.f.alerts.shown.size(), 2u);
+    const std::string notAnswering =
+        DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription();
+    for (const auto& alert : d.f.alerts.shown) {
+        EXPECT_EQ(alert.message, "Drop Failed");
+        EXPECT_EQ(alert.informativeText, notAnswering);
+    }
+    EXPECT_TRUE(fs::exists(d.source / "a.txt"));
+    EXPECT_FALSE(fs::exists(d.target / "a.txt"));
+}
+
 struct HandlerFixture {
     HandlerFixture() : state(testing::makeViewDockState()), model(std::vector<DockElement>{}) {
         handler = std::make_unique<DragAndDropHandler>(model, state.get(), f.context);

@@ -226,6 +226,38 @@ TEST(IconView, FoldersOpenInTheBrowserOrWithTheOpener) {
     EXPECT_TRUE(d.f.alerts.shown.empty());
 }
 
+// A click on an item whose path does not answer (a hung network share) waits on nothing: the path is
+// asked away from the main thread, and once its deadline passes the click says so and the item can
+// be clicked again; a late answer then acts on nothing.
+TEST(IconView, AClickOnAPathThatDoesNotAnswerSaysSoAndHoldsNothing) {
+    Folder place;
+    IconFixture c(DockItem("Share", place.path().string(), DockItemType::folder));
+    const DockItem app = c.showEditor();
+    IconFixture folder(DockItem("Share", place.path().string(), DockItemType::folder));
+    for (IconFixture* fixture : {&folder, &c}) {
+        IconFixture& f = *fixture;
+        f.f.paths.setHeld(true);
+        f.view->openItem();
+        EXPECT_EQ(f.f.paths.heldCount(), 1u) << "the path is asked, not looked at";
+        EXPECT_TRUE(f.f.alerts.shown.empty());
+        EXPECT_TRUE(f.f.browser.shown.empty());
+        EXPECT_TRUE(f.f.applications.fileLaunches().empty());
+        f.view->openItem();
+        EXPECT_EQ(f.f.paths.askedCount(), 1) << "a second click while the first waits does nothing";
+
+        f.f.paths.passDeadline();
+        f.f.settle();
+        ASSERT_EQ(f.f.alerts.shown.size(), 1u);
+        EXPECT_EQ(f.f.alerts.shown[0].message,
+                  &f == &folder ? "Folder Not Responding" : "Item Not Responding");
+        EXPECT_FALSE(f.view->isLaunching()) << "clickable again";
+        EXPECT_FALSE(f.view->isBouncing());
+        EXPECT_TRUE(f.f.browser.shown.empty());
+        EXPECT_TRUE(f.f.applications.fileLaunches().empty());
+    }
+    (void)app;
+}
+
 TEST(IconView, AFolderThatNothingOpensSaysWhy) {
     Folder place;
     DockItem folder("Projects", place.path().string(), DockItemType::folder);

@@ -360,7 +360,7 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
     context_.services = DockServices::standard(nullptr);
     DockServices& services = context_.services;
     testing::ScriptedAlerts alerts;  // a real alert would wait for a click that never comes
-    DockItemDropService drops(nullptr, alerts, *services.scheduler);
+    DockItemDropService drops(nullptr, alerts, *services.scheduler, *services.paths);
     services.alerts = &alerts;
     services.itemDrops = &drops;
     DockStateServices stateServices;

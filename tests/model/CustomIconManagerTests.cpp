@@ -230,6 +230,37 @@ TEST(CustomIconLibrary, ListsSearchesLoadsAndDeletes) {
     EXPECT_EQ(ids(CustomIconManager(l.folder, l.clock).allIcons()), (Ids{plain}));
 }
 
+// A picture for the windows is read away from the main thread: at once none, then the picture for
+// whoever asked. A named pipe put in an icon's place is refused by its kind, never opened, and asked
+// for again the stand-in shows at once; a start with it is not held up.
+TEST(CustomIconLibrary, WindowsGetPicturesReadAwayFromTheMainThreadAndAPipeInTheirPlaceNeverHolds) {
+    testing::ensureApplication();
+    Library l;
+    CustomIconManager made(l.folder, l.clock);
+    const Uuid shown = made.saveIcon(picture(32, 32), {IconSource::SourceType::file, "/a.png"});
+    const Uuid piped = made.saveIcon(picture(32, 32), {IconSource::SourceType::file, "/b.png"});
+    fs::remove(l.folder / (piped.toString() + ".png"));
+    const wharfside::testing::UnwrittenPipe pipe(l.folder / (piped.toString() + ".png"));
+    ASSERT_TRUE(pipe.made());
+
+    QElapsedTimer clock;
+    clock.start();
+    CustomIconManager icons(l.folder, l.clock);
+    platform::LogCapture log;
+    std::vector<std::string> arrived;
+    QObject context;
+    EXPECT_FALSE(icons.iconIfLoaded(shown, &context, [&](const QImage&) { arrived.push_back("shown"); }));
+    EXPECT_FALSE(icons.iconIfLoaded(piped, &context, [&](const QImage&) { arrived.push_back("piped"); }));
+    EXPECT_LT(clock.elapsed(), 1000) << "nothing waited on the pipe";
+    ASSERT_TRUE(waitFor([&] { return icons.iconIfLoaded(shown).has_value(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return log.mentions("it is a named pipe", "CustomIcons"); }, 5000));
+    EXPECT_EQ(arrived, std::vector<std::string>{"shown"});
+    EXPECT_FALSE(icons.iconIfLoaded(piped)) << "the stand-in, at once";
+    clock.restart();
+    EXPECT_FALSE(icons.loadIcon(piped)) << "the reading that may wait refuses it too";
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
 TEST(CustomIconLibrary, AStoredFileNameIsUsedOnlyAsAPlainNameInsideTheFolder) {
     Library l;
     fs::create_directories(l.folder);

@@ -1,7 +1,9 @@
 // The dock configuration store: where files live, the load road with its fallbacks, and dated backups.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 
 #include "DockDataV5Samples.h"
@@ -134,6 +136,32 @@ TEST_F(DockStore, UnreadablePrimaryWithoutAnyBackupIsUnrecoverable) {
             0u)
             << error.what();
     }
+}
+
+// A file far larger than any layout (1 GiB, sparse, so the test costs no disk) is refused by its
+// size without a byte read: the failure says so, the file and every backup stay, the start goes on.
+TEST_F(DockStore, AFileFarLargerThanAnyLayoutIsRefusedUnreadAndKept) {
+    fs::create_directories(support());
+    { std::ofstream(primary().string()); }
+    fs::resize_file(primary(), std::uintmax_t{1} << 30);
+    fs::create_directories(backups());
+    const fs::path backup = backups() / "dockState-20240430.json";
+    { std::ofstream(backup.string()); }
+    fs::resize_file(backup, std::uintmax_t{1} << 30);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        store().loadDockData();
+        FAIL() << "a 1 GiB file loaded";
+    } catch (const PersistenceError& error) {
+        EXPECT_EQ(error.kind(), PersistenceError::Kind::unrecoverableConfiguration);
+        EXPECT_NE(std::string(error.what()).find("Primary read error: Cannot read dockState.json: it is too large."),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_LT(clock.elapsed(), 1000) << "nothing of it was read";
+    EXPECT_EQ(fs::file_size(primary()), std::uintmax_t{1} << 30);
+    EXPECT_EQ(fs::file_size(backup), std::uintmax_t{1} << 30);
 }
 
 TEST_F(DockStore, LoadFailureDescriptionsNameTheKindAndThePath) {

@@ -1,19 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "model/DockDataV5.h"
 #include "model/DockMagnificationSettings.h"
+#include "model/FolderBrowserSettings.h"
+#include "model/StoredNumberRanges.h"
 #include "platform/JsonCoding.h"
 #include "widgets/clock/ClockConfiguration.h"
 #include "widgets/clock/ClockTheme.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/ip/IPConfiguration.h"
 #include "widgets/livedock/LiveDockModel.h"
+#include "widgets/pet/PetModel.h"
 #include "widgets/shelf/ShelfModel.h"
 #include "widgets/spaces/SpaceAwarenessModel.h"
+#include "widgets/stacks/DockFolderConfiguration.h"
+#include "widgets/stripe/StripeConfiguration.h"
 #include "widgets/system/BluetoothBatteryConfiguration.h"
+#include "widgets/system/SystemGaugeConfiguration.h"
+#include "widgets/tools/ClickerConfiguration.h"
+#include "widgets/tools/DividerWidget.h"
+#include "widgets/tools/MetronomeConfiguration.h"
+#include "widgets/tools/TimerConfiguration.h"
 
 namespace wharfside {
 namespace {
@@ -106,6 +120,94 @@ TEST(StoredNumbers, AreHeldWhereTheyAreReadToTheRangesTheirSettingsPagesOffer) {
          100},
     };
     for (const auto& row : table) EXPECT_EQ(row.read(row.stored), row.held) << row.what;
+}
+
+// A stored document of the type with one number replaced, read and written back: the number as the
+// program writes it again.
+template <class T>
+std::function<double(double)> writtenBackOf(T stored, const char* key) {
+    return [stored = std::move(stored), key](double value) {
+        Json json = encodeJson(stored);
+        json[key] = value;
+        return encodeJson(decodeJson<T>(json))[key].template get<double>();
+    };
+}
+
+// The same for the pet, whose state has a text form of its own.
+std::function<double(double)> petWrittenBack(const char* key) {
+    return [key](double value) {
+        const Date now = Date::fromUnixSeconds(1.7e9);
+        PetAnimal pet;
+        Json json = parseJson(encodePetAnimal(pet));
+        json[key] = value;
+        return parseJson(encodePetAnimal(decodePetAnimal(json.dump(), now)))[key].get<double>();
+    };
+}
+
+// Every row of the one table of stored numbers: read at a billion and at -1, each is held to the
+// row's ends where it is read and written back so; a number inside stays as it was.
+TEST(StoredNumbers, EveryRowOfTheTableIsHeldAtItsEndsAndWrittenBackInRange) {
+    const std::map<std::string_view, std::function<double(double)>> readings = {
+        {"dock.backgroundOpacity", writtenBackOf<dock_data_v5::DockAppearance>(
+                                       [] {
+                                           auto a = appearance();
+                                           a.backgroundOpacity = 0.5;
+                                           return a;
+                                       }(),
+                                       "backgroundOpacity")},
+        {"dock.borderWidth", writtenBackOf<dock_data_v5::DockAppearance>(
+                                 [] {
+                                     auto a = appearance();
+                                     a.borderWidth = 1;
+                                     return a;
+                                 }(),
+                                 "borderWidth")},
+        {"dock.magnification.maxScale",
+         writtenBackOf<DockMagnificationSettings>({true, 1.5, 96, true}, "maxScale")},
+        {"dock.magnification.falloffRadius",
+         writtenBackOf<DockMagnificationSettings>({true, 1.5, 96, true}, "falloffRadius")},
+        {"clock.transitionSpeed", writtenBackOf<ClockConfiguration>(customClock(), "transitionSpeed")},
+        {"clock.shadowIntensity", writtenBackOf<ClockConfiguration>(customClock(), "shadowIntensity")},
+        {"clock.clockSize", writtenBackOf<ClockConfiguration>(customClock(), "clockSize")},
+        {"ip.refreshInterval", writtenBackOf<IPConfiguration>({}, "refreshInterval")},
+        {"stripe.refreshInterval", writtenBackOf<StripeConfiguration>({}, "refreshInterval")},
+        {"gauge.refreshInterval", writtenBackOf<SystemGaugeConfiguration>({}, "refreshInterval")},
+        {"bluetooth.refreshInterval", writtenBackOf<BluetoothBatteryConfiguration>({}, "refreshInterval")},
+        {"bluetooth.iconSpacing", writtenBackOf<BluetoothBatteryConfiguration>({}, "iconSpacing")},
+        {"bluetooth.maxDevices", writtenBackOf<BluetoothBatteryConfiguration>({}, "maxDevices")},
+        {"bluetooth.lowBatteryThreshold",
+         writtenBackOf<BluetoothBatteryConfiguration>({}, "lowBatteryThreshold")},
+        {"metronome.bpm", writtenBackOf<MetronomeConfiguration>({}, "bpm")},
+        {"metronome.beatsPerMeasure", writtenBackOf<MetronomeConfiguration>({}, "beatsPerMeasure")},
+        {"metronome.volume", writtenBackOf<MetronomeConfiguration>({}, "volume")},
+        {"timer.durationSeconds", writtenBackOf<TimerConfiguration>({}, "durationSeconds")},
+        {"clicker.step", writtenBackOf<ClickerConfiguration>({}, "step")},
+        {"divider.sideSpacing", writtenBackOf<DividerConfiguration>({}, "sideSpacing")},
+        {"spacer.customSize", writtenBackOf<SpacerConfiguration>({}, "customSize")},
+        {"liveDock.iconSpacing", writtenBackOf<LiveDockConfiguration>({}, "iconSpacing")},
+        {"spaceAwareness.iconSpacing", writtenBackOf<SpaceAwarenessConfiguration>({}, "iconSpacing")},
+        {"shelf.maxItems", writtenBackOf<ShelfConfiguration>({}, "maxItems")},
+        {"appStack.gridSize", writtenBackOf<DockFolderConfiguration>({}, "gridSize")},
+        {"folderBrowser.iconSize", writtenBackOf<FolderBrowserSettings>({}, "iconSize")},
+        {"folderBrowser.columns", writtenBackOf<FolderBrowserSettings>({}, "columns")},
+        {"pet.happiness", petWrittenBack("happiness")},
+        {"pet.hunger", petWrittenBack("hunger")},
+        {"pet.energy", petWrittenBack("energy")},
+        {"pet.position", petWrittenBack("position")},
+    };
+    std::set<std::string_view> tested;
+    for (const auto& row : storedNumbers::kRows) {
+        const auto reading = readings.find(row.name);
+        ASSERT_NE(reading, readings.end()) << row.name << " has no reading in this table";
+        tested.insert(row.name);
+        EXPECT_EQ(reading->second(1e9), row.maximum) << row.name;
+        EXPECT_EQ(reading->second(-1), row.minimum) << row.name;
+        // A whole number where the range is wide enough, for the numbers that are counts.
+        const double middle = row.minimum + (row.maximum - row.minimum) / 2;
+        const double inside = row.maximum - row.minimum >= 2 ? std::floor(middle) : middle;
+        EXPECT_NEAR(reading->second(inside), inside, 1e-9) << row.name << " changed inside its range";
+    }
+    EXPECT_EQ(tested.size(), readings.size()) << "a reading of a number the table lacks";
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(DesktopEntries, ReadingAnEntryFile) {
     EXPECT_FALSE(readDesktopEntryFile(temp / "missing.desktop"));
 }
 
-class DesktopEntriesCatalogue : public ::testing::Test {
+class DesktopEntryFolders : public ::testing::Test {
   protected:
     static std::string app(const std::string& name, const std::string& extra = "") {
         return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name + " %U\n" + extra;
@@ -107,7 +107,7 @@ class DesktopEntriesCatalogue : public ::testing::Test {
     DesktopEntries catalogue() const { return DesktopEntries({user, system}, {lists}); }
 };
 
-TEST_F(DesktopEntriesCatalogue, EarlierFoldersWinAndHiddenEntriesHideLaterOnes) {
+TEST_F(DesktopEntryFolders, EarlierFoldersWinAndHiddenEntriesHideLaterOnes) {
     write(system / "org.example.Files.desktop", app("SystemFiles", kFolders));
     write(user / "org.example.Files.desktop", app("UserFiles", kFolders));
     write(system / "org.example.Gone.desktop", app("Gone", kFolders));
@@ -135,7 +135,7 @@ TEST_F(DesktopEntriesCatalogue, EarlierFoldersWinAndHiddenEntriesHideLaterOnes) 
     EXPECT_EQ(folderApps, (std::vector<std::string>{"UserFiles", "KdeFiles"}));
 }
 
-TEST_F(DesktopEntriesCatalogue, TheDefaultFolderHandler) {
+TEST_F(DesktopEntryFolders, TheDefaultFolderHandler) {
     write(system / "a.desktop", app("A", kFolders));
     write(system / "b.desktop", app("B", kFolders));
     EXPECT_EQ(catalogue().defaultApplicationFor("inode/directory")->name(), "A") << "no list: the first";

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "TestSupport.h"
 #include "platform/Paths.h"
+#include "platform/UnixSocketAddress.h"
 
 namespace wharfside::platform {
 namespace {
@@ -140,33 +145,73 @@ TEST_F(PathsTest, ThePrivateRuntimeFolderIsOnlyEverOurs) {
     }
 }
 
-TEST_F(PathsTest, ASocketPathTooLongForItsAddressGetsAShortPrivateOne) {
+// A socket of this test at the path, listening (or, when `listen` is false, left as a killed
+// run leaves one: bound, then closed).
+struct TestSocket {
+    explicit TestSocket(const path& at, bool listen = true)
+        : fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        bound = bindUnixSocket(fd, at) == 0 && ::listen(fd, 4) == 0;
+        if (!listen) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~TestSocket() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd;
+    bool bound = false;
+};
+
+TEST_F(PathsTest, ASocketPathTooLongForAnAddressIsBoundAndReachedInItsOwnFolder) {
     wharfside::testing::TempFolder temp;
-    const path root = temp.path() / "short";
-    std::filesystem::create_directories(root);
-    const path own = root / ("wharfside-" + std::to_string(::getuid()));
-    const path fits = "/run/user/1000/Wharfside/profile-0123456789abcdef.socket";
-    EXPECT_EQ(Paths::reachableSocketPath(fits, 107, root), fits);
-    EXPECT_FALSE(std::filesystem::exists(own)) << "nothing made for a path that fits";
+    const path folder = temp.path() / std::string(120, 'h') / ".local/state/Wharfside/runtime";
+    std::filesystem::create_directories(folder);
+    const path socket = folder / "profile-0123456789abcdef.socket";
+    ASSERT_GT(socket.native().size(), 107u);
 
-    const path wanted =
-        path("/home") / std::string(150, 'h') / ".local/state/Wharfside/runtime/profile.socket";
-    const path mapped = Paths::reachableSocketPath(wanted, 107, root);
-    EXPECT_EQ(mapped.parent_path(), own);
-    EXPECT_EQ(mapped.extension(), ".sock");
+    const TestSocket listening(socket);
+    ASSERT_TRUE(listening.bound) << std::strerror(errno);
     struct stat info {};
-    ASSERT_EQ(::lstat(own.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0700u);
-    EXPECT_EQ(Paths::reachableSocketPath(wanted, 107, root), mapped) << "every program finds the same one";
-    EXPECT_NE(Paths::reachableSocketPath(wanted.string() + "2", 107, root), mapped);
-    EXPECT_LE(Paths::reachableSocketPath(wanted).native().size(), Paths::kMaximumSocketPathBytes);
+    ASSERT_EQ(::lstat(socket.c_str(), &info), 0) << "the socket lies in its own folder";
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(connectUnixSocket(client, socket), 0) << std::strerror(errno);
+    ::close(client);
 
-    // A folder that is not ours only is not used: the path stays as asked, and binding it fails.
-    std::filesystem::remove_all(own);
+    // Only a name that does not fit even through the folder is refused.
+    const int refused = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_NE(bindUnixSocket(refused, folder / std::string(100, 's')), 0);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    ::close(refused);
+}
+
+TEST_F(PathsTest, TheShortSocketFolderOfEarlierRunsLosesWhatEndedAndOnlyIfItIsOurs) {
+    wharfside::testing::TempFolder temp;
+    const path own = temp.path() / ("wharfside-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(own / "0123abcd-parley");
+    const TestSocket dead(own / "0123abcd.sock", false),
+        deadInbox(own / "0123abcd-parley" / "41.sock", false);
+    TestSocket live(own / "4567ef01.sock");
+    ASSERT_TRUE(dead.bound && deadInbox.bound && live.bound);
+
+    auto removed = Paths::sweepShortSocketFolder(temp.path());
+    EXPECT_EQ(removed.size(), 3u) << "two dead sockets and the inbox folder they emptied";
+    EXPECT_TRUE(std::filesystem::exists(own / "4567ef01.sock")) << "a socket that answers stays";
+    EXPECT_FALSE(std::filesystem::exists(own / "0123abcd-parley"));
+
+    ::close(std::exchange(live.fd, -1));
+    removed = Paths::sweepShortSocketFolder(temp.path());
+    EXPECT_EQ(removed.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(own)) << "an emptied folder goes";
+
+    // A link in its place, as someone else may make one first, is not followed into.
     const path elsewhere = temp.path() / "elsewhere";
     std::filesystem::create_directories(elsewhere);
+    const TestSocket theirs(elsewhere / "x.sock", false);
     std::filesystem::create_directory_symlink(elsewhere, own);
-    EXPECT_EQ(Paths::reachableSocketPath(wanted, 107, root), wanted);
+    EXPECT_TRUE(Paths::sweepShortSocketFolder(temp.path()).empty());
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / "x.sock"));
 }
 
 TEST_F(PathsTest, TheRendezvousDependsOnTheUserAndTheHomeOnly) {

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -238,6 +240,23 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsReportedWithWhereItWasKept) {
     EXPECT_EQ(readText(*failure->keptAs), R"({"previewWidth": 320,,})");
     EXPECT_NE(failure->reason.find("not valid JSON"), std::string::npos) << failure->reason;
     EXPECT_FALSE(defaults.contains("previewWidth"));
+}
+
+// A settings file far larger than settings can be (1 GiB, sparse) is refused by its size, unread:
+// kept aside whole, and the settings start empty at once.
+TEST_F(UserDefaultsTest, AFileFarLargerThanSettingsCanBeIsKeptAsideUnread) {
+    std::filesystem::create_directories(file.parent_path());
+    { std::ofstream(file.string()); }
+    std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+    QElapsedTimer clock;
+    clock.start();
+    const UserDefaults defaults(file);
+    EXPECT_LT(clock.elapsed(), 1000) << "nothing of it was read";
+    const auto failure = defaults.loadFailure();
+    ASSERT_TRUE(failure && failure->keptAs);
+    EXPECT_EQ(std::filesystem::file_size(*failure->keptAs), std::uintmax_t{1} << 30);
+    EXPECT_NE(failure->reason.find("it is too large"), std::string::npos) << failure->reason;
+    EXPECT_TRUE(defaults.keys().empty());
 }
 
 // Another process's file read again while it writes it in place (emptied, then half written): the

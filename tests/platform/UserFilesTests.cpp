@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "../support/SpecialFiles.h"
 #include "TestSupport.h"
+#include "platform/AtomicFile.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileReaders.h"
 #include "platform/PartialFile.h"
+#include "platform/PathQuestions.h"
 #include "platform/ReadableFile.h"
 
 namespace wharfside::platform {
@@ -85,6 +91,31 @@ TEST(ReadableFile, OpensRegularFilesOnlyAndRefusesEveryOtherKindUnreadAndAtOnce)
     }
 }
 
+// A file far larger than its reader allows (1 GiB, sparse) is refused by its size before a byte of
+// it is read: at once, and without the memory it would take.
+TEST(ReadableFile, AFileFarLargerThanItsReaderAllowsIsRefusedUnread) {
+    TempFolder temp;
+    const fs::path big = temp / "dockState.json";
+    { std::ofstream(big.string()); }
+    fs::resize_file(big, std::uintmax_t{1} << 30);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        (void)readFileWithin(big, 64 << 20);
+        ADD_FAILURE() << "read a 1 GiB file";
+    } catch (const UnreadableFileError& error) {
+        EXPECT_EQ(error.reason(), UnreadableFileError::Reason::tooLarge);
+        EXPECT_STREQ(error.what(), "Cannot read dockState.json: it is too large.");
+    }
+    EXPECT_EQ(readWholeFile(big), std::nullopt) << "the bound of a reader that names none holds too";
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 20 * 1024) << "kilobytes";
+}
+
 TEST(FileReaders, AReadingPastItsDeadlineIsToldOverdueAndItsResultStillArrives) {
     std::atomic<bool> letGo = false;
     std::vector<std::string> events;
@@ -117,6 +148,40 @@ TEST(FileReaders, AReadingPastItsDeadlineIsToldOverdueAndItsResultStillArrives) 
     gone.reset();
     waitFor([] { return false; }, 400);
     EXPECT_EQ(events, std::vector<std::string>{"done"});
+}
+
+// Paths that never answer (a hung network folder) hold their own question threads, never the main
+// thread: a click that asked is told at its deadline, and the late answer of a path given up on acts
+// on nothing.
+TEST(PathQuestions, APathThatNeverAnswersIsToldOverdueAndItsLateAnswerIsDropped) {
+    std::atomic<bool> letGo = false;
+    std::vector<std::string> events;
+    QObject context;
+    for (int i = 0; i < kDiskQuestionThreads; ++i)
+        askAboutPath<int>(
+            PathQuestions::disk(), &context,
+            [&letGo, i] {
+                while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return i;
+            },
+            [&](int) { events.push_back("late answer"); }, [&] { events.push_back("overdue"); }, 100);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitFor([&] { return events.size() == std::size_t(kDiskQuestionThreads); }, 5000));
+    EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreads, "overdue"));
+    EXPECT_GE(ticks, int(clock.elapsed() / 10 / 3)) << "the main loop turned all along";
+
+    letGo = true;
+    bool answered = false;
+    askAboutPath<int>(
+        PathQuestions::disk(), &context, [] { return 1; }, [&](int) { answered = true; }, [] {}, 5000);
+    ASSERT_TRUE(waitFor([&] { return answered; }, 5000)) << "the threads serve the next question";
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreads, "overdue")) << "no late answer acted";
 }
 
 TEST(PartialFile, TakesItsTargetsPlaceWholeOrLeavesNothing) {

@@ -400,7 +400,8 @@ TEST(IconLibraryCell, ShowsTheDerivedLabelAndItsButtonsOnlyWhileHoveredAndNotEdi
     IconLibraryThumbnail* cell = cellOf(*page, web);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->shownName().toStdString(), "ex.org");
-    EXPECT_TRUE(cell->showsPicture());
+    // Pictures are read away from the main thread: the tiles show them once they are in.
+    EXPECT_TRUE(waitFor([&] { return cell->showsPicture(); }));
     EXPECT_FALSE(cellOf(*page, missing)->showsPicture()) << "the placeholder stands in";
     const QString cut = cellOf(*page, longName)->shownName();
     EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();

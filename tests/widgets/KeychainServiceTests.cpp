@@ -188,11 +188,11 @@ TEST_F(KeychainOnKeyring, ALockedKeyringIsLookedAtNeverOpenedUntilAnUnlockIsAske
     ASSERT_TRUE(GnomeKeyring::isLocked());
 
     const auto presence =
-        performed<std::optional<std::optional<bool>>>(service, [](const KeychainService& keychain) {
-            return std::optional<std::optional<bool>>(keychain.presence(kAccount));
+        performed<std::optional<platform::KeychainPresence>>(service, [](const KeychainService& keychain) {
+            return std::optional<platform::KeychainPresence>(keychain.presence(kAccount));
         });
     ASSERT_TRUE(presence && *presence);
-    EXPECT_EQ(**presence, std::nullopt) << "locked: it may be there";
+    EXPECT_EQ(**presence, platform::KeychainPresence::locked) << "there, behind the lock";
     const auto cause = performed<std::optional<KeychainError::Cause>>(
         service, [](const KeychainService& keychain) -> std::optional<KeychainError::Cause> {
             try {
@@ -225,10 +225,10 @@ TEST_F(KeychainOnKeyring, AKeyringThatDoesNotAnswerHoldsNoCallerForLong) {
     ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
     QElapsedTimer clock;
     clock.start();
-    std::optional<std::optional<bool>> answer;
-    service.perform<std::optional<bool>>(
+    std::optional<platform::KeychainPresence> answer;
+    service.perform<platform::KeychainPresence>(
         [](const KeychainService& keychain) { return keychain.presence(kAccount); },
-        [&](std::optional<bool> present) { answer = present; });
+        [&](platform::KeychainPresence present) { answer = present; });
     EXPECT_LT(clock.elapsed(), 100) << "the caller goes on at once";
     // The main loop turns meanwhile: a timer of 50 ms fires all along.
     int ticks = 0;
@@ -239,7 +239,8 @@ TEST_F(KeychainOnKeyring, AKeyringThatDoesNotAnswerHoldsNoCallerForLong) {
     const auto waited = clock.elapsed();
     ::kill(daemon, SIGCONT);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(*answer, std::nullopt) << "no answer is no proof that the item is gone";
+    EXPECT_EQ(*answer, platform::KeychainPresence::unavailable)
+        << "no answer is no proof that the item is gone";
     EXPECT_LE(waited, platform::SecretService::kAnswerLimitMilliseconds + 2000);
     EXPECT_GE(ticks, waited / 50 / 2);
     EXPECT_EQ(service.loadString(kAccount), "secret") << "read once it answers";

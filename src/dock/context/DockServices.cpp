@@ -12,6 +12,7 @@
 #include "model/FolderOpeningRouter.h"
 #include "model/NotificationSettings.h"
 #include "platform/FileIcons.h"
+#include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
@@ -36,6 +37,7 @@ DockServices DockServices::standard(platform::Applications* applications) {
     services.applications = applications;
     services.icons = &platform::FileIcons::shared();
     services.scheduler = &platform::Scheduler::main();
+    services.paths = &platform::PathQuestions::disk();
     services.alerts = &alerts;
     services.folderRouter = &router;
     services.iconPicker = &iconPicker;
@@ -44,7 +46,8 @@ DockServices DockServices::standard(platform::Applications* applications) {
     services.dynamicIcons = &DynamicAppIconScheduler::shared();
     Owned made;
     made.networkVolumes = std::make_unique<NetworkVolumeService>(applications, *services.scheduler);
-    made.itemDrops = std::make_unique<DockItemDropService>(applications, alerts, *services.scheduler);
+    made.itemDrops =
+        std::make_unique<DockItemDropService>(applications, alerts, *services.scheduler, *services.paths);
     services.networkVolumes = made.networkVolumes.get();
     services.itemDrops = made.itemDrops.get();
     if (applications) {

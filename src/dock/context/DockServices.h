@@ -8,6 +8,7 @@ namespace platform {
 class Applications;
 class FileIcons;
 class KeyboardShortcuts;
+class PathQuestions;
 class Scheduler;
 }  // namespace platform
 
@@ -32,6 +33,8 @@ struct DockServices {
     platform::Applications* applications = nullptr;
     platform::FileIcons* icons = nullptr;
     platform::Scheduler* scheduler = nullptr;
+    // Where clicks and drops ask about paths, never on the main thread (none: the disk's own).
+    platform::PathQuestions* paths = nullptr;
     DockAlertPresenter* alerts = nullptr;
     AppWindowToggleService* windowToggle = nullptr;
     // The browser a folder item opens beside its icon; the program installs it (none: folders open

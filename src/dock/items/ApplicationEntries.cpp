@@ -5,6 +5,7 @@
 
 #include "dock/items/ApplicationResolution.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopEntriesCatalogue.h"
 #include "platform/Paths.h"
 
 namespace wharfside {
@@ -56,8 +57,9 @@ std::optional<fs::path> installedApplicationMatching(const fs::path& path) {
 
 std::vector<ApplicationEntry> installedApplications() {
     std::vector<ApplicationEntry> result;
-    const auto installed = platform::DesktopEntries::fromEnvironment();
-    for (const auto& entry : installed.entries()) {
+    // The entries the session's catalogue has read: none is read here.
+    const auto installed = platform::DesktopEntriesCatalogue::shared().entries();
+    for (const auto& entry : installed->entries()) {
         if (entry.value("NoDisplay") == "true") continue;
         const std::string name = entry.name().empty() ? fs::path(entry.id).stem().string() : entry.name();
         result.push_back({name, entry.file});

@@ -38,7 +38,7 @@ struct ApplicationEntry {
     friend bool operator==(const ApplicationEntry&, const ApplicationEntry&) = default;
 };
 // The installed applications that want to be listed, by name; an entry file found in several
-// folders is taken from the first.
+// folders is taken from the first. Main thread: the session's catalogue as it has read them.
 std::vector<ApplicationEntry> installedApplications();
 // Those whose name holds the text, ignoring case; all of them for an empty or blank text.
 std::vector<ApplicationEntry> filterApplications(const std::vector<ApplicationEntry>& applications,

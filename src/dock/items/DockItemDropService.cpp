@@ -6,10 +6,12 @@
 
 #include "dock/views/DockAlerts.h"
 #include "platform/Applications.h"
+#include "platform/DesktopEntries.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
 #include "platform/VisibleName.h"
 
@@ -91,97 +93,220 @@ std::string DockItemDropError::errorDescription() const {
             return "A file with the same name already exists.";
         case Kind::cancelled:
             return "Operation cancelled.";
+        case Kind::notResponding:
+            return "The folder or a dropped file is on a disk that does not answer, such as a network share "
+                   "or removable media that stopped responding.";
     }
     return {};
 }
 
 DockItemDropService::DockItemDropService(platform::Applications* applications, DockAlertPresenter& alerts,
-                                         platform::Scheduler& scheduler)
-    : applications_(applications), alerts_(alerts), scheduler_(scheduler) {}
+                                         platform::Scheduler& scheduler, platform::PathQuestions& paths)
+    : applications_(applications), alerts_(alerts), scheduler_(scheduler), paths_(paths) {}
+
+DockItemDropService::~DockItemDropService() {
+    *alive_ = false;
+}
+
+// What opening dropped files needs of the disk, found away from the main thread.
+struct DockItemDropService::OpenFacts {
+    bool applicationExists = false;
+    std::optional<platform::DesktopEntry> entry;
+    std::vector<std::string> kept;
+};
+
+namespace {
+
+// What one dropped file's move needs to know first.
+struct ClashFacts {
+    bool droppedExists = false;
+    bool destinationExists = false;
+};
+
+// How one file's move ended: moved, or the error it failed with.
+struct MoveOutcome {
+    bool moved = false;
+    std::optional<fs::filesystem_error> failure;
+};
+
+}  // namespace
 
 void DockItemDropService::openFiles(const std::vector<std::string>& files,
                                     const std::string& applicationPath) {
+    const auto alive = std::weak_ptr<bool>(alive_);
+    platform::askAboutPath<OpenFacts>(
+        paths_, nullptr,
+        [files, applicationPath] {
+            OpenFacts facts;
+            facts.applicationExists = pathExists(applicationPath);
+            if (!facts.applicationExists) return facts;
+            for (const auto& file : files)
+                if (pathExists(file)) facts.kept.push_back(file);
+            if (auto entry = platform::readDesktopEntryFile(applicationPath);
+                entry && entry->value("Type") == "Application")
+                facts.entry = std::move(entry);
+            return facts;
+        },
+        [this, alive, applicationPath](OpenFacts facts) {
+            if (const auto living = alive.lock(); living && *living)
+                openKnowing(std::move(facts), applicationPath);
+        },
+        [this, alive] {
+            if (const auto living = alive.lock(); living && *living)
+                showError({DockItemDropError::Kind::notResponding, {}});
+        });
+}
+
+void DockItemDropService::openKnowing(OpenFacts facts, const std::string& applicationPath) {
     using Kind = DockItemDropError::Kind;
     const fs::path application(applicationPath);
-    if (!pathExists(application)) {
+    if (!facts.applicationExists) {
         showError({Kind::appLaunchFailed, application.filename().string()});
         return;
     }
-    std::vector<std::string> kept;
-    for (const auto& file : files)
-        if (pathExists(file)) kept.push_back(file);
-    if (kept.empty()) {
+    if (facts.kept.empty()) {
         showError({Kind::fileNotFound, {}});
         return;
     }
     try {
         if (!applications_)
             throw platform::LaunchError(platform::LaunchError::Code::startFailed, "no applications");
-        applications_->launchFile(application, kept);
-        dropLog.info("Opened " + std::to_string(kept.size()) + " file(s) with " +
+        if (!facts.entry)
+            throw platform::LaunchError(platform::LaunchError::Code::invalidCommand,
+                                        application.filename().string() + " is no application");
+        applications_->launchEntry(*facts.entry, facts.kept);
+        dropLog.info("Opened " + std::to_string(facts.kept.size()) + " file(s) with " +
                      application.filename().string());
     } catch (const platform::LaunchError& error) {
         showError({Kind::appLaunchFailed, error.what()});
     }
 }
 
+// One drop onto a folder: its files are taken one at a time, each looked at and moved away from
+// the main thread; only the question on a clash is asked here.
+struct DockItemDropService::Transfer {
+    std::vector<std::string> files;
+    std::string folder;
+    std::size_t next = 0;
+    int moved = 0;
+    int failed = 0;
+};
+
 void DockItemDropService::transferFiles(const std::vector<std::string>& files,
                                         const std::string& folderPath) {
-    using Kind = DockItemDropError::Kind;
-    std::error_code error;
-    if (!fs::is_directory(folderPath, error)) {
-        showError({Kind::moveFailed, "Destination folder does not exist."});
-        return;
-    }
-    if (files.empty()) return;
-    int moved = 0, failed = 0;
-    for (const auto& file : files) {
-        const fs::path dropped(file);
-        if (!pathExists(dropped)) {
-            ++failed;
-            continue;
-        }
-        const fs::path destination = fs::path(folderPath) / dropped.filename();
-        try {
-            if (!pathExists(destination)) {
-                try {
-                    moveItem(dropped, destination);
-                    ++moved;
-                } catch (const fs::filesystem_error& failure) {
-                    dropLog.info(std::string("Move failed: ") + failure.what());
-                    const auto code = failure.code();
-                    if (code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
-                        code == std::errc::read_only_file_system)
-                        showError({Kind::permissionDenied, {}});
-                    else
-                        showError({Kind::moveFailed, failure.code().message()});
-                    ++failed;
-                }
-                continue;
+    const auto alive = std::weak_ptr<bool>(alive_);
+    auto transfer = std::make_shared<Transfer>(Transfer{files, folderPath});
+    platform::askAboutPath<bool>(
+        paths_, nullptr,
+        [folderPath] {
+            std::error_code error;
+            return fs::is_directory(folderPath, error) && !error;
+        },
+        [this, alive, transfer](bool folder) {
+            const auto living = alive.lock();
+            if (!living || !*living) return;
+            if (!folder) {
+                showError({DockItemDropError::Kind::moveFailed, "Destination folder does not exist."});
+                return;
             }
-            switch (askOnNameClash(dropped.filename().string())) {
+            transferNext(transfer);
+        },
+        [this, alive] {
+            if (const auto living = alive.lock(); living && *living)
+                showError({DockItemDropError::Kind::notResponding, {}});
+        });
+}
+
+void DockItemDropService::transferNext(std::shared_ptr<Transfer> transfer) {
+    if (transfer->next >= transfer->files.size()) return finishTransfer(*transfer);
+    const std::string file = transfer->files[transfer->next++];
+    const fs::path dropped(file);
+    const fs::path destination = fs::path(transfer->folder) / dropped.filename();
+    const auto alive = std::weak_ptr<bool>(alive_);
+    platform::askAboutPath<ClashFacts>(
+        paths_, nullptr,
+        [dropped, destination] {
+            return ClashFacts{pathExists(dropped), pathExists(destination)};
+        },
+        [this, alive, transfer, file, destination](ClashFacts facts) {
+            const auto living = alive.lock();
+            if (!living || !*living) return;
+            if (!facts.droppedExists) {
+                ++transfer->failed;
+                return transferNext(transfer);
+            }
+            if (!facts.destinationExists) return moveInto(transfer, file, destination.string(), false, true);
+            switch (askOnNameClash(fs::path(file).filename().string())) {
                 case NameClashChoice::replace:
-                    replaceItem(dropped, destination);
-                    ++moved;
-                    break;
+                    return moveInto(transfer, file, destination.string(), true, false);
                 case NameClashChoice::keepBoth:
-                    moveItem(dropped, uniqueDestination(file, folderPath));
-                    ++moved;
-                    break;
+                    return moveInto(transfer, file, uniqueDestination(file, transfer->folder), false, false);
                 case NameClashChoice::cancel:
-                    break;
+                    return transferNext(transfer);
             }
-        } catch (const fs::filesystem_error& failure) {
-            dropLog.info(std::string("Move failed: ") + failure.what());
-            ++failed;
-        }
-    }
-    if (moved >= 1) {
-        dropLog.info("Moved " + std::to_string(moved) + " file(s) to " + folderPath);
+        },
+        [this, alive, transfer] {
+            const auto living = alive.lock();
+            if (!living || !*living) return;
+            // The rest of the drop waits on the same disk: it is given up with a word.
+            showError({DockItemDropError::Kind::notResponding, {}});
+            transfer->failed += int(transfer->files.size() - transfer->next) + 1;
+            transfer->next = transfer->files.size();
+            finishTransfer(*transfer);
+        });
+}
+
+void DockItemDropService::moveInto(std::shared_ptr<Transfer> transfer, const std::string& file,
+                                   const std::string& destination, bool replacing, bool reportFailure) {
+    using Kind = DockItemDropError::Kind;
+    const auto alive = std::weak_ptr<bool>(alive_);
+    // A move across file systems copies the whole file: it takes as long as it takes, away from
+    // the main thread, with no deadline.
+    paths_.ask(nullptr,
+               [this, alive, transfer, file, destination, replacing,
+                reportFailure]() -> platform::PathQuestions::Answer {
+                   MoveOutcome outcome;
+                   try {
+                       if (replacing)
+                           replaceItem(file, destination);
+                       else
+                           moveItem(file, destination);
+                       outcome.moved = true;
+                   } catch (const fs::filesystem_error& failure) {
+                       outcome.failure = failure;
+                   }
+                   return [this, alive, transfer, outcome, reportFailure] {
+                       const auto living = alive.lock();
+                       if (!living || !*living) return;
+                       if (outcome.moved) {
+                           ++transfer->moved;
+                       } else {
+                           const auto& failure = *outcome.failure;
+                           dropLog.info(std::string("Move failed: ") + failure.what());
+                           if (reportFailure) {
+                               const auto code = failure.code();
+                               if (code == std::errc::permission_denied ||
+                                   code == std::errc::operation_not_permitted ||
+                                   code == std::errc::read_only_file_system)
+                                   showError({Kind::permissionDenied, {}});
+                               else
+                                   showError({Kind::moveFailed, failure.code().message()});
+                           }
+                           ++transfer->failed;
+                       }
+                       transferNext(transfer);
+                   };
+               },
+               0, {});
+}
+
+void DockItemDropService::finishTransfer(const Transfer& transfer) {
+    if (transfer.moved >= 1) {
+        dropLog.info("Moved " + std::to_string(transfer.moved) + " file(s) to " + transfer.folder);
         // The folders' contents changed, and with them the icons the desktop shows for them.
         platform::NotificationCenter::shared().post(platform::FileIcons::kFileOperationNotification);
     }
-    if (failed >= 1) dropLog.info("Failed to move " + std::to_string(failed) + " file(s)");
+    if (transfer.failed >= 1) dropLog.info("Failed to move " + std::to_string(transfer.failed) + " file(s)");
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {

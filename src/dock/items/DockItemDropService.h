@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@ namespace wharfside {
 
 namespace platform {
 class Applications;
+class PathQuestions;
 class Scheduler;
 }  // namespace platform
 
@@ -21,7 +23,9 @@ struct DockItemDropError {
         fileNotFound,
         permissionDenied,
         fileAlreadyExists,
-        cancelled
+        cancelled,
+        // A path of the drop did not answer in time (a hung network folder, say).
+        notResponding
     };
     Kind kind;
     std::string text;  // the payload of appLaunchFailed and moveFailed
@@ -33,11 +37,16 @@ struct DockItemDropError {
 enum class NameClashChoice { replace, keepBoth, cancel };
 
 // Files dropped onto a dock item: opened with an application item, moved into a folder item.
-// Failures are shown as "Drop Failed" alerts. Main thread.
+// Failures are shown as "Drop Failed" alerts. The paths are looked at and the files moved away from
+// the main thread (`paths`), one file after the other; only a clash's question is asked here, and a
+// path that does not answer in time says so. Main thread.
 class DockItemDropService {
   public:
     DockItemDropService(platform::Applications* applications, DockAlertPresenter& alerts,
-                        platform::Scheduler& scheduler);
+                        platform::Scheduler& scheduler, platform::PathQuestions& paths);
+    ~DockItemDropService();
+    DockItemDropService(const DockItemDropService&) = delete;
+    DockItemDropService& operator=(const DockItemDropService&) = delete;
 
     // Opens the existing files with the application of the desktop entry at the path.
     void openFiles(const std::vector<std::string>& files, const std::string& applicationPath);
@@ -50,9 +59,19 @@ class DockItemDropService {
     void showError(const DockItemDropError& error);
 
   private:
+    struct Transfer;
+    struct OpenFacts;
+    void openKnowing(OpenFacts facts, const std::string& applicationPath);
+    void transferNext(std::shared_ptr<Transfer> transfer);
+    void moveInto(std::shared_ptr<Transfer> transfer, const std::string& file, const std::string& destination,
+                  bool replacing, bool reportFailure);
+    void finishTransfer(const Transfer& transfer);
+
     platform::Applications* applications_;
     DockAlertPresenter& alerts_;
     platform::Scheduler& scheduler_;
+    platform::PathQuestions& paths_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace wharfside

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "dock/context/DockContext.h"
+#include "dock/context/ItemIcons.h"
 #include "dock/items/ApplicationResolution.h"
 #include "dock/magnification/BandedPainting.h"
 #include "dock/magnification/DockMagnification.h"
@@ -315,6 +316,23 @@ void IconView::placeMagnifiedParts() {
 }
 
 QImage IconView::baseIconImage() {
+    // A custom icon still being read: the item's own picture stands in until it is in.
+    if (item_.customIconId && (!item_.icon || item_.icon->isNull()) && services_.itemIcons) {
+        const Uuid id = *item_.customIconId;
+        if (customPictureFor_ != id) {
+            customPictureFor_ = id;
+            customPicture_ = services_.itemIcons->customIconIfLoaded(id, this, [this, id](QImage picture) {
+                if (item_.customIconId != id) return;
+                customPicture_ = std::move(picture);
+                refreshDisplayIcon();
+            });
+        }
+        if (customPicture_) {
+            DockItem shown = item_;
+            shown.icon = *customPicture_;
+            return IconImage::baseIconImage(shown, {});
+        }
+    }
     if (!services_.icons) return item_.icon.value_or(QImage());
     if (!IconImage::showsPathIcon(item_)) return IconImage::baseIconImage(item_, {});
     const std::string path = item_.path;

@@ -16,6 +16,7 @@
 #include "model/DockItem.h"
 #include "model/FolderOpenerPreference.h"
 #include "platform/Applications.h"
+#include "platform/DesktopEntries.h"
 #include "platform/NotificationCenter.h"
 
 class QVariantAnimation;
@@ -23,8 +24,9 @@ class QVariantAnimation;
 namespace wharfside {
 
 namespace platform {
+class PathQuestions;
 class Scheduler;
-}
+}  // namespace platform
 
 class DockMagnification;
 class DockState;
@@ -110,9 +112,18 @@ class IconView final : public QWidget {
     // Clicks and the menu's actions.
     void openItem();
     std::optional<platform::RunningApplication> runningApplication() const;
-    bool launchOrActivateApplication();
+    // Launches the item's application, or activates it when it cannot be launched but runs; the
+    // disk is asked first whether the item is there and what it starts. `wasRunning`: it ran when
+    // clicked, so it does not bounce.
+    void launchOrActivateApplication(bool wasRunning = false);
     void openFolderItem();
+    // Opens the folder in the browser or with the opener, once the disk said it is a folder.
     void openFolder(const std::string& path, std::function<void(bool)> completion = {});
+    // The click goes on with what the disk said; a path that did not answer in time says so.
+    void launchKnowing(bool exists, const std::optional<platform::DesktopEntry>& entry, bool wasRunning);
+    void openFolderItemKnowing(bool exists, bool folder);
+    void openFolderKnowing(const std::string& path, bool isDirectory, std::function<void(bool)> completion);
+    void showPathDoesNotAnswer();
     FolderOpenerPreference effectiveFolderOpener() const;
     // Says why: nothing opens folders, or the application that should could not start.
     void showFolderOpenFailedAlert(const std::string& reason);
@@ -206,6 +217,8 @@ class IconView final : public QWidget {
     void updateDynamicIcon();
     // Runs the work on a later turn while this view still exists.
     void later(double seconds, std::function<void(IconView&)> work);
+    // Where the item's path is asked about: the dock's, else the disk's.
+    platform::PathQuestions& pathQuestions() const;
 
     DockItem item_;
     DockState& dockState_;
@@ -221,6 +234,8 @@ class IconView final : public QWidget {
 
     bool hovered_ = false;
     bool isLaunching_ = false;
+    // The click asked for a launch, which ends the click's feedback itself.
+    bool launchRequested_ = false;
     bool isBouncing_ = false;
     double bounceOffset_ = 0;
     QRect iconFrame_;
@@ -228,6 +243,10 @@ class IconView final : public QWidget {
     QImage cachedDisplayIcon_;
     QImage pathIcon_;
     std::string pathIconFor_;
+    // The library's picture of an item whose custom icon was not at hand when the item was made,
+    // and the icon it was asked for.
+    std::optional<QImage> customPicture_;
+    std::optional<Uuid> customPictureFor_;
     bool isDropTargeted_ = false;
     bool showIconPicker_ = false;
     int renderCount_ = 0;

@@ -23,8 +23,10 @@
 #include "model/FolderOpeningRouter.h"
 #include "platform/CanonicalText.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopEntriesCatalogue.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
+#include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
 #include "platform/VisibleName.h"
 
@@ -41,6 +43,49 @@ bool fileExists(const std::string& path) {
     return fs::exists(path, error);
 }
 
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(path, error) && !error;
+}
+
+// What a click on an application item needs of the disk, found away from the main thread.
+struct LaunchFacts {
+    bool exists = false;
+    // The entry the item starts: its own, through its links, else the one installed for its bundle
+    // identifier; none when neither is an application.
+    std::optional<platform::DesktopEntry> entry;
+};
+
+std::optional<platform::DesktopEntry> applicationEntry(const std::string& path) {
+    const auto read = [](const std::string& file) -> std::optional<platform::DesktopEntry> {
+        if (!file.ends_with(".desktop")) return std::nullopt;
+        auto entry = platform::readDesktopEntryFile(file);
+        if (!entry || entry->value("Type") != "Application") return std::nullopt;
+        return entry;
+    };
+    if (auto own = read(path)) return own;
+    // A link to an entry starts that entry, under the item's own path.
+    const std::string resolved = ApplicationResolution::resolvingSymlinks(path);
+    if (resolved == path) return std::nullopt;
+    auto linked = read(resolved);
+    if (linked) linked->file = path;
+    return linked;
+}
+
+LaunchFacts readLaunchFacts(const std::string& path, const std::optional<std::string>& registered) {
+    LaunchFacts facts;
+    facts.exists = fileExists(path);
+    if (!facts.exists) return facts;
+    facts.entry = applicationEntry(path);
+    if (!facts.entry && registered) facts.entry = applicationEntry(*registered);
+    return facts;
+}
+
+struct FolderFacts {
+    bool exists = false;
+    bool folder = false;
+};
+
 }  // namespace
 
 void pollUntil(std::function<bool()> condition, double startedAt, double timeout, double interval,
@@ -55,7 +100,12 @@ void pollUntil(std::function<bool()> condition, double startedAt, double timeout
     });
 }
 
-// The click.
+// The click. Nothing here looks at the item's path on the main thread: a path on a hung disk
+// would stop every dock. The disk is asked, and the click goes on with its answer.
+
+platform::PathQuestions& IconView::pathQuestions() const {
+    return services_.paths ? *services_.paths : platform::PathQuestions::disk();
+}
 
 void IconView::openItem() {
     if (isLaunching_) return;
@@ -66,7 +116,7 @@ void IconView::openItem() {
         return;
     }
     const auto running = runningApplication();
-    auto launchRequested = std::make_shared<bool>(false);
+    launchRequested_ = false;
     DockItemActivationRequest request;
     request.source = DockItemActivationSource::regularDock;
     request.behavior = services_.appSettings &&
@@ -76,19 +126,18 @@ void IconView::openItem() {
     request.supportsWindowCycling = true;
     request.spacePolicy = DockItemSpacePolicy::allowSwitchToTargetWindowSpace;
     request.frontmostPidAtPress = std::exchange(frontmostPidAtPress_, std::nullopt);
-    request.launchOrReopen = [view = QPointer<IconView>(this), launchRequested] {
+    request.launchOrReopen = [view = QPointer<IconView>(this), wasRunning = running.has_value()] {
         if (!view) return false;
-        *launchRequested = fileExists(view->item_.path);
-        return view->launchOrActivateApplication();
+        view->launchRequested_ = true;
+        view->launchOrActivateApplication(wasRunning);
+        return true;
     };
     if (services_.windowToggle)
         services_.windowToggle->handleDockItemActivation(running, request);
     else
         request.launchOrReopen();
-    if (!running && *launchRequested)
-        startLaunchFeedback();
-    else
-        finishClickFeedback();
+    // A launch finishes the click's feedback itself, once the disk has answered.
+    if (!launchRequested_) finishClickFeedback();
 }
 
 std::optional<platform::RunningApplication> IconView::runningApplication() const {
@@ -96,32 +145,73 @@ std::optional<platform::RunningApplication> IconView::runningApplication() const
     return ApplicationResolution::runningApplication(item_, *services_.applications);
 }
 
-bool IconView::launchOrActivateApplication() {
-    if (!fileExists(item_.path)) {
+void IconView::launchOrActivateApplication(bool wasRunning) {
+    // The entry installed for the bundle identifier is known without the disk; whether it and the
+    // item's own path are applications is asked of it.
+    std::optional<std::string> registered;
+    if (services_.applications && item_.bundleID && !item_.bundleID->empty())
+        if (const auto installed = services_.applications->installedApplication(*item_.bundleID))
+            registered = installed->file.string();
+    const std::string path = item_.path;
+    platform::askAboutPath<LaunchFacts>(
+        pathQuestions(), this, [path, registered] { return readLaunchFacts(path, registered); },
+        [this, path, wasRunning](LaunchFacts facts) {
+            if (item_.path != path) return;
+            launchKnowing(facts.exists, facts.entry, wasRunning);
+        },
+        [this] { showPathDoesNotAnswer(); });
+}
+
+void IconView::launchKnowing(bool exists, const std::optional<platform::DesktopEntry>& entry,
+                             bool wasRunning) {
+    if (!exists) {
         handleMissingItem();
         isLaunching_ = false;
-        return false;
+        return;
     }
-    std::optional<std::string> application;
-    if (services_.applications)
-        application = ApplicationResolution::resolveApplicationPath(item_.path, item_.bundleID,
-                                                                    *services_.applications);
-    if (application) {
+    // What was not running when it was clicked bounces until it runs, also when it cannot start.
+    const auto feedback = [this, wasRunning] {
+        if (wasRunning)
+            finishClickFeedback();
+        else
+            startLaunchFeedback();
+    };
+    if (entry && services_.applications) {
         try {
-            services_.applications->launchFile(*application);
+            services_.applications->launchEntry(*entry);
         } catch (const platform::LaunchError& error) {
-            iconLog.info("Failed to open " + *application + ": " + error.what());
+            iconLog.info("Failed to open " + entry->file.string() + ": " + error.what());
             reportLaunchFailure();
         }
-        return true;
+        return feedback();
     }
     const auto running = runningApplication();
     if (!running) {
         reportLaunchFailure();
-        return false;
+        return feedback();
     }
-    return services_.windowToggle ? services_.windowToggle->unhideAndActivate(*running)
-                                  : services_.applications->activate(running->pid);
+    if (services_.windowToggle)
+        services_.windowToggle->unhideAndActivate(*running);
+    else
+        services_.applications->activate(running->pid);
+    feedback();
+}
+
+void IconView::showPathDoesNotAnswer() {
+    isLaunching_ = false;
+    isBouncing_ = false;
+    animateBounce(0, 0.1, false);
+    iconLog.notice("'" + item_.name + "' does not answer: " + item_.path);
+    if (!services_.alerts) return;
+    later(0, [](IconView& view) {
+        view.services_.alerts->runModal(
+            {view.item_.type == DockItemType::folder ? "Folder Not Responding" : "Item Not Responding",
+             "'" + view.item_.name +
+                 "' is on a disk that does not answer, such as a network share or removable media that "
+                 "stopped responding. Try again once it is back.",
+             {"OK"},
+             DockAlert::Style::warning});
+    });
 }
 
 // The bounce of a launching application.
@@ -177,8 +267,22 @@ void IconView::openFolderItem() {
     // A share that went away can leave its empty mount folder behind: that is no folder to open.
     const bool shareAway = item_.networkURL && services_.networkVolumes &&
                            !services_.networkVolumes->isVolumeMounted(item_.path);
-    if (fileExists(item_.path) && !shareAway) {
-        openFolder(item_.path, [view = QPointer<IconView>(this)](bool) {
+    const std::string path = item_.path;
+    platform::askAboutPath<FolderFacts>(
+        pathQuestions(), this,
+        [path] {
+            return FolderFacts{fileExists(path), isFolder(path)};
+        },
+        [this, path, shareAway](FolderFacts facts) {
+            if (item_.path != path) return;
+            openFolderItemKnowing(facts.exists && !shareAway, facts.folder);
+        },
+        [this] { showPathDoesNotAnswer(); });
+}
+
+void IconView::openFolderItemKnowing(bool exists, bool folder) {
+    if (exists) {
+        openFolderKnowing(item_.path, folder, [view = QPointer<IconView>(this)](bool) {
             if (view) view->later(0.4, [](IconView& v) { v.isLaunching_ = false; });
         });
         return;
@@ -197,8 +301,18 @@ void IconView::openFolderItem() {
 }
 
 void IconView::openFolder(const std::string& path, std::function<void(bool)> completion) {
-    std::error_code error;
-    const bool isDirectory = fs::is_directory(path, error) && !error;
+    auto done = std::make_shared<std::function<void(bool)>>(std::move(completion));
+    platform::askAboutPath<bool>(
+        pathQuestions(), this, [path] { return isFolder(path); },
+        [this, path, done](bool folder) { openFolderKnowing(path, folder, std::move(*done)); },
+        [this, done] {
+            showPathDoesNotAnswer();
+            if (*done) (*done)(false);
+        });
+}
+
+void IconView::openFolderKnowing(const std::string& path, bool isDirectory,
+                                 std::function<void(bool)> completion) {
     if (item_.folderBrowser.openMode == FolderBrowserSettings::OpenMode::browse && isDirectory &&
         services_.folderBrowser) {
         emit hoverEnded(item_.id);
@@ -239,8 +353,8 @@ FolderOpenerPreference IconView::effectiveFolderOpener() const {
     if (item_.type == DockItemType::folder && item_.folderOpenWithAppBundleID) {
         const std::string identifier = trimmedText(*item_.folderOpenWithAppBundleID);
         if (!identifier.empty())
-            return FolderOpenerPreference::forBundleIdentifier(identifier,
-                                                               platform::DesktopEntries::fromEnvironment());
+            return FolderOpenerPreference::forBundleIdentifier(
+                identifier, *platform::DesktopEntriesCatalogue::shared().entries());
     }
     if (services_.appSettings) return services_.appSettings->folderOpenerPreference();
     return FolderOpenerPreference::finder();
@@ -334,7 +448,16 @@ void IconView::openApplicationFromMenu() {
 }
 
 void IconView::revealInFileManager() {
-    if (services_.applications) services_.applications->reveal(item_.path);
+    if (!services_.applications) return;
+    // The file manager is sent only to a path that answers; one that is gone or hangs says so.
+    const std::string path = item_.path;
+    platform::askAboutPath<bool>(
+        pathQuestions(), this, [path] { return fileExists(path); },
+        [this, path](bool exists) {
+            if (!exists) return handleMissingItem();
+            if (services_.applications) services_.applications->reveal(path);
+        },
+        [this] { showPathDoesNotAnswer(); });
 }
 
 void IconView::revealRunningApplicationInFileManager(const platform::RunningApplication& application) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/DesktopEntriesCatalogue.h"
+#include "platform/DesktopExec.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -68,36 +70,27 @@ bool hasEnded(int pidfd) {
     return ::poll(&entry, 1, 0) > 0;
 }
 
-std::vector<std::filesystem::path> xdgApplicationFolders() {
-    std::vector<std::filesystem::path> folders{Paths::dataHome() / "applications"};
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        auto end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (const std::string folder = list.substr(start, end - start); !folder.empty() && folder[0] == '/')
-            folders.push_back(std::filesystem::path(folder) / "applications");
-        start = end + 1;
-    }
-    return folders;
-}
-
 }  // namespace
 
 X11Applications::Options X11Applications::defaultOptions() {
     Options options;
-    options.applicationFolders = xdgApplicationFolders();
     options.launcher = ApplicationLauncher::defaultOptions();
     return options;
 }
 
 X11Applications::X11Applications(Options options, QObject* parent)
     : Applications(parent), options_(std::move(options)), launcher_(options_.launcher) {
+    if (!options_.loadCatalog) {
+        auto& catalogue = DesktopEntriesCatalogue::shared();
+        options_.loadCatalog = [&catalogue] {
+            return ApplicationCatalog(*catalogue.entries(), messagesLocale());
+        };
+        connect(&catalogue, &DesktopEntriesCatalogue::changed, this, &X11Applications::catalogChanged);
+    }
     for (const auto& folder : options_.applicationFolders)
         if (std::filesystem::is_directory(folder))
             folderWatcher_.addPath(QString::fromStdString(folder.string()));
-    connect(&folderWatcher_, &QFileSystemWatcher::directoryChanged, this, [this] { catalog_.reset(); });
+    connect(&folderWatcher_, &QFileSystemWatcher::directoryChanged, this, &X11Applications::catalogChanged);
 
     x_ = XConnection::open();
     if (!x_) {
@@ -127,6 +120,23 @@ X11Applications::~X11Applications() {
 const ApplicationCatalog& X11Applications::catalog() const {
     if (!catalog_) catalog_ = options_.loadCatalog();
     return *catalog_;
+}
+
+void X11Applications::catalogChanged() {
+    catalog_.reset();
+    for (auto& [pid, tracked] : tracked_) {
+        RunningApplication& application = tracked.application;
+        if (application.desktopId) continue;
+        const auto window = windows_.find(tracked.windows.empty() ? 0 : tracked.windows.front());
+        const ProcessFacts facts = readProcess(
+            pid, window == windows_.end() ? std::string() : window->second.instance, application.wmClass);
+        application.desktopId = catalog().matchProcess(facts);
+        if (!application.desktopId) continue;
+        if (const auto installed = catalog().find(*application.desktopId)) {
+            application.name = installed->name;
+            application.icon = installed->icon;
+        }
+    }
 }
 
 std::vector<InstalledApplication> X11Applications::installedApplications() const {
@@ -361,6 +371,14 @@ std::vector<int> X11Applications::launchFile(const std::filesystem::path& entryF
         throw LaunchError(LaunchError::Code::invalidCommand,
                           entryFile.filename().string() + " is no application");
     return launcher_.launch(*entry, targets, catalog().locale());
+}
+
+std::vector<int> X11Applications::launchEntry(const DesktopEntry& entry,
+                                              const std::vector<std::string>& targets) {
+    if (entry.value("Type") != "Application")
+        throw LaunchError(LaunchError::Code::invalidCommand,
+                          entry.file.filename().string() + " is no application");
+    return launcher_.launch(entry, targets, catalog().locale());
 }
 
 bool X11Applications::hide(int pid) {

@@ -25,8 +25,10 @@ class X11Applications final : public Applications {
 
   public:
     struct Options {
-        std::function<ApplicationCatalog()> loadCatalog = &ApplicationCatalog::fromEnvironment;
-        // Watched for new and removed entries.
+        // Made in memory from entries already read; the desktop's come from the shared catalogue,
+        // which reads them away from the main thread and says when they changed.
+        std::function<ApplicationCatalog()> loadCatalog;
+        // Watched for new and removed entries (the shared catalogue watches the desktop's own).
         std::vector<std::filesystem::path> applicationFolders;
         ApplicationLauncher::Options launcher;
     };
@@ -46,6 +48,8 @@ class X11Applications final : public Applications {
     bool requestQuit(int pid) override;
     std::vector<int> launchFile(const std::filesystem::path& entryFile,
                                 const std::vector<std::string>& targets = {}) override;
+    std::vector<int> launchEntry(const DesktopEntry& entry,
+                                 const std::vector<std::string>& targets = {}) override;
     bool hide(int pid) override;
     bool terminate(int pid, bool force) override;
     bool isHidden(int pid) const override;
@@ -67,6 +71,8 @@ class X11Applications final : public Applications {
     };
 
     const ApplicationCatalog& catalog() const;
+    // The entries changed: applications tracked before their entry was known are matched again.
+    void catalogChanged();
     void readEvents();
     void refreshClients();
     void refreshActive();

@@ -332,7 +332,7 @@ CustomIconPickerSheet::CustomIconPickerSheet(IconPickerRequest request, CustomIc
     // Opening: the item's current library icon, when it has one, is chosen and previewed.
     refreshList();
     selectedIconId_ = request_.currentCustomIconId;
-    if (selectedIconId_) previewIcon_ = icons_.loadIcon(*selectedIconId_);
+    if (selectedIconId_) previewChosenIcon(*selectedIconId_);
     setSelectedTab(0);
     showState();
 }
@@ -439,8 +439,16 @@ void CustomIconPickerSheet::showState() {
 
 void CustomIconPickerSheet::chooseIcon(const Uuid& id) {
     selectedIconId_ = id;
-    previewIcon_ = icons_.loadIcon(id);
+    previewChosenIcon(id);
     showState();
+}
+
+void CustomIconPickerSheet::previewChosenIcon(const Uuid& id) {
+    previewIcon_ = icons_.iconIfLoaded(id, this, [this, id](QImage picture) {
+        if (selectedIconId_ != id) return;
+        previewIcon_ = std::move(picture);
+        showState();
+    });
 }
 
 void CustomIconPickerSheet::importFromFiles() {
@@ -461,7 +469,7 @@ void CustomIconPickerSheet::importFromFiles() {
                                        }
                                        if (last) {
                                            selectedIconId_ = last;
-                                           previewIcon_ = icons_.loadIcon(*last);
+                                           previewChosenIcon(*last);
                                        }
                                        refreshList();
                                    });
@@ -479,7 +487,7 @@ void CustomIconPickerSheet::download() {
                             self->isLoading_ = false;
                             if (const auto* id = std::get_if<Uuid>(&outcome)) {
                                 self->selectedIconId_ = *id;
-                                self->previewIcon_ = self->icons_.loadIcon(*id);
+                                self->previewChosenIcon(*id);
                                 self->url_->clear();
                                 self->refreshList();
                                 self->setSelectedTab(0);

@@ -59,6 +59,8 @@ class CustomIconPickerSheet : public QWidget {
     void setSearchText(const QString& text);
     void setURLText(const QString& text);
     void chooseIcon(const Uuid& id);
+    // The library's picture of the chosen icon, shown once it is read when it is not in memory.
+    void previewChosenIcon(const Uuid& id);
     void importFromFiles();
     void download();
     void deleteIcon(const Uuid& id);

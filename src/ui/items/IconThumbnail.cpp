@@ -34,7 +34,13 @@ void IconThumbnail::setSelected(bool selected) {
 }
 
 bool IconThumbnail::showsPicture() const {
-    return icons_.loadIcon(libraryItem_.id).has_value();
+    return picture().has_value();
+}
+
+std::optional<QImage> IconThumbnail::picture() const {
+    // A picture not in memory is read away from the main thread and drawn when it is in.
+    auto* self = const_cast<IconThumbnail*>(this);
+    return icons_.iconIfLoaded(libraryItem_.id, self, [self](const QImage&) { self->update(); });
 }
 
 QSize IconThumbnail::sizeHint() const {
@@ -53,7 +59,7 @@ void IconThumbnail::paintEvent(QPaintEvent*) {
     if (isSelected_) painter.fillRect(rect(), colours.accent(0.1));
 
     const QRectF frame((width() - kPicture) / 2.0, kPadding, kPicture, kPicture);
-    const auto picture = icons_.loadIcon(libraryItem_.id);
+    const auto picture = this->picture();
     paintLibraryIconPicture(painter, frame, picture, colours);
     if (picture && isSelected_) {
         painter.setPen(QPen(colours.accent(), 3));

@@ -23,6 +23,7 @@ class IconThumbnail : public QWidget {
     void setSelected(bool selected);
     // Whether the picture loaded (else the placeholder shows).
     bool showsPicture() const;
+    std::optional<QImage> picture() const;
 
     QSize sizeHint() const override;
 

@@ -555,7 +555,7 @@ void DockItemsTab::applyCustomIcon(const std::optional<Uuid>& iconId, const Dock
     if (found == elements.end()) return;
     DockItem replacement = *found->item();
     std::optional<QImage> icon;
-    if (iconId && c_.dock.services.customIcons) icon = c_.dock.services.customIcons->loadIcon(*iconId);
+    if (iconId && c_.dock.services.customIcons) icon = c_.dock.services.customIcons->iconIfLoaded(*iconId);
     // A library icon that does not load shows the path's own, and the choice is still recorded: an
     // item without a picture shows the desktop's, read away from the main thread.
     replacement.icon = std::move(icon);

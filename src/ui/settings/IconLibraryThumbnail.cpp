@@ -39,7 +39,9 @@ class PictureView final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintLibraryIconPicture(painter, QRectF(rect()), icons_.loadIcon(id_), ControlPalette{palette()});
+        // Read away from the main thread when it is not in memory, and drawn once it is in.
+        const auto picture = icons_.iconIfLoaded(id_, this, [this](const QImage&) { update(); });
+        paintLibraryIconPicture(painter, QRectF(rect()), picture, ControlPalette{palette()});
     }
 
   private:
@@ -137,7 +139,7 @@ QString IconLibraryThumbnail::editingName() const {
 }
 
 bool IconLibraryThumbnail::showsPicture() const {
-    return icons_.loadIcon(item_.id).has_value();
+    return icons_.iconIfLoaded(item_.id).has_value();
 }
 
 QString IconLibraryThumbnail::shownName() const {

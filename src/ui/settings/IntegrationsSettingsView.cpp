@@ -253,8 +253,15 @@ void IntegrationsSettingsView::refresh() {
     QPalette palette = statusTitle_->palette();
     palette.setColor(QPalette::WindowText, hasKey ? SettingsStyle::green() : SettingsStyle::primary(*this));
     statusTitle_->setPalette(palette);
-    statusSubtitle_->setText(hasKey ? "Widgets can use your saved Stripe key."
-                                    : "Add a Stripe key to enable Stripe widgets.");
+    // A key behind a locked keyring is there all the same; a keyring that does not answer proves
+    // no key missing.
+    const auto presence = settings_.stripeAPIKeyPresence();
+    statusSubtitle_->setText(presence == platform::KeychainPresence::locked
+                                 ? "Your keyring is locked: widgets use the saved key once it is unlocked."
+                             : hasKey ? "Widgets can use your saved Stripe key."
+                             : presence == platform::KeychainPresence::unavailable
+                                 ? "The desktop's keyring does not answer: a saved key shows once it does."
+                                 : "Add a Stripe key to enable Stripe widgets.");
     lastUpdated_->setText(lastUpdatedText(settings_.stripeAPIKeyLastUpdated(), now()));
     stored_->setVisible(hasKey);
     entry_->setVisible(!hasKey);

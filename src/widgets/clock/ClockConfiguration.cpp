@@ -1,4 +1,5 @@
 #include "widgets/clock/ClockConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include "model/HashCombine.h"
 #include "platform/JsonCoding.h"
@@ -94,7 +95,7 @@ ClockConfiguration Coder<ClockConfiguration>::decode(JsonView v, const CodingPat
     c.id = r.required<Uuid>("id");
     c.timeFormat = r.required<ClockTimeFormat>("timeFormat");
     c.showSeconds = r.required<bool>("showSeconds");
-    c.clockSize = r.required<double>("clockSize");
+    c.clockSize = r.required("clockSize", storedNumbers::clockSize);
     c.textColorCodable = r.required<CodableColor>("textColorCodable");
     const auto preset = r.required<ClockLayoutPreset>("layoutPreset");
     c.showDate = r.required<bool>("showDate");
@@ -112,7 +113,8 @@ ClockConfiguration Coder<ClockConfiguration>::decode(JsonView v, const CodingPat
     c.shadowColorCodable = r.required<CodableColor>("shadowColorCodable");
     c.shadowIntensity = r.required("shadowIntensity", ClockConfiguration::kShadowIntensityRange);
     c.backgroundColorCodable = r.optional<CodableColor>("backgroundColorCodable");
-    c.transitionSpeed = r.required<double>("transitionSpeed");
+    // The fade between faces, which is repainted every frame while it runs.
+    c.transitionSpeed = r.required("transitionSpeed", storedNumbers::clockTransitionSpeed);
     c.customDateFormat = r.optional<std::string>("customDateFormat");
     c.clickAction = r.required<ClockClickAction>("clickAction");
     c.cornerRadiusPreset = r.valueOr("cornerRadiusPreset", ClockCornerRadiusPreset::moderate);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/CodableColor.h"
+#include "model/StoredNumberRanges.h"
 #include "platform/Range.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
@@ -127,7 +128,7 @@ struct ClockConfiguration {
     CodableColor secondaryTextColorCodable{0.8, 0.8, 0.8, 1};
     CodableColor shadowColorCodable{0, 0, 0, 0.3};
     // Blur of the text's glow; its slider's range, which stored values are held to.
-    static constexpr Range<double> kShadowIntensityRange{0, 10};
+    static constexpr Range<double> kShadowIntensityRange = storedNumbers::clockShadowIntensity;
     double shadowIntensity = 3.0;
     std::optional<CodableColor> backgroundColorCodable;
     double transitionSpeed = 0.3;

@@ -1,4 +1,5 @@
 #include "widgets/clock/ClockFamily.h"
+#include "model/StoredNumberRanges.h"
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
@@ -11,8 +12,8 @@ namespace wharfside {
 
 void registerClockWidget(WidgetRegistry& registry) {
     registry.registerWidget<ClockWidget>([](const ClockConfiguration& c) {
-        return c.clockSize >= 32 && c.clockSize <= 256 && c.transitionSpeed >= 0.1 &&
-               c.transitionSpeed <= 1.0;
+        return storedNumbers::clockSize.contains(c.clockSize) &&
+               storedNumbers::clockTransitionSpeed.contains(c.transitionSpeed);
     });
 }
 

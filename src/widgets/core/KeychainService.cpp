@@ -94,14 +94,15 @@ bool KeychainService::exists(const std::string& account) const {
     }
 }
 
-std::optional<bool> KeychainService::presence(const std::string& account) const {
+platform::KeychainPresence KeychainService::presence(const std::string& account) const {
+    using Presence = platform::KeychainPresence;
     try {
-        if (keychain_.contains(account)) return true;
+        if (keychain_.contains(account)) return Presence::readable;
         // Not readable now: no item, or a locked one, which the read tells apart.
-        return keychain_.read(account).has_value();
+        return keychain_.read(account).has_value() ? Presence::readable : Presence::absent;
     } catch (const platform::KeychainFailure& failure) {
-        if (causeOf(failure) != KeychainError::Cause::other) return std::nullopt;
-        return false;
+        // A keyring that failed says nothing of the item: it is not taken to be missing.
+        return causeOf(failure) == KeychainError::Cause::locked ? Presence::locked : Presence::unavailable;
     }
 }
 

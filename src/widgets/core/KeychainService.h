@@ -10,7 +10,8 @@ namespace wharfside {
 
 namespace platform {
 class Keychain;
-}
+enum class KeychainPresence;
+}  // namespace platform
 
 // Why a keychain operation failed. The operations of KeychainService raise only `unhandledError`,
 // carrying the keyring's status, and `invalidData`; a missing item is never an error. An
@@ -72,9 +73,9 @@ class KeychainService {
 
     // Whether the account's item can be read now; any failure, a locked keyring included, is false.
     bool exists(const std::string& account) const;
-    // Whether the account's item can be read now: true; false when it has none or the keyring failed;
-    // none when the keyring is locked or did not answer, so the item may be there all the same.
-    std::optional<bool> presence(const std::string& account) const;
+    // Whether the account's item is there and can be read now, is there but locked, is not there,
+    // or is not known (the keyring failed or did not answer): never "absent" for a failure.
+    platform::KeychainPresence presence(const std::string& account) const;
     // Asks the keyring to open a locked item of the account (it may ask the user); whether the item
     // can be read then. Any failure is false. Blocks until the user answered: never on the main
     // thread.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AnyDockWidget.h"
+#include "model/StoredNumberRanges.h"
 #include "platform/Range.h"
 
 class QWidget;
@@ -24,7 +25,7 @@ struct EnumTraits<SpacerSizePreset> {
 
 struct SpacerConfiguration {
     // The custom size's slider, in points; stored sizes are held to it.
-    static constexpr Range<double> kCustomSizeRange{1, 3000};
+    static constexpr Range<double> kCustomSizeRange = storedNumbers::spacerLength;
     Uuid id = Uuid::generate();
     SpacerSizePreset sizePreset = SpacerSizePreset::quarter;
     double customSize = 160;

@@ -109,7 +109,12 @@ void DockFolderWidgetView::renderIcon() {
     const double scale = std::max(1.0, dockFolderPixelRatio(*this));
     // A custom icon is shown as it is, never tinted.
     std::optional<QImage> image;
-    if (c.customIconId) image = CustomIconManager::shared().loadIcon(*c.customIconId);
+    // Read away from the main thread when it is not in memory; drawn again once it is in.
+    if (c.customIconId)
+        image = CustomIconManager::shared().iconIfLoaded(*c.customIconId, this, [this](const QImage&) {
+            renderIcon();
+            update();
+        });
     if (!image || image->isNull()) {
         const int pixels = std::max(1, static_cast<int>(std::ceil(display * scale)));
         // The style's folder where the icon theme has none.

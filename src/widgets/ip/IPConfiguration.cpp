@@ -1,4 +1,5 @@
 #include "widgets/ip/IPConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include <cmath>
 #include <functional>
@@ -36,7 +37,7 @@ IPConfiguration Coder<IPConfiguration>::decode(JsonView v, const CodingPath& pat
     c.showIcon = r.required<bool>("showIcon");
     c.fontFamily = r.required<ClockFontFamily>("fontFamily");
     c.fontSizePreset = readFontSizePreset(r);
-    c.refreshInterval = r.required<double>("refreshInterval");
+    c.refreshInterval = r.required("refreshInterval", storedNumbers::ipRefreshInterval);
     c.showCopyButton = r.required<bool>("showCopyButton");
     c.mode = r.lenient("mode", IPAddressMode::publicAddress);
     c.selectedInterfaceIDs = r.lenient("selectedInterfaceIDs", std::vector<std::string>{});

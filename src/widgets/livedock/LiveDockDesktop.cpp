@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "platform/DesktopEntries.h"
+#include "platform/DesktopEntriesCatalogue.h"
 #include "platform/FileIcons.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -10,7 +11,7 @@
 namespace wharfside {
 
 std::optional<LiveDockFileManager> desktopFileManager() {
-    const auto entry = platform::DesktopEntries::fromEnvironment().defaultApplicationFor(
+    const auto entry = platform::DesktopEntriesCatalogue::shared().entries()->defaultApplicationFor(
         platform::DesktopEntries::kFolderType);
     if (!entry) return std::nullopt;
     std::string id = entry->id;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/StoredNumberRanges.h"
 #include "platform/JsonFwd.h"
 #include "platform/Range.h"
 #include "platform/RawEnum.h"
@@ -84,7 +85,7 @@ struct LiveDockConfiguration {
     LiveDockMode mode = LiveDockMode::runningApps;
     bool showRunningIndicators = true;
     // What the spacing slider offers; stored spacings are held to it.
-    static constexpr Range<double> kIconSpacingRange{0, 16};
+    static constexpr Range<double> kIconSpacingRange = storedNumbers::liveDockIconSpacing;
     double iconSpacing = 4.0;
     std::vector<LiveDockHiddenItem> hiddenItems;
 

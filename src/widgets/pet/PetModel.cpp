@@ -1,4 +1,5 @@
 #include "widgets/pet/PetModel.h"
+#include "model/StoredNumberRanges.h"
 
 #include <cmath>
 #include <limits>
@@ -196,13 +197,13 @@ PetAnimal decodePetAnimal(std::string_view text, Date readingTime) {
     PetAnimal pet;
     pet.id = r.required<Uuid>("id");
     pet.name = r.valueOr<std::string>("name", "Whiskers");
-    pet.happiness = r.valueOr<std::int64_t>("happiness", 70);
-    pet.hunger = r.valueOr<std::int64_t>("hunger", 70);
-    pet.energy = r.valueOr<std::int64_t>("energy", 80);
+    pet.happiness = r.valueOr<std::int64_t>("happiness", 70, storedNumbers::petNeed);
+    pet.hunger = r.valueOr<std::int64_t>("hunger", 70, storedNumbers::petNeed);
+    pet.energy = r.valueOr<std::int64_t>("energy", 80, storedNumbers::petNeed);
     pet.currentAnimation = r.valueOr<PetAnimation>("currentAnimation", PetAnimation::idle);
     pet.lastInteraction = Date{r.valueOr<double>("lastInteraction", readingTime.secondsSinceReferenceDate)};
     pet.createdAt = Date{r.valueOr<double>("createdAt", readingTime.secondsSinceReferenceDate)};
-    pet.position = r.valueOr<double>("position", 0.5);
+    pet.position = r.valueOr<double>("position", 0.5, storedNumbers::petPosition);
     return pet;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/StoredNumberRanges.h"
 #include "platform/Date.h"
 #include "platform/JsonFwd.h"
 #include "platform/Range.h"
@@ -105,7 +106,7 @@ struct ShelfConfiguration {
     bool cloudSyncEnabled = false;
     std::string iconColorHex = "#FFFFFF";
     // What the settings page offers; stored values are held to it.
-    static constexpr Range<std::int64_t> kMaxItemsRange{10, 100};
+    static constexpr Range<std::int64_t> kMaxItemsRange = storedNumbers::shelfMaxItems;
     std::int64_t maxItems = 50;
 
     friend bool operator==(const ShelfConfiguration&, const ShelfConfiguration&) = default;

@@ -126,6 +126,31 @@ ShelfDragStaging::ShelfDragStaging(const std::vector<Entry>& entries) {
     }
 }
 
+std::vector<std::filesystem::path> ShelfDragStaging::removeLeftovers(
+    const std::filesystem::path& supportDirectory) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> removed;
+    const auto folders = [](const fs::path& parent) {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(parent, error), end; !error && it != end; it.increment(error))
+            if (it->symlink_status(error).type() == fs::file_type::directory) found.push_back(it->path());
+        return found;
+    };
+    constexpr std::string_view kPrefix = "ShelfDrag-";
+    for (const auto& kind : folders(supportDirectory / "shelves"))
+        for (const auto& scope : folders(kind))
+            for (const auto& staging : folders(scope)) {
+                const std::string name = staging.filename().string();
+                if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 6) continue;
+                std::error_code error;
+                // Links inside are removed as links: nothing outside the folder is touched.
+                fs::remove_all(staging, error);
+                if (!error) removed.push_back(staging);
+            }
+    return removed;
+}
+
 void ShelfDragStaging::removeKept() {
     for (const auto roots = keptDragStagings(); const auto& root : roots) removeDragStaging(root);
 }

@@ -58,6 +58,11 @@ class ShelfDragStaging {
     // The entries of the items, in order; those whose stored name leads nowhere are left out.
     static std::vector<Entry> entriesOf(const ShelfDataSource& source, const std::vector<ShelfItem>& items);
 
+    // Removes the staging folders a run that was cut short left in the shelves below the support
+    // folder ("ShelfDrag-" and six characters in a scope's folder); the folders removed. Only at a
+    // start, when no drag of this home can be under way.
+    static std::vector<std::filesystem::path> removeLeftovers(const std::filesystem::path& supportDirectory);
+
     explicit ShelfDragStaging(const std::vector<Entry>& entries);
     ShelfDragStaging(const ShelfDataSource& source, const std::vector<ShelfItem>& items);
     ~ShelfDragStaging();

@@ -17,6 +17,7 @@
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/PathQuestions.h"
 #include "platform/PlatformInfo.h"
 #include "platform/WindowListChanges.h"
 #include "platform/WorkspaceEvents.h"
@@ -426,6 +427,40 @@ void SpaceAwarenessDataSource::reconcileRetainedApps(const SpaceFetchResults& re
     retained_ = std::move(kept);
 }
 
+std::string SpaceAwarenessDataSource::resolvedPath(const std::string& path) {
+    if (const auto known = resolvedPaths_.find(path); known != resolvedPaths_.end()) return known->second;
+    if (resolvingPaths_.insert(path).second) {
+        platform::PathQuestions& questions = c_.paths ? *c_.paths : platform::PathQuestions::disk();
+        platform::askAboutPath<std::string>(
+            questions, this, [path] { return ApplicationResolution::resolvingSymlinks(path); },
+            [this, path](std::string resolved) { pathResolved(path, resolved); },
+            // A path that does not answer stays as it is written until it is asked again.
+            [this, path] { resolvingPaths_.erase(path); });
+    }
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+PathResolver SpaceAwarenessDataSource::pathResolver() {
+    return [this](const std::string& path) { return resolvedPath(path); };
+}
+
+void SpaceAwarenessDataSource::pathResolved(const std::string& path, const std::string& resolved) {
+    resolvingPaths_.erase(path);
+    // Bounded: the paths of the desktop's applications and the docks' items.
+    constexpr std::size_t kKeptPaths = 1024;
+    if (resolvedPaths_.size() >= kKeptPaths) resolvedPaths_.clear();
+    resolvedPaths_[path] = resolved;
+    bool changed = false;
+    for (auto& [context, snapshots] : retained_)
+        for (auto& [stableID, snapshot] : snapshots)
+            if (snapshot.path == path && snapshot.resolvedPath != resolved) {
+                snapshot.resolvedPath = resolved;
+                changed = true;
+            }
+    if (changed || resolved != std::filesystem::path(path).lexically_normal().string())
+        sendUpdate(SpaceAwarenessRefreshTrigger::manual);
+}
+
 void SpaceAwarenessDataSource::retainMinimizedApp(const SpaceAwarenessItem& item,
                                                   const std::string& contextKey) {
     const auto running = SpaceAwarenessApplications::runningApplication(item, runningApplications());
@@ -433,7 +468,7 @@ void SpaceAwarenessDataSource::retainMinimizedApp(const SpaceAwarenessItem& item
     snapshot.stableID = item.stableID;
     snapshot.name = item.name;
     snapshot.path = item.path;
-    snapshot.resolvedPath = ApplicationResolution::resolvingSymlinks(item.path);
+    snapshot.resolvedPath = resolvedPath(item.path);
     snapshot.bundleID = item.bundleID;
     if (running) snapshot.processIdentifier = running->processIdentifier;
     retained_[contextKey][item.stableID] = std::move(snapshot);
@@ -443,17 +478,17 @@ void SpaceAwarenessDataSource::retainMinimizedApp(const SpaceAwarenessItem& item
 void SpaceAwarenessDataSource::removeRetainedApps(const platform::RunningApplication& ended) {
     const auto processes = platform::applicationProcesses(ended);
     const auto bundleID = ApplicationResolution::bundleIdentifier(ended);
-    std::optional<std::string> resolvedPath;
+    std::optional<std::string> endedPath;
     if (c_.applications && ended.desktopId)
         if (const auto installed = c_.applications->installedApplication(*ended.desktopId))
-            resolvedPath = ApplicationResolution::resolvingSymlinks(installed->file.string());
+            endedPath = resolvedPath(installed->file.string());
     for (auto context = retained_.begin(); context != retained_.end();) {
         std::erase_if(context->second, [&](const auto& entry) {
             const RetainedAppSnapshot& s = entry.second;
             return (s.processIdentifier &&
                     std::find(processes.begin(), processes.end(), *s.processIdentifier) != processes.end()) ||
                    (bundleID && s.bundleID && *bundleID == *s.bundleID) ||
-                   (resolvedPath && *resolvedPath == s.resolvedPath);
+                   (endedPath && *endedPath == s.resolvedPath);
         });
         context = context->second.empty() ? retained_.erase(context) : std::next(context);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class ScreenResolving;
 
 namespace platform {
 class AccessibilityManager;
+class PathQuestions;
 class WindowListChanges;
 class WorkspaceEvents;
 struct RunningApplication;
@@ -109,6 +111,8 @@ class SpaceAwarenessDataSource final : public QObject {
         std::function<void(std::function<void()> work)> runOnMain;
         // Where the console lines go; standard output when none.
         std::function<void(const std::string& line)> trace;
+        // Where the paths of items are resolved, never on the main thread; the disk's when none.
+        platform::PathQuestions* paths = nullptr;
     };
 
     explicit SpaceAwarenessDataSource(Collaborators collaborators);
@@ -136,6 +140,12 @@ class SpaceAwarenessDataSource final : public QObject {
     std::string contextKey(const platform::ScreenInfo& screen) const;
     // A window's frame, global and y up.
     std::string contextKey(const Rect& windowFrame) const;
+
+    // The path with its links resolved once the disk has said; until then the path in its normal
+    // form, at once, and the disk is asked: a refresh follows its answer. A path on a hung disk so
+    // costs no one a wait. Main thread.
+    std::string resolvedPath(const std::string& path);
+    PathResolver pathResolver();
 
     void retainMinimizedApp(const SpaceAwarenessItem& item, const std::string& contextKey);
     void removeRetainedApps(const platform::RunningApplication& ended);
@@ -192,8 +202,13 @@ class SpaceAwarenessDataSource final : public QObject {
     void iconArrived(const std::string& path, const std::shared_ptr<const QImage>& icon);
     SpaceAwarenessSnapshotRequest makeRequest(SpaceAwarenessRefreshTrigger trigger, bool trusted) const;
 
+    void pathResolved(const std::string& path, const std::string& resolved);
+
     Collaborators c_;
     platform::Scheduler& scheduler_;
+    // Paths the disk has resolved, and those it is being asked about.
+    std::map<std::string, std::string> resolvedPaths_;
+    std::set<std::string> resolvingPaths_;
     std::unique_ptr<QThreadPool> worker_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::shared_ptr<WidgetIconCache> iconCache_ = std::make_shared<WidgetIconCache>(100);

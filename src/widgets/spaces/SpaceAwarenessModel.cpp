@@ -125,35 +125,40 @@ std::string spaceAwarenessRefreshCompleteLine(const SpaceAwarenessRefreshToken& 
            " updated=" + std::string(spaceAwarenessBoolText(updated));
 }
 
-std::optional<std::string> normalizedApplicationIdentifier(std::string_view raw) {
+std::optional<std::string> normalizedApplicationIdentifier(std::string_view raw,
+                                                           const PathResolver& resolve) {
     std::string text = trimmedText(std::string(raw));
     if (text.empty()) return std::nullopt;
     if (text.front() != '/') return text;
-    return ApplicationResolution::resolvingSymlinks(text);
+    return resolve(text);
 }
 
-std::set<std::string> dockApplicationIdentifiers(const std::vector<DockItem>& items) {
+std::set<std::string> dockApplicationIdentifiers(const std::vector<DockItem>& items,
+                                                 const PathResolver& resolve) {
     std::set<std::string> identifiers;
     for (const DockItem& item : items) {
         if (item.type != DockItemType::application) continue;
         if (item.bundleID)
-            if (auto id = normalizedApplicationIdentifier(*item.bundleID)) identifiers.insert(std::move(*id));
-        if (auto path = normalizedApplicationIdentifier(item.path)) identifiers.insert(std::move(*path));
+            if (auto id = normalizedApplicationIdentifier(*item.bundleID, resolve))
+                identifiers.insert(std::move(*id));
+        if (auto path = normalizedApplicationIdentifier(item.path, resolve))
+            identifiers.insert(std::move(*path));
     }
     return identifiers;
 }
 
 std::vector<SpaceAwarenessItem> filterSpaceAwarenessItems(const std::vector<SpaceAwarenessItem>& items,
                                                           const std::set<std::string>& hiddenStableIDs,
-                                                          const std::set<std::string>& dockIdentifiers) {
+                                                          const std::set<std::string>& dockIdentifiers,
+                                                          const PathResolver& resolve) {
     std::vector<SpaceAwarenessItem> kept;
     for (const auto& item : items) {
         if (hiddenStableIDs.contains(item.stableID)) continue;
         if (item.bundleID)
-            if (const auto id = normalizedApplicationIdentifier(*item.bundleID);
+            if (const auto id = normalizedApplicationIdentifier(*item.bundleID, resolve);
                 id && dockIdentifiers.contains(*id))
                 continue;
-        if (const auto path = normalizedApplicationIdentifier(item.path);
+        if (const auto path = normalizedApplicationIdentifier(item.path, resolve);
             path && dockIdentifiers.contains(*path))
             continue;
         kept.push_back(item);

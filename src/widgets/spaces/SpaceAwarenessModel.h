@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/StoredNumberRanges.h"
 #include "platform/JsonFwd.h"
 #include "platform/Range.h"
 #include "platform/RawEnum.h"
@@ -67,7 +69,7 @@ struct SpaceAwarenessHiddenItem {
 struct SpaceAwarenessConfiguration {
     Uuid id = Uuid::generate();
     // What the spacing slider offers; stored spacings are held to it.
-    static constexpr Range<double> kIconSpacingRange{0, 16};
+    static constexpr Range<double> kIconSpacingRange = storedNumbers::spacesIconSpacing;
     double iconSpacing = 4.0;
     SpaceAwarenessLeftClickAction leftClickAction = SpaceAwarenessLeftClickAction::moveWindowToFront;
     bool showMinimizedAppOverlay = true;
@@ -149,16 +151,21 @@ std::string spaceAwarenessRefreshCompleteLine(const SpaceAwarenessRefreshToken& 
 // ["b", "a"] -> ["a", "b"]; the keys sorted, each quoted.
 std::string spaceAwarenessContextKeyList(std::vector<std::string> keys);
 
+// A path with its symbolic links resolved. The main thread passes one that never waits on the
+// disk (SpaceAwarenessDataSource::pathResolver); a snapshot's worker may resolve on the disk.
+using PathResolver = std::function<std::string(const std::string& path)>;
 // A trimmed bundle identifier as it is, a trimmed path with its symbolic links resolved; none for
 // blank text.
-std::optional<std::string> normalizedApplicationIdentifier(std::string_view raw);
+std::optional<std::string> normalizedApplicationIdentifier(std::string_view raw, const PathResolver& resolve);
 // The identifiers of the dock's own applications (folders do not count): bundle identifiers and paths.
-std::set<std::string> dockApplicationIdentifiers(const std::vector<DockItem>& items);
+std::set<std::string> dockApplicationIdentifiers(const std::vector<DockItem>& items,
+                                                 const PathResolver& resolve);
 // The items less those hidden by stable id and those the dock already holds by bundle identifier or
 // path, in their order.
 std::vector<SpaceAwarenessItem> filterSpaceAwarenessItems(const std::vector<SpaceAwarenessItem>& items,
                                                           const std::set<std::string>& hiddenStableIDs,
-                                                          const std::set<std::string>& dockIdentifiers);
+                                                          const std::set<std::string>& dockIdentifiers,
+                                                          const PathResolver& resolve);
 // By name in the user's language, letter case ignored; equal names keep their order.
 void sortSpaceAwarenessItems(std::vector<SpaceAwarenessItem>& items);
 int spaceAwarenessNameCompare(std::string_view a, std::string_view b);

@@ -116,8 +116,8 @@ std::vector<SpaceAwarenessItem> SpaceAwarenessWidgetView::computeVisibleItems() 
     std::set<std::string> dockIdentifiers;
     if (DockContext* dock = context(); dock && dock->delegate)
         if (DockItemsModel* model = dock->delegate->itemsModel(dockState_.id()))
-            dockIdentifiers = dockApplicationIdentifiers(model->items());
-    return filterSpaceAwarenessItems(found->second, hidden, dockIdentifiers);
+            dockIdentifiers = dockApplicationIdentifiers(model->items(), dataSource_->pathResolver());
+    return filterSpaceAwarenessItems(found->second, hidden, dockIdentifiers, dataSource_->pathResolver());
 }
 
 std::vector<LiveDockItemView*> SpaceAwarenessWidgetView::itemViews() const {

@@ -1,4 +1,5 @@
 #include "widgets/stacks/DockFolderConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include <algorithm>
 #include <random>
@@ -118,7 +119,7 @@ DockFolderConfiguration Coder<DockFolderConfiguration>::decode(JsonView v, const
     c.items =
         DockFolderConfiguration::deduplicatedItems(reader.valueOr<std::vector<DockFolderItem>>("items", {}));
     c.gridDensity = reader.valueOr("gridDensity", DockFolderGridDensity::comfortable);
-    c.gridSize = reader.lenient<std::int64_t>("gridSize", 4);
+    c.gridSize = reader.lenient<std::int64_t>("gridSize", 4, storedNumbers::appStackGridSize);
     c.gridSize = c.clampedGridSize();
     c.alwaysDisplayName = reader.valueOr("alwaysDisplayName", true);
     c.customIconId = reader.optional<Uuid>("customIconId");

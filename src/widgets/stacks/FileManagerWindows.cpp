@@ -9,6 +9,7 @@
 
 #include "model/FolderOpenerPreference.h"
 #include "platform/Applications.h"
+#include "platform/DesktopEntriesCatalogue.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -26,8 +27,8 @@ const platform::Log& fileManagerLog() {
 }
 
 std::optional<platform::DesktopEntry> desktopFileManager() {
-    const auto file =
-        FolderOpenerPreference::finder().resolvedApplicationURL(platform::DesktopEntries::fromEnvironment());
+    const auto file = FolderOpenerPreference::finder().resolvedApplicationURL(
+        *platform::DesktopEntriesCatalogue::shared().entries());
     if (!file) return std::nullopt;
     return platform::readDesktopEntryFile(*file);
 }

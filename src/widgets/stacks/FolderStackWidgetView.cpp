@@ -78,7 +78,12 @@ void FolderStackWidgetView::renderIcon() {
     constexpr double scale = 2;
     // A custom icon is shown as it is, never tinted.
     std::optional<QImage> image;
-    if (c.customIconId) image = CustomIconManager::shared().loadIcon(*c.customIconId);
+    // Read away from the main thread when it is not in memory; drawn again once it is in.
+    if (c.customIconId)
+        image = CustomIconManager::shared().iconIfLoaded(*c.customIconId, this, [this](const QImage&) {
+            renderIcon();
+            update();
+        });
     if (!image || image->isNull()) {
         const auto available = c.availableFolderPaths();
         QImage base;

@@ -58,7 +58,8 @@ std::optional<std::vector<fs::path>> chooseWithFolderDialog(const StackChooserRe
 
 StackSettingsServices StackSettingsServices::standard() {
     StackSettingsServices services;
-    services.loadCustomIcon = [](const Uuid& id) { return CustomIconManager::shared().loadIcon(id); };
+    // What the library holds in memory (the dock's own view has read it); never a read here.
+    services.loadCustomIcon = [](const Uuid& id) { return CustomIconManager::shared().iconIfLoaded(id); };
     services.chooseItems = [](const StackChooserRequest& request, QWidget* parent) {
         return chooseWithItemChooser(request, parent, ItemChooserOptions::Kind::itemsToAdd);
     };

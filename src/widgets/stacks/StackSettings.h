@@ -44,7 +44,8 @@ struct StackSettingsServices {
 
     platform::Applications* applications = nullptr;
     IconPickerPresenting* iconPicker = nullptr;
-    // A library icon's picture; none when the library has no picture for the id.
+    // A library icon's picture at hand; none when the library has none for the id, or has not read
+    // it yet.
     std::function<std::optional<QImage>(const Uuid& id)> loadCustomIcon;
     // Applications, files and folders, several at once.
     PathsChooser chooseItems;

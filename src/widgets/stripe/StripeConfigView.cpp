@@ -203,7 +203,13 @@ QWidget* StripeConfigView::makeConnectionCard(QWidget* parent) {
     row->addLayout(texts, 1);
     connectionButton_ = new QPushButton(settingsSymbolIcon("gearshape", this), {}, card);
     connectionButton_->setObjectName("stripe.integration");
-    connect(connectionButton_, &QPushButton::clicked, this, [this] { openIntegrationSettings(); });
+    connect(connectionButton_, &QPushButton::clicked, this, [this] {
+        // Behind a locked keyring the key wants opening, not replacing.
+        if (s_.settings.stripeAPIKeyPresence() == platform::KeychainPresence::locked)
+            unlockKeyring();
+        else
+            openIntegrationSettings();
+    });
     row->addWidget(connectionButton_, 0, Qt::AlignVCenter);
     column->addLayout(row);
     keyUpdated_ = styledLabel({}, TextStyle::caption, QFont::Normal, colours.secondary(), card);
@@ -429,15 +435,23 @@ void StripeConfigView::unlockKeyring() {
     s_.unlockKeyring([self = self_] {
         if (!*self) return;
         (*self)->unlocking_ = false;
-        (*self)->s_.settings.refreshStripeAPIKeyState();
-        (*self)->syncAPIKeyState();
-        (*self)->refresh();
+        (*self)->s_.settings.refreshStripeAPIKeyState([self] {
+            if (!*self) return;
+            (*self)->syncAPIKeyState();
+            (*self)->refresh();
+        });
     });
 }
 
 void StripeConfigView::handleAppear() {
-    s_.settings.refreshStripeAPIKeyState();
-    if (!s_.settings.hasStripeAPIKey()) unlockKeyring();
+    // What the keyring says now, not what it said before: one locked since asks to be opened.
+    s_.settings.refreshStripeAPIKeyState([self = self_] {
+        if (!*self) return;
+        if ((*self)->s_.settings.stripeAPIKeyPresence() == platform::KeychainPresence::locked)
+            (*self)->unlockKeyring();
+        (*self)->syncAPIKeyState();
+        (*self)->refresh();
+    });
     syncAPIKeyState();
     loadCacheStats();
     updateDataSource();
@@ -476,7 +490,7 @@ void StripeConfigView::handleDateRangeChange() {
 }
 
 void StripeConfigView::refreshNow() {
-    if (!s_.settings.hasStripeAPIKey()) unlockKeyring();
+    if (s_.settings.stripeAPIKeyPresence() == platform::KeychainPresence::locked) unlockKeyring();
     s_.notifications.post(StripeWidget::kManualRefresh, nullptr, Json{{"widgetId", widgetId_.toString()}});
     later(2.0, &StripeConfigView::loadCacheStats);
 }
@@ -619,15 +633,28 @@ void StripeConfigView::refresh() {
     preview_->setLook({textIconFields(value), value.iconName, previewText()});
 
     const bool hasKey = s_.settings.hasStripeAPIKey();
-    connectionSymbol_->setSymbol(hasKey ? "checkmark.shield.fill" : "xmark.shield.fill",
-                                 hasKey ? namedColour("green") : colours.secondary());
-    connectionTitle_->setText(hasKey ? tr("Stripe account connected") : tr("Stripe integration required"));
+    const auto presence = s_.settings.stripeAPIKeyPresence();
+    // A key behind a locked keyring, or a keyring that does not answer, is never shown as missing.
+    const bool locked = presence == platform::KeychainPresence::locked;
+    const bool unanswered = !hasKey && presence == platform::KeychainPresence::unavailable;
+    const bool connected = hasKey && !locked;
+    connectionSymbol_->setSymbol(connected ? "checkmark.shield.fill"
+                                 : locked  ? "lock.fill"
+                                           : "xmark.shield.fill",
+                                 connected ? namedColour("green") : colours.secondary());
+    connectionTitle_->setText(connected    ? tr("Stripe account connected")
+                              : locked     ? tr("Keyring locked")
+                              : unanswered ? tr("Keyring not answering")
+                                           : tr("Stripe integration required"));
     QPalette titlePalette = connectionTitle_->palette();
-    titlePalette.setColor(QPalette::WindowText, hasKey ? namedColour("green") : colours.primary());
+    titlePalette.setColor(QPalette::WindowText, connected ? namedColour("green") : colours.primary());
     connectionTitle_->setPalette(titlePalette);
-    connectionDetail_->setText(hasKey ? tr("Widgets use the global Stripe API key stored in your keyring.")
-                                      : tr("Add a Stripe API key in Settings to enable live data."));
-    connectionButton_->setText(hasKey ? tr("Manage") : tr("Configure"));
+    connectionDetail_->setText(
+        connected ? tr("Widgets use the global Stripe API key stored in your keyring.")
+        : locked ? tr("The Stripe API key is kept in your keyring, which is locked. Unlock it for live data.")
+        : unanswered ? tr("The desktop's keyring does not answer; live data follows once it does.")
+                     : tr("Add a Stripe API key in Settings to enable live data."));
+    connectionButton_->setText(connected ? tr("Manage") : locked ? tr("Unlock") : tr("Configure"));
     const auto keyDate = s_.settings.stripeAPIKeyLastUpdated();
     keyUpdated_->setVisible(hasKey && keyDate);
     if (hasKey && keyDate)

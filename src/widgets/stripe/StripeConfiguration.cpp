@@ -1,4 +1,5 @@
 #include "widgets/stripe/StripeConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include "widgets/core/WidgetConfigFamilies.h"
 
@@ -79,7 +80,7 @@ StripeConfiguration Coder<StripeConfiguration>::decode(JsonView v, const CodingP
     c.showIcon = r.required<bool>("showIcon");
     c.fontFamily = r.required<ClockFontFamily>("fontFamily");
     c.fontSizePreset = readFontSizePreset(r);
-    c.refreshInterval = r.required<double>("refreshInterval");
+    c.refreshInterval = r.required("refreshInterval", storedNumbers::stripeRefreshInterval);
     c.clickAction = r.valueOr("clickAction", StripeClickAction::openSettings);
     // What the file says of the key is not believed; the registry sets it from the settings.
     c.hasAPIKey = false;

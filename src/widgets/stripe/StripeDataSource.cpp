@@ -49,7 +49,9 @@ StripeDataSource::StripeDataSource(const Uuid& widgetId, StripeConfiguration con
       cacheService_(widgetId, s_.cacheFolder, s_.clock),
       optimizer_(s_.clock),
       self_(std::make_shared<StripeDataSource*>(this)) {
-    configuration_.hasAPIKey = s_.settings.hasStripeAPIKey();
+    // A key behind a locked keyring, or one that does not answer, is read all the same: the reading
+    // says which, never "Connect Stripe".
+    configuration_.hasAPIKey = s_.settings.mayHaveStripeAPIKey();
     s_.settings.refreshStripeAPIKeyState();
     observeIntegrationStatus();
     if (!configuration.hasAPIKey) return;
@@ -86,9 +88,10 @@ void StripeDataSource::observeIntegrationStatus() {
             if (!source || !*source) return;
             StripeDataSource& s = **source;
             const auto& info = note.userInfo();
-            const bool hasKey = info.is_object() && info.contains("hasKey") && info["hasKey"].is_boolean()
-                                    ? info["hasKey"].get<bool>()
-                                    : s.s_.settings.hasStripeAPIKey();
+            const bool hasKey = (info.is_object() && info.contains("hasKey") && info["hasKey"].is_boolean()
+                                     ? info["hasKey"].get<bool>()
+                                     : s.s_.settings.hasStripeAPIKey()) ||
+                                s.s_.settings.mayHaveStripeAPIKey();
             s.configuration_.hasAPIKey = hasKey;
             // The fetch that moved a key is under way already.
             if (s.readingKey_) return;
@@ -205,7 +208,7 @@ void StripeDataSource::cancelFetch() {
 void StripeDataSource::update(const StripeConfiguration& configuration) {
     const StripeConfiguration previous = configuration_;
     configuration_ = configuration;
-    configuration_.hasAPIKey = s_.settings.hasStripeAPIKey();
+    configuration_.hasAPIKey = s_.settings.mayHaveStripeAPIKey();
     if (configuration_.refreshInterval != previous.refreshInterval) {
         stopTimer();
         startTimer(configuration_.refreshInterval);

@@ -130,7 +130,7 @@ const WidgetMetadata& StripeWidget::metadata() {
 }
 
 StripeConfiguration StripeWidget::normalised(StripeConfiguration configuration) {
-    configuration.hasAPIKey = AppSettings::shared().hasStripeAPIKey();
+    configuration.hasAPIKey = AppSettings::shared().mayHaveStripeAPIKey();
     return configuration;
 }
 
@@ -282,7 +282,7 @@ QWidget* StripeWidget::makeView(DockState& dockState, QWidget* parent) const {
 
 void registerStripeWidget(WidgetRegistry& registry) {
     registry.registerWidget<StripeWidget>(
-        {}, [](StripeConfiguration& c) { c.hasAPIKey = AppSettings::shared().hasStripeAPIKey(); });
+        {}, [](StripeConfiguration& c) { c.hasAPIKey = AppSettings::shared().mayHaveStripeAPIKey(); });
 }
 
 void registerStripeWidgetViews() {

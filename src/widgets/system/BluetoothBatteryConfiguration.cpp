@@ -1,4 +1,5 @@
 #include "widgets/system/BluetoothBatteryConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,15 +67,12 @@ BluetoothBatteryConfiguration Coder<BluetoothBatteryConfiguration>::decode(JsonV
     c.textCustomColor = r.lenient("textCustomColor", CodableColor::from(d.textCustomColor)).color();
     c.fontSizePreset = r.lenient("fontSizePreset", d.fontSizePreset);
     // A spacing outside the slider's range, or no number at all, would throw the dock's layout off.
-    const double spacing = r.lenient("iconSpacing", d.iconSpacing);
-    c.iconSpacing = std::isfinite(spacing)
-                        ? std::clamp(spacing, 0.0, BluetoothBatteryConfiguration::kMaximumSpacing)
-                        : d.iconSpacing;
+    c.iconSpacing = r.lenient("iconSpacing", d.iconSpacing, storedNumbers::bluetoothIconSpacing);
     c.lowBatteryThreshold = r.lenient("lowBatteryThreshold", d.lowBatteryThreshold,
                                       BluetoothBatteryConfiguration::kLowBatteryThresholdRange);
     c.clickAction = r.lenient("clickAction", d.clickAction);
-    const double interval = r.lenient("refreshInterval", d.refreshInterval);
-    c.refreshInterval = std::isnan(interval) ? 5.0 : std::max(interval, 5.0);
+    c.refreshInterval =
+        r.lenient("refreshInterval", d.refreshInterval, storedNumbers::bluetoothRefreshInterval);
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/StoredNumberRanges.h"
 #include "platform/Color.h"
 #include "platform/JsonFwd.h"
 #include "platform/Range.h"
@@ -63,7 +64,7 @@ struct Coder<BluetoothHiddenDevice> {
 // that is missing or unreadable takes its default, and the counts and the spacing are kept within
 // what the dock can lay out.
 struct BluetoothBatteryConfiguration {
-    static constexpr double kMaximumSpacing = 24;
+    static constexpr double kMaximumSpacing = storedNumbers::bluetoothIconSpacing.maximum;
 
     Uuid id = Uuid::generate();
     BluetoothDeviceFilter filter = BluetoothDeviceFilter::connectedOnly;
@@ -71,8 +72,8 @@ struct BluetoothBatteryConfiguration {
     bool showDevicesWithoutBattery = true;
     bool splitMultiCellDevices = false;
     // What the settings page offers; stored values are held to it.
-    static constexpr Range<int> kMaxDevicesRange{1, 12};
-    static constexpr Range<int> kLowBatteryThresholdRange{5, 90};
+    static constexpr Range<int> kMaxDevicesRange = storedNumbers::bluetoothMaxDevices;
+    static constexpr Range<int> kLowBatteryThresholdRange = storedNumbers::bluetoothLowBatteryThreshold;
     int maxDevices = 6;
     BluetoothBatteryLayout layout = BluetoothBatteryLayout::iconAndPercent;
     SystemGaugeColorMode colorMode = SystemGaugeColorMode::automatic;

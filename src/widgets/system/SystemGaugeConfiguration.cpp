@@ -1,4 +1,5 @@
 #include "widgets/system/SystemGaugeConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,8 @@ SystemGaugeConfiguration Coder<SystemGaugeConfiguration>::decode(JsonView v, con
     c.textColor = r.lenient("textColor", defaults.textColor);
     c.showLabel = r.lenient("showLabel", defaults.showLabel);
     c.fontSizePreset = r.lenient("fontSizePreset", defaults.fontSizePreset);
-    const double interval = r.lenient("refreshInterval", defaults.refreshInterval);
-    c.refreshInterval = std::isnan(interval) ? 0.5 : std::max(interval, 0.5);
+    c.refreshInterval =
+        r.lenient("refreshInterval", defaults.refreshInterval, storedNumbers::gaugeRefreshInterval);
     c.fixedColor = r.lenient("fixedColor", CodableColor::from(defaults.fixedColor)).color();
     c.textCustomColor = r.lenient("textCustomColor", CodableColor::from(defaults.textCustomColor)).color();
     return c;

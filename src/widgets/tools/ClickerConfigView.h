@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/StoredNumberRanges.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/tools/ClickerConfiguration.h"
 
@@ -45,7 +46,7 @@ class ClickerConfigView final : public QWidget {
     Q_OBJECT
   public:
     using OnChange = std::function<void(const ClickerConfiguration&)>;
-    static constexpr int kLargestStep = 1000;
+    static constexpr int kLargestStep = int(storedNumbers::clickerStep.maximum);
     static constexpr std::size_t kCaptionLength = 12;
 
     ClickerConfigView(ConfigurationBinding<ClickerConfiguration> configuration, OnChange onChange,

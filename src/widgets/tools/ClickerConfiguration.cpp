@@ -1,4 +1,5 @@
 #include "widgets/tools/ClickerConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ ClickerConfiguration Coder<ClickerConfiguration>::decode(JsonView v, const Codin
     const ClickerConfiguration defaults;
     // A hand-written smallest value has no magnitude; it reads as the smallest count there is.
     c.count = std::max(r.lenient("count", defaults.count), -ClickerConfiguration::kLargestCount);
-    c.step = r.lenient("step", defaults.step);
+    c.step = r.lenient("step", defaults.step, storedNumbers::clickerStep);
     c.allowDecrement = r.lenient("allowDecrement", defaults.allowDecrement);
     c.backgroundColor = r.lenient("backgroundColor", CodableColor::from(defaults.backgroundColor)).color();
     c.textColor = r.lenient("textColor", CodableColor::from(defaults.textColor)).color();

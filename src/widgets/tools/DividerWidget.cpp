@@ -1,4 +1,5 @@
 #include "widgets/tools/DividerWidget.h"
+#include "model/StoredNumberRanges.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -27,7 +28,8 @@ DividerConfiguration Coder<DividerConfiguration>::decode(JsonView v, const Codin
     DividerConfiguration c;
     c.id = r.required<Uuid>("id");
     c.lineColor = r.required<CodableColor>("lineColor").color();
-    c.sideSpacing = r.valueOr("sideSpacing", DividerConfiguration::kDefaultSpacing);
+    c.sideSpacing =
+        r.valueOr("sideSpacing", DividerConfiguration::kDefaultSpacing, storedNumbers::dividerSpacing);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "model/AnyDockWidget.h"
+#include "model/StoredNumberRanges.h"
 #include "platform/Color.h"
 
 class QVariantAnimation;
@@ -17,7 +18,7 @@ class DockState;
 struct DividerConfiguration {
     static constexpr Color kDefaultLineColor{1, 1, 1, 0.6};
     static constexpr double kDefaultSpacing = 5.0;
-    static constexpr double kLargestSpacing = 32.0;
+    static constexpr double kLargestSpacing = storedNumbers::dividerSpacing.maximum;
 
     Uuid id = Uuid::generate();
     Color lineColor = kDefaultLineColor;

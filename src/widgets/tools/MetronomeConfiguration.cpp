@@ -1,4 +1,5 @@
 #include "widgets/tools/MetronomeConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,7 @@ MetronomeConfiguration Coder<MetronomeConfiguration>::decode(JsonView v, const C
     c.subdivision = r.lenient("subdivision", d.subdivision);
     c.timbre = r.lenient("timbre", d.timbre);
     c.accentFirstBeat = r.lenient("accentFirstBeat", d.accentFirstBeat);
-    const double volume = r.lenient("volume", d.volume);
-    c.volume = std::isnan(volume) || volume < 0.0 ? 0.0 : std::min(volume, 1.0);
+    c.volume = r.lenient("volume", d.volume, storedNumbers::metronomeVolume);
     c.showBpmLabel = r.lenient("showBpmLabel", d.showBpmLabel);
     c.accentColor = r.lenient("accentColor", CodableColor::from(d.accentColor)).color();
     try {

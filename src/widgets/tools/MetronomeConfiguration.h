@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/StoredNumberRanges.h"
 #include "platform/Color.h"
 #include "platform/JsonFwd.h"
 #include "platform/RawEnum.h"
@@ -60,10 +61,10 @@ constexpr int clicksPerBeat(MetronomeSubdivision subdivision) {
 // 0...1. A configuration made in memory is used as it is; what divides by the tempo or the beats
 // takes at least 1.
 struct MetronomeConfiguration {
-    static constexpr int kMinimumBPM = 40;
-    static constexpr int kMaximumBPM = 240;
-    static constexpr int kMinimumBeats = 1;
-    static constexpr int kMaximumBeats = 16;
+    static constexpr int kMinimumBPM = storedNumbers::metronomeTempo.minimum;
+    static constexpr int kMaximumBPM = storedNumbers::metronomeTempo.maximum;
+    static constexpr int kMinimumBeats = storedNumbers::metronomeBeats.minimum;
+    static constexpr int kMaximumBeats = storedNumbers::metronomeBeats.maximum;
     static constexpr Color kAmber{1.0, 0.72, 0.2, 1.0};
 
     Uuid id = Uuid::generate();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/StoredNumberRanges.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/system/GaugeViews.h"
 #include "widgets/tools/TimerConfiguration.h"
@@ -53,7 +54,7 @@ class TimerConfigView final : public QWidget {
   public:
     using OnChange = std::function<void(const TimerConfiguration&)>;
     static constexpr std::array<std::int64_t, 6> kDurationPresets = {60, 300, 600, 900, 1500, 2700};
-    static constexpr int kMaximumMinutes = 180;
+    static constexpr int kMaximumMinutes = int(storedNumbers::timerDuration.maximum / 60);
     static constexpr int kSecondsStep = 5;
     static constexpr std::size_t kCaptionLength = 12;
 

@@ -1,4 +1,5 @@
 #include "widgets/tools/TimerConfiguration.h"
+#include "model/StoredNumberRanges.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -15,7 +16,7 @@ TimerConfiguration Coder<TimerConfiguration>::decode(JsonView v, const CodingPat
     TimerConfiguration c;
     c.id = r.required<Uuid>("id");
     const TimerConfiguration defaults;
-    c.durationSeconds = std::max<std::int64_t>(r.lenient("durationSeconds", defaults.durationSeconds), 1);
+    c.durationSeconds = r.lenient("durationSeconds", defaults.durationSeconds, storedNumbers::timerDuration);
     c.playSoundOnFinish = r.lenient("playSoundOnFinish", defaults.playSoundOnFinish);
     c.repeatUntilStopped = r.lenient("repeatUntilStopped", defaults.repeatUntilStopped);
     c.finishSoundName = r.lenient("finishSoundName", defaults.finishSoundName);

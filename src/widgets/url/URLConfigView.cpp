@@ -399,7 +399,8 @@ QWidget* URLConfigView::makePreviewRow(bool forDownload) {
             std::optional<QImage> shown = customIconPreview_;
             const URLWidgetConfiguration c = configuration_.get();
             if (!shown && c.customIconId)
-                shown = services_.environment->iconLibrary().loadIcon(*c.customIconId);
+                shown = services_.environment->iconLibrary().iconIfLoaded(
+                    *c.customIconId, this, [this](const QImage&) { refresh(); });
             paintPreviewTile(p, r, shown ? &*shown : nullptr, "photo", palette());
         },
         box);

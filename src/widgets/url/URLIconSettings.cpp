@@ -90,7 +90,7 @@ void URLConfigView::handleIconDownloadResult(const CustomIconOutcome& outcome) {
         configuration_.set(c);
     }
     showSource(URLWidgetIconSource::customIconURL);
-    customIconPreview_ = services_.environment->iconLibrary().loadIcon(icon);
+    customIconPreview_ = services_.environment->iconLibrary().iconIfLoaded(icon);
     importSuccess_ = true;
     iconURL_->clear();
     report();
@@ -119,7 +119,7 @@ void URLConfigView::selectIconFile() {
                 configuration_.set(c);
             }
             showSource(URLWidgetIconSource::customIconFile);
-            customIconPreview_ = services_.environment->iconLibrary().loadIcon(icon);
+            customIconPreview_ = services_.environment->iconLibrary().iconIfLoaded(icon);
             importSuccess_ = true;
             report();
             scheduleSuccessReset();
@@ -128,7 +128,11 @@ void URLConfigView::selectIconFile() {
 
 void URLConfigView::loadCustomIconPreview() {
     if (const auto id = configuration_.get().customIconId)
-        customIconPreview_ = services_.environment->iconLibrary().loadIcon(*id);
+        customIconPreview_ =
+            services_.environment->iconLibrary().iconIfLoaded(*id, this, [this](QImage picture) {
+                customIconPreview_ = std::move(picture);
+                refresh();
+            });
 }
 
 void URLConfigView::scheduleSuccessReset() {

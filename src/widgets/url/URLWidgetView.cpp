@@ -246,7 +246,9 @@ void URLWidgetView::paintIcon(QPainter& painter, const QRectF& box) {
         case URLWidgetIconSource::customIconURL:
         case URLWidgetIconSource::customIconFile:
             if (c.customIconId)
-                if (const auto image = environment_.iconLibrary().loadIcon(*c.customIconId))
+                // Read away from the main thread when it is not in memory, and drawn once it is in.
+                if (const auto image = environment_.iconLibrary().iconIfLoaded(
+                        *c.customIconId, this, [this](const QImage&) { update(); }))
                     return painter.drawImage(fittedRect(image->size(), box), *image);
             return paintPlaceholder(painter, box);
     }

@@ -44,7 +44,8 @@ WCBudgetStore::WCBudgetStore(const std::filesystem::path& folder)
 
 std::int64_t WCBudgetStore::callsToday(const std::string& dayKey) const {
     std::int64_t calls = 0;
-    if (const auto text = platform::readWholeFile(fileURL_)) {
+    // A day's count of calls: a file of more is none of ours.
+    if (const auto text = platform::readWholeFile(fileURL_, 64 * 1024)) {
         try {
             const auto stored = decodeJsonText<WCDailyCallBudget>(*text);
             if (stored.dayKeyUTC == dayKey) calls = stored.calls;

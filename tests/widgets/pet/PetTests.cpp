@@ -110,7 +110,7 @@ TEST(PetJson, WritesNineKeysAndDropsOldOnes) {
     const PetAnimal pet = decodePetAnimal(writeJson(old), Date{kStart});
     EXPECT_EQ(pet.name, "") << "an empty name stays";
     EXPECT_EQ(pet.currentAnimation, PetAnimation::idle) << "null is idle";
-    EXPECT_EQ(pet.happiness, 150) << "no range check";
+    EXPECT_EQ(pet.happiness, 100) << "a need is a percentage, held to it where it is read";
     const Json written = Json::parse(encodePetAnimal(pet));
     std::vector<std::string> keys;
     for (const auto& [key, value] : written.items()) keys.push_back(key);

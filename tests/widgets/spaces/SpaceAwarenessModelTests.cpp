@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "dock/items/ApplicationResolution.h"
 #include "model/DockItem.h"
 #include "model/WidgetRegistry.h"
 #include "platform/DecodeError.h"
@@ -199,14 +200,18 @@ TEST(SpaceAwarenessFilter, DropsHiddenItemsAndWhatTheDockHolds) {
          {},
          true},
     };
+    const PathResolver resolve = [](const std::string& path) {
+        return ApplicationResolution::resolvingSymlinks(path);
+    };
     for (const auto& c : cases) {
-        const auto kept = filterSpaceAwarenessItems({c.item}, c.hidden, dockApplicationIdentifiers(c.dock));
+        const auto kept = filterSpaceAwarenessItems({c.item}, c.hidden,
+                                                    dockApplicationIdentifiers(c.dock, resolve), resolve);
         EXPECT_EQ(kept.size(), c.kept ? 1u : 0u) << c.what;
     }
     // What stays keeps its order.
     const auto kept =
         filterSpaceAwarenessItems({spaceItem("c"), spaceItem("a"), spaceItem("hidden"), spaceItem("b")},
-                                  {"/usr/share/applications/hidden.desktop"}, {});
+                                  {"/usr/share/applications/hidden.desktop"}, {}, resolve);
     EXPECT_EQ(namesOf(kept), (std::vector<std::string>{"c", "a", "b"}));
 }
 

@@ -134,14 +134,15 @@ TEST(StripeConfigViewTest, ALockedKeyringIsAskedToOpenWhenThePageShowsAndOnRefre
     page.keyring.locked = true;
     page.keyring.opensWhenAsked = false;
     AppSettings::shared().refreshStripeAPIKeyState();
-    ASSERT_FALSE(AppSettings::shared().hasStripeAPIKey()) << "a locked item cannot be read";
+    ASSERT_EQ(AppSettings::shared().stripeAPIKeyPresence(), platform::KeychainPresence::locked);
+    EXPECT_TRUE(AppSettings::shared().hasStripeAPIKey()) << "a locked key is kept all the same";
     page.view->show();
     ASSERT_EQ(page.unlockAnswers.size(), 1u) << "opening the page asks";
     page.view->refreshButton()->click();
     EXPECT_EQ(page.unlockAnswers.size(), 1u) << "one question at a time";
     page.unlockAnswers[0]();
     EXPECT_EQ(page.keyring.unlockRequests, 1);
-    EXPECT_EQ(page.view->connectionTitle()->text(), "Stripe integration required") << "the user said no";
+    EXPECT_EQ(page.view->connectionTitle()->text(), "Keyring locked") << "the user said no: still locked";
 
     page.keyring.opensWhenAsked = true;
     page.view->refreshButton()->click();
@@ -151,6 +152,44 @@ TEST(StripeConfigViewTest, ALockedKeyringIsAskedToOpenWhenThePageShowsAndOnRefre
     EXPECT_TRUE(page.stored.hasAPIKey);
     page.view->refreshButton()->click();
     EXPECT_EQ(page.unlockAnswers.size(), 2u) << "an open keyring is not asked";
+}
+
+// The keyring's three states stay apart on the page and in the widget: locked is no missing key,
+// an unanswering keyring is neither, and only an absent key asks for one.
+TEST(StripeConfigViewTest, AKeyringLockedAfterItWasOpenAsksAgainAndIsNeverShownAsAMissingKey) {
+    StripePage page(StripeConfiguration{}, true);
+    page.storeKey();
+    AppSettings::shared().refreshStripeAPIKeyState();
+    page.view->show();
+    EXPECT_TRUE(page.unlockAnswers.empty()) << "an open keyring is not asked";
+    EXPECT_EQ(page.view->connectionTitle()->text(), "Stripe account connected");
+    page.view->hide();
+
+    // Locked while the program runs: the page, shown again, learns it and asks; the widget's own
+    // source says the keyring is locked, not "Connect Stripe".
+    page.keyring.locked = true;
+    page.keyring.opensWhenAsked = false;
+    page.view->show();
+    ASSERT_EQ(page.unlockAnswers.size(), 1u) << "the page asks for the unlock";
+    EXPECT_EQ(page.view->connectionTitle()->text(), "Keyring locked");
+    EXPECT_EQ(page.view->connectionButton()->text(), "Unlock");
+    StripeConfiguration stored;
+    stored.hasAPIKey = false;  // the stored copy is never trusted
+    auto source = page.make(stored, Uuid::generate());
+    source->fetchCheckoutSessions(true);
+    EXPECT_TRUE(testing::StripeFixture::settle(*source));
+    EXPECT_EQ(source->currentText(), "Keyring locked - open its settings to unlock");
+    EXPECT_TRUE(page.requests().empty());
+
+    // A keyring that does not answer proves nothing gone: neither missing nor connected.
+    AppSettings::shared().setKeychainQuery(
+        testing::answeredWith([] { return platform::KeychainPresence::unavailable; }));
+    AppSettings::shared().markStripeAPIKeyRemoved();
+    AppSettings::shared().refreshStripeAPIKeyState();
+    EXPECT_TRUE(AppSettings::shared().mayHaveStripeAPIKey());
+    page.view->hide();
+    page.view->show();
+    EXPECT_EQ(page.view->connectionTitle()->text(), "Keyring not answering");
 }
 
 TEST(StripeConfigViewTest, AStoredKeyTurnsTheCardWithoutReopeningAndIsCopiedIntoTheConfiguration) {

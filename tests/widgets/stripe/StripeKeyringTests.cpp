@@ -57,7 +57,7 @@ TEST_F(StripeOnKeyring, AKeyOfTheOlderAccountMovesAndIsFetchedWith) {
 // The program's question to the keyring, as its start plugs it in: asked off the main thread.
 AppSettings::KeychainQuery askedOffTheMainThread(const KeychainService& keychain) {
     return [&keychain](const std::string& account, AppSettings::KeychainAnswer answer) {
-        keychain.perform<std::optional<bool>>(
+        keychain.perform<platform::KeychainPresence>(
             [account](const KeychainService& service) { return service.presence(account); },
             std::move(answer));
     };
@@ -99,6 +99,44 @@ TEST_F(StripeOnKeyring, ALockedKeyringIsShownAndItsUnlockBringsOneRequest) {
     EXPECT_EQ(f.requests().size(), 1u);
     EXPECT_EQ(source->errorMessage(), std::nullopt) << source->currentText();
     source.reset();
+    GnomeKeyring::secretTool({"clear", "account", AppSettings::kStripeKeychainAccount});
+    AppSettings::shared().setKeychainQuery({});
+}
+
+// The login keyring locked while the program runs, after the key was read: its settings learn it is
+// locked, not gone, and the widget says so instead of "Connect Stripe".
+TEST_F(StripeOnKeyring, AKeyringLockedAfterAnUnlockIsKnownLockedNotMissing) {
+    testing::StripeFixture f;
+    platform::SecretServiceKeychain secrets;
+    const KeychainService keychain(secrets);
+    runningKeyring().restartUnlocked();
+    GnomeKeyring::secretTool({"store", "--label=Stripe", "xdg:schema", "com.wharfside.Keychain", "account",
+                              AppSettings::kStripeKeychainAccount},
+                             testing::StripeFixture::kKey);
+    AppSettings::shared().setKeychainQuery(askedOffTheMainThread(keychain));
+    ASSERT_TRUE(testing::spinUntil(
+        [] { return AppSettings::shared().stripeAPIKeyPresence() == platform::KeychainPresence::readable; },
+        10000))
+        << int(AppSettings::shared().stripeAPIKeyPresence());
+
+    ASSERT_TRUE(GnomeKeyring::lock());
+    bool answered = false;
+    AppSettings::shared().refreshStripeAPIKeyState([&] { answered = true; });
+    ASSERT_TRUE(testing::spinUntil([&] { return answered; }, 10000));
+    EXPECT_EQ(AppSettings::shared().stripeAPIKeyPresence(), platform::KeychainPresence::locked);
+    EXPECT_TRUE(AppSettings::shared().hasStripeAPIKey()) << "locked is not absent";
+    auto source = std::make_unique<StripeDataSource>(
+        Uuid::generate(), StripeConfiguration{},
+        StripeDataSourceServices{f.scheduler, f.clock, f.session, [&] { return f.baseURL; }, keychain,
+                                 AppSettings::shared(), platform::NotificationCenter::shared(),
+                                 f.folder.path()});
+    source->fetchCheckoutSessions(true);
+    EXPECT_TRUE(testing::spinUntil(
+        [&] { return source->currentText() == "Keyring locked - open its settings to unlock"; }, 10000))
+        << source->currentText();
+    EXPECT_TRUE(f.requests().empty());
+    source.reset();
+    runningKeyring().restartUnlocked();
     GnomeKeyring::secretTool({"clear", "account", AppSettings::kStripeKeychainAccount});
     AppSettings::shared().setKeychainQuery({});
 }

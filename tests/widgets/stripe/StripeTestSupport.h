@@ -89,8 +89,9 @@ struct StripeFixture {
     QJsonArray answers;
 
     explicit StripeFixture(bool withService = true) {
+        // The keyring's whole answer, as the program asks it: locked is not absent.
         AppSettings::shared().setKeychainQuery(
-            answeredAtOnce([this](const std::string& a) { return keychain.exists(a); }));
+            answeredWith([this] { return keychain.presence(AppSettings::kStripeKeychainAccount); }));
         if (!withService) return;
         server = std::make_unique<kit::kittest::KitServer>(kit::kittest::KitServer::Security::tls,
                                                            STRIPE_SERVER_SCRIPT);

@@ -63,7 +63,8 @@ TEST(BluetoothBatteryConfiguration, RepairsEachFieldOnItsOwnAndKeepsTheLimits) {
         double spacing;
     } table[] = {
         {"", 6, 20, 60, 6},
-        {R"("maxDevices":0,"lowBatteryThreshold":2,"refreshInterval":1)", 1, 5, 5, 6},
+        // Held to what the page offers: 15 s to 5 minutes.
+        {R"("maxDevices":0,"lowBatteryThreshold":2,"refreshInterval":1)", 1, 5, 15, 6},
         {R"("maxDevices":-3,"lowBatteryThreshold":95,"refreshInterval":300)", 1, 90, 300, 6},
         {R"("maxDevices":50,"lowBatteryThreshold":"high","refreshInterval":null)", 12, 20, 60, 6},
         // A spacing beyond the slider's range would throw the dock's layout off.

@@ -47,8 +47,9 @@ TEST(SystemGaugeConfiguration, ReadsLenientlyAroundItsIdAndKeepsHalfASecondAtLea
         FontSizePreset preset;
         SystemGaugeColorMode mode;
     } table[] = {
-        {"\"refreshInterval\": 0.1", 0.5, FontSizePreset::medium, SystemGaugeColorMode::automatic},
-        {"\"refreshInterval\": 0", 0.5, FontSizePreset::medium, SystemGaugeColorMode::automatic},
+        // Held to what the page offers: a second to ten.
+        {"\"refreshInterval\": 0.1", 1, FontSizePreset::medium, SystemGaugeColorMode::automatic},
+        {"\"refreshInterval\": 0", 1, FontSizePreset::medium, SystemGaugeColorMode::automatic},
         {"\"refreshInterval\": 10", 10, FontSizePreset::medium, SystemGaugeColorMode::automatic},
         {"\"refreshInterval\": \"fast\"", 2, FontSizePreset::medium, SystemGaugeColorMode::automatic},
         {"\"fontSizePreset\": \"medium\"", 2, FontSizePreset::medium, SystemGaugeColorMode::automatic},

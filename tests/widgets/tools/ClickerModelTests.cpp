@@ -53,7 +53,7 @@ TEST(ClickerConfiguration, ReadsLenientlyAndLeavesTheCountOutOfEquality) {
                        R"(","count":"12","step":-3,"label":"laps","showLabel":true,
         "fontSizePreset":"Huge","textColor":{"red":1},"allowDecrement":false})");
     EXPECT_EQ(odd.count, 0) << "a count of the wrong type reads as none";
-    EXPECT_EQ(odd.step, -3) << "nothing is clamped";
+    EXPECT_EQ(odd.step, 1) << "held to its stepper's range where it is read";
     EXPECT_EQ(odd.label, "laps");
     EXPECT_TRUE(odd.showLabel);
     EXPECT_FALSE(odd.allowDecrement);
@@ -96,8 +96,9 @@ TEST(ClickerConfiguration, TheRegistryBuildsDefaultsAndRefusesAStepOfZeroFromAss
     try {
         automation(widget, bytesFromString(writeJson(zero)));
         ADD_FAILURE() << "a step of 0 was taken";
-    } catch (const InvalidWidgetConfigurationError& error) {
-        EXPECT_STREQ(error.what(), "Invalid widget configuration for com.wharfside.widget.clicker");
+    } catch (const std::exception& error) {
+        // The clicker holds its step to the stepper's range: 0 is not what it would get.
+        EXPECT_STREQ(error.what(), "configuration.step was rejected by its native configuration");
     }
     Json five = entry;
     five["step"] = 5;

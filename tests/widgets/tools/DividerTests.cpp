@@ -44,7 +44,7 @@ TEST(DividerConfiguration, NeedsItsColourAndTakesAnySpacingButDrawsItWithinLimit
     EXPECT_THROW(decoded("," + color + R"(,"sideSpacing":"wide")"), DecodeError);
 
     const DividerConfiguration huge = decoded("," + color + R"(,"sideSpacing":1e308)");
-    EXPECT_DOUBLE_EQ(huge.sideSpacing, 1e308) << "the stored value stays";
+    EXPECT_DOUBLE_EQ(huge.sideSpacing, DividerConfiguration::kLargestSpacing) << "held to its slider's range";
     const struct {
         double spacing, extent;
     } table[] = {{5, 10},

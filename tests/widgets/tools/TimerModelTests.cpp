@@ -46,8 +46,8 @@ TEST(TimerConfiguration, ReadsEveryFieldLenientlyAroundItsId) {
         {"\"durationSeconds\": -30", 1, "Glass", FontSizePreset::medium, TimerConfiguration::kCoral},
         {"\"durationSeconds\": 90.5", 300, "Glass", FontSizePreset::medium, TimerConfiguration::kCoral},
         {"\"durationSeconds\": \"90\"", 300, "Glass", FontSizePreset::medium, TimerConfiguration::kCoral},
-        {"\"durationSeconds\": 86400000", 86400000, "Glass", FontSizePreset::medium,
-         TimerConfiguration::kCoral},
+        // Held to the largest the page offers, three hours less a second.
+        {"\"durationSeconds\": 86400000", 10859, "Glass", FontSizePreset::medium, TimerConfiguration::kCoral},
         {"\"finishSoundName\": null", 300, "Glass", FontSizePreset::medium, TimerConfiguration::kCoral},
         {"\"finishSoundName\": \"../../x\"", 300, "../../x", FontSizePreset::medium,
          TimerConfiguration::kCoral},

@@ -15,6 +15,7 @@
 #include "platform/OwnReservedSpaces.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/linux/X11CompositingWatch.h"
+#include "platform/linux/X11StackingWatch.h"
 #include "platform/linux/X11Struts.h"
 #include "platform/linux/XConnection.h"
 
@@ -96,11 +97,13 @@ class X11DockWindow::Host final : public QWidget {
 };
 
 X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing,
-                             std::shared_ptr<OwnReservedSpaces> ownSpaces)
+                             std::shared_ptr<OwnReservedSpaces> ownSpaces,
+                             std::shared_ptr<X11StackingWatch> stacking)
     : x_(XConnection::qt()),
       host_(std::make_unique<Host>(*this)),
       compositing_(std::move(compositing)),
-      ownSpaces_(std::move(ownSpaces)) {
+      ownSpaces_(std::move(ownSpaces)),
+      stacking_(std::move(stacking)) {
     host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
     // A dock acts on other applications' windows and never takes the keyboard: no input hint (Qt
     // writes it from this flag and, with it, asks for no activation when the window is pressed).
@@ -170,6 +173,22 @@ void X11DockWindow::show() {
     writeStateBeforeMapping();
     if (x_) host_->setShapeAgainWhenExposed();
     host_->show();
+    // Qt writes no owner for a plain window and removes one at each show, before it maps the window;
+    // the window manager reads it when it takes the window on, after that.
+    writeOwner();
+    if (stacking_ && keptAbove_) stacking_->scheduleCheck();
+    // A window manager maps a window at the front of its layer.
+    restsAtBack_ = false;
+    switch (std::exchange(pendingStacking_, Stacking::asMapped)) {
+        case Stacking::asMapped:
+            break;
+        case Stacking::front:
+            raise();
+            break;
+        case Stacking::back:
+            host_->lower();
+            break;
+    }
 }
 
 void X11DockWindow::hide() {
@@ -180,11 +199,30 @@ bool X11DockWindow::isVisible() const {
     return host_->isVisible();
 }
 
+// A window not shown is only told where it goes once it shows: the window manager answers a restack
+// of a window it does not manage yet with the size the window had when it was made, which Qt would
+// take for the window's own once that answer arrives, after the window was placed.
 void X11DockWindow::raise() {
+    if (!host_->isVisible()) {
+        pendingStacking_ = Stacking::front;
+        return;
+    }
+    restsAtBack_ = false;
+    // A window kept above its owner goes right above it, not over what lies above the owner.
+    if (keptAbove_ && owner_ && stacking_->restacks()) {
+        placeRightAbove(*x_, windowId(), static_cast<xcb_window_t>(owner_->winId()),
+                        ownerWindow_ && ownerWindow_->restsAtBack_);
+        return;
+    }
     host_->raise();
 }
 
 void X11DockWindow::lower() {
+    if (!host_->isVisible()) {
+        pendingStacking_ = Stacking::back;
+        return;
+    }
+    restsAtBack_ = true;
     host_->lower();
 }
 
@@ -211,8 +249,12 @@ void X11DockWindow::changeState(bool add, const char* first, const char* second)
 }
 
 void X11DockWindow::setLevel(WindowLevel level) {
+    const bool changed = level != level_;
     level_ = level;
     if (!x_ || !host_->isVisible()) return;
+    // A window kept above its owner is in its owner's layer, also one another program chose for the
+    // owner: asked again for the layer it was given last, it would leave the owner's for a moment.
+    if (owner_ && stacking_ && !changed) return;
     changeState(false, "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW");
     if (level == WindowLevel::aboveNormal) changeState(true, "_NET_WM_STATE_ABOVE");
     if (level == WindowLevel::belowNormal) changeState(true, "_NET_WM_STATE_BELOW");
@@ -297,7 +339,27 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
 void X11DockWindow::setOwner(DockWindow* owner) {
     if (owner_ && owner_->windowHandle()) owner_->windowHandle()->removeEventFilter(host_.get());
     owner_ = owner ? owner->widget() : nullptr;
+    ownerWindow_ = dynamic_cast<X11DockWindow*>(owner);
     if (owner_ && owner_->windowHandle()) owner_->windowHandle()->installEventFilter(host_.get());
+    keptAbove_.reset();
+    if (x_ && owner_ && stacking_)
+        keptAbove_ = stacking_->keepAbove(windowId(), static_cast<xcb_window_t>(owner_->winId()),
+                                          [held = QPointer<QWidget>(owner_), owner = ownerWindow_] {
+                                              return held && owner && owner->restsAtBack_;
+                                          });
+    if (host_->isVisible()) writeOwner();
+}
+
+void X11DockWindow::writeOwner() {
+    if (!x_) return;
+    // Window managers keep a transient window above the one it is for, whatever raises that one
+    // (another program, a pager, a change of its layer), and move it to that one's layer.
+    if (owner_ && owner_->windowHandle())
+        x_->setProperty32(windowId(), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                          {static_cast<std::uint32_t>(owner_->winId())});
+    else
+        x_->deleteProperty(windowId(), XCB_ATOM_WM_TRANSIENT_FOR);
+    x_->flush();
 }
 
 void X11DockWindow::setReservedSpace(std::optional<ReservedSpace> space) {
@@ -326,8 +388,11 @@ void X11DockWindow::applyReservedSpace() {
 }
 
 std::unique_ptr<DockWindow> X11DockWindowFactory::create(const std::string& title) {
-    if (!compositing_ && XConnection::qt()) compositing_ = std::make_shared<X11CompositingWatch>();
-    return std::make_unique<X11DockWindow>(title, compositing_, ownSpaces_);
+    if (XConnection::qt()) {
+        if (!compositing_) compositing_ = std::make_shared<X11CompositingWatch>();
+        if (!stacking_) stacking_ = std::make_shared<X11StackingWatch>();
+    }
+    return std::make_unique<X11DockWindow>(title, compositing_, ownSpaces_, stacking_);
 }
 
 }  // namespace wharfside::platform

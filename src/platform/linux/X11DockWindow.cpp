@@ -153,7 +153,36 @@ std::uint32_t X11DockWindow::windowId() const {
 void X11DockWindow::setFrame(const Rect& frame) {
     const bool nested = std::exchange(settingFrame_, true);
     host_->setGeometry(ScreenGeometry::current().toQRect(frame));
+    if (host_->isVisible()) keepExactSize();
     settingFrame_ = nested;
+}
+
+void X11DockWindow::keepExactSize() {
+    if (!x_) return;
+    // Qt asks the window manager for sizes in steps of its scale, rounded (two pixels at 1.5 and 1.75),
+    // and the window manager shrinks a window to the step below: a canvas a pixel short of the dock
+    // window it lies over. The size is asked for again after hints that take any size.
+    const double ratio = host_->devicePixelRatioF();
+    if (std::lround(ratio) <= 1 || std::abs(ratio - std::round(ratio)) < 1e-6) return;
+    const QRect logical = host_->geometry();
+    const QPoint origin = toDevicePixels(logical).topLeft();
+    const auto width = static_cast<std::uint32_t>(std::lround(logical.width() * ratio));
+    const auto height = static_cast<std::uint32_t>(std::lround(logical.height() * ratio));
+    // Flags: the place and size the user chose, and a gravity (static: the window's own corner).
+    constexpr std::uint32_t kPlaceSizeGravity = 1 | 2 | 512, kStaticGravity = 10;
+    std::vector<std::uint32_t> hints(18, 0);
+    hints[0] = kPlaceSizeGravity;
+    hints[1] = static_cast<std::uint32_t>(origin.x()), hints[2] = static_cast<std::uint32_t>(origin.y());
+    hints[3] = width, hints[4] = height;
+    hints[17] = kStaticGravity;
+    x_->setProperty32(windowId(), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, hints);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(origin.x()),
+                                    static_cast<std::uint32_t>(origin.y()), width, height};
+    xcb_configure_window(
+        x_->raw(), windowId(),
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
+    x_->flush();
 }
 
 Rect X11DockWindow::frame() const {
@@ -173,6 +202,7 @@ void X11DockWindow::show() {
     writeStateBeforeMapping();
     if (x_) host_->setShapeAgainWhenExposed();
     host_->show();
+    keepExactSize();
     // Qt writes no owner for a plain window and removes one at each show, before it maps the window;
     // the window manager reads it when it takes the window on, after that.
     writeOwner();
@@ -317,23 +347,29 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
     if (!region) {
         xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, windowId(), 0, 0, XCB_PIXMAP_NONE);
     } else {
+        // Counted in device pixels from the window's top-left corner, without rounding to whole points
+        // first: a region made of device pixels comes back as the same pixels at any scale.
         const double ratio = host_->devicePixelRatioF();
+        const double height = host_->height();
         std::vector<xcb_rectangle_t> rectangles;
         rectangles.reserve(region->size());
         for (const Rect& rect : *region) {
-            const QRect local = localRectTopDown(rect, host_->height());
-            auto pixels = [&](int value) { return static_cast<int>(std::lround(value * ratio)); };
-            const int left = pixels(local.x()), top = pixels(local.y());
-            const int width = pixels(local.x() + local.width()) - left;
-            const int height = pixels(local.y() + local.height()) - top;
-            if (width <= 0 || height <= 0) continue;
+            auto pixels = [&](double value) { return static_cast<int>(std::lround(value * ratio)); };
+            const int left = pixels(rect.minX()), right = pixels(rect.maxX());
+            const int top = pixels(height - rect.maxY()), bottom = pixels(height - rect.minY());
+            if (right <= left || bottom <= top) continue;
             rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                  static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+                                  static_cast<uint16_t>(right - left), static_cast<uint16_t>(bottom - top)});
         }
         xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, windowId(), 0, 0,
                              rectangles.size(), rectangles.data());
     }
     x_->flush();
+}
+
+std::optional<Point> X11DockWindow::pixelOrigin() const {
+    const QPoint origin = toDevicePixels(host_->geometry()).topLeft();
+    return Point{double(origin.x()), double(origin.y())};
 }
 
 void X11DockWindow::setOwner(DockWindow* owner) {

@@ -48,6 +48,7 @@ class X11DockWindow final : public DockWindow {
     void setCompositingObserver(std::function<void(bool)> observer) override;
     void setVisibleRegion(std::optional<std::vector<Rect>> region) override;
     std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
+    std::optional<Point> pixelOrigin() const override;
     void setOwner(DockWindow* owner) override;
     void setFrameObserver(std::function<void()> observer) override;
     void setReservedSpace(std::optional<ReservedSpace> space) override;
@@ -66,6 +67,7 @@ class X11DockWindow final : public DockWindow {
     void applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region);
     void applyReservedSpace();
     void writeOwner();
+    void keepExactSize();
 
     XConnection* x_;
     std::unique_ptr<Host> host_;

@@ -208,7 +208,7 @@ void X11DockWindow::show() {
     writeOwner();
     if (stacking_ && keptAbove_) stacking_->scheduleCheck();
     // A window manager maps a window at the front of its layer.
-    restsAtBack_ = false;
+    if (stacking_ && x_) stacking_->stacked(windowId(), false);
     switch (std::exchange(pendingStacking_, Stacking::asMapped)) {
         case Stacking::asMapped:
             break;
@@ -237,11 +237,11 @@ void X11DockWindow::raise() {
         pendingStacking_ = Stacking::front;
         return;
     }
-    restsAtBack_ = false;
+    if (stacking_ && x_) stacking_->stacked(windowId(), false);
     // A window kept above its owner goes right above it, not over what lies above the owner.
     if (keptAbove_ && owner_ && stacking_->restacks()) {
-        placeRightAbove(*x_, windowId(), static_cast<xcb_window_t>(owner_->winId()),
-                        ownerWindow_ && ownerWindow_->restsAtBack_);
+        const auto owner = static_cast<xcb_window_t>(owner_->winId());
+        placeRightAbove(*x_, windowId(), owner, stacking_->restsAtBack(owner));
         return;
     }
     host_->raise();
@@ -252,7 +252,7 @@ void X11DockWindow::lower() {
         pendingStacking_ = Stacking::back;
         return;
     }
-    restsAtBack_ = true;
+    if (stacking_ && x_) stacking_->stacked(windowId(), true);
     host_->lower();
 }
 
@@ -375,14 +375,10 @@ std::optional<Point> X11DockWindow::pixelOrigin() const {
 void X11DockWindow::setOwner(DockWindow* owner) {
     if (owner_ && owner_->windowHandle()) owner_->windowHandle()->removeEventFilter(host_.get());
     owner_ = owner ? owner->widget() : nullptr;
-    ownerWindow_ = dynamic_cast<X11DockWindow*>(owner);
     if (owner_ && owner_->windowHandle()) owner_->windowHandle()->installEventFilter(host_.get());
     keptAbove_.reset();
     if (x_ && owner_ && stacking_)
-        keptAbove_ = stacking_->keepAbove(windowId(), static_cast<xcb_window_t>(owner_->winId()),
-                                          [held = QPointer<QWidget>(owner_), owner = ownerWindow_] {
-                                              return held && owner && owner->restsAtBack_;
-                                          });
+        keptAbove_ = stacking_->keepAbove(windowId(), static_cast<xcb_window_t>(owner_->winId()));
     if (host_->isVisible()) writeOwner();
 }
 

@@ -80,8 +80,6 @@ class X11DockWindow final : public DockWindow {
     std::optional<ReservedSpace> reservedSpace_;
     std::shared_ptr<OwnReservedSpaces> ownSpaces_;
     QPointer<QWidget> owner_;
-    // The owner when it is a window of this kind, alive while `owner_` is.
-    X11DockWindow* ownerWindow_ = nullptr;
     std::shared_ptr<X11StackingWatch> stacking_;
     std::shared_ptr<void> keptAbove_;
     std::function<void()> frameObserver_;
@@ -90,8 +88,6 @@ class X11DockWindow final : public DockWindow {
     // asked for while it was hidden.
     enum class Stacking { asMapped, front, back };
     Stacking pendingStacking_ = Stacking::asMapped;
-    // Last sent to the back of its layer, rather than to the front (as a new window goes).
-    bool restsAtBack_ = false;
 };
 
 // Its windows share one watch of the compositing manager, and enter their reserved strips in

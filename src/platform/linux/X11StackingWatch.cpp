@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint32_t kSourcePager = 2;
 constexpr std::uint32_t kRemoveState = 0;
 constexpr std::uint32_t kAddState = 1;
+constexpr int kSettleMilliseconds = 30;
 
 // Which of the two layer states a window's _NET_WM_STATE holds.
 struct Layer {
@@ -25,12 +26,16 @@ struct Layer {
 
 }  // namespace
 
-void placeRightAbove(XConnection& x, xcb_window_t window, xcb_window_t owner, bool ownerAtBack) {
+void placeRightAbove(XConnection& x, xcb_window_t window, xcb_window_t owner, bool ownerAtBack,
+                     bool fromBelow) {
     const xcb_atom_t restack = x.atom("_NET_RESTACK_WINDOW");
     const auto send = [&](xcb_window_t w, std::uint32_t mode) {
         x.sendToWindowManager(w, restack, {kSourcePager, XCB_NONE, mode, 0, 0});
     };
-    if (ownerAtBack) {
+    if (fromBelow) {
+        // The owner was raised past it: it follows, to where the owner went.
+        send(window, XCB_STACK_MODE_ABOVE);
+    } else if (ownerAtBack) {
         send(window, XCB_STACK_MODE_BELOW);
         send(owner, XCB_STACK_MODE_BELOW);
     } else {
@@ -57,11 +62,10 @@ X11StackingWatch::X11StackingWatch() {
 
 X11StackingWatch::~X11StackingWatch() = default;
 
-std::shared_ptr<void> X11StackingWatch::keepAbove(xcb_window_t window, xcb_window_t owner,
-                                                  std::function<bool()> ownerAtBack) {
+std::shared_ptr<void> X11StackingWatch::keepAbove(xcb_window_t window, xcb_window_t owner) {
     if (!reader_) return {};
     const std::uint64_t id = next_++;
-    kept_.emplace(id, Kept{window, owner, std::move(ownerAtBack)});
+    kept_.emplace(id, Kept{window, owner});
     // The owner's state tells of a change of its layer.
     XConnection& x = reader_->connection();
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -80,11 +84,23 @@ std::shared_ptr<void> X11StackingWatch::keepAbove(xcb_window_t window, xcb_windo
     });
 }
 
+void X11StackingWatch::stacked(xcb_window_t window, bool back) {
+    if (back)
+        atBack_.insert(window);
+    else
+        atBack_.erase(window);
+}
+
+bool X11StackingWatch::restsAtBack(xcb_window_t owner) const {
+    return atBack_.contains(owner);
+}
+
 void X11StackingWatch::scheduleCheck() {
     if (!reader_ || checkPending_ || kept_.empty()) return;
     checkPending_ = true;
-    // A burst of changes (a restack answers with several) is looked at once.
-    QTimer::singleShot(0, [this, alive = std::weak_ptr<bool>(alive_)] {
+    // A burst of changes is looked at once, when it has settled: a window manager answers a restack
+    // of two windows with a list for each, and the first would look wrong.
+    QTimer::singleShot(kSettleMilliseconds, [this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock()) check();
     });
 }
@@ -111,7 +127,7 @@ void X11StackingWatch::check() {
         // raised) would cover the owner's part of the picture, or this one would cover it.
         if (windowAt == stacking.end() || ownerAt == stacking.end() || windowAt == ownerAt + 1) continue;
         ++corrections_;
-        placeRightAbove(x, kept.window, kept.owner, kept.ownerAtBack && kept.ownerAtBack());
+        placeRightAbove(x, kept.window, kept.owner, restsAtBack(kept.owner), windowAt < ownerAt);
     }
     x.flush();
     reader_->drainQueued();

@@ -3,9 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace wharfside::platform {
 
@@ -13,9 +13,11 @@ class XConnection;
 class XEventReader;
 
 // Asks the window manager to put `window` right above `owner` with what every window manager offers, a
-// raise or a lower within the layer (some take no sibling): both go to the back when the owner rests at
+// raise or a lower within the layer (some take no sibling): from below the owner it is raised, to the
+// front of the layer the owner was raised to; from above it, both go to the back when the owner rests at
 // the back, else both to the front.
-void placeRightAbove(XConnection& x, xcb_window_t window, xcb_window_t owner, bool ownerAtBack);
+void placeRightAbove(XConnection& x, xcb_window_t window, xcb_window_t owner, bool ownerAtBack,
+                     bool fromBelow = false);
 
 // Keeps windows that belong to another (a dock's canvas over its dock window) right above it and in its
 // layer, whatever restacks either: another program or a pager raising the other, the window manager
@@ -30,10 +32,12 @@ class X11StackingWatch {
     X11StackingWatch(const X11StackingWatch&) = delete;
     X11StackingWatch& operator=(const X11StackingWatch&) = delete;
 
-    // Keeps `window` right above `owner` from now on; `ownerAtBack` tells whether the owner was last sent
-    // to the back of its layer (else to the front). The returned token ends that when destroyed.
-    std::shared_ptr<void> keepAbove(xcb_window_t window, xcb_window_t owner,
-                                    std::function<bool()> ownerAtBack);
+    // Keeps `window` right above `owner` from now on; the returned token ends that when destroyed.
+    std::shared_ptr<void> keepAbove(xcb_window_t window, xcb_window_t owner);
+    // A window was sent to the front or the back of its layer by its own program: where an owner rests,
+    // so that what is kept above it follows it there.
+    void stacked(xcb_window_t window, bool back);
+    bool restsAtBack(xcb_window_t owner) const;
     // Looks at the order again on the next turn, as after the window was shown.
     void scheduleCheck();
 
@@ -54,10 +58,11 @@ class X11StackingWatch {
     struct Kept {
         xcb_window_t window = 0;
         xcb_window_t owner = 0;
-        std::function<bool()> ownerAtBack;
     };
     // By the id of its token.
     std::map<std::uint64_t, Kept> kept_;
+    // The owners last sent to the back.
+    std::set<xcb_window_t> atBack_;
     std::uint64_t next_ = 0;
     bool checkPending_ = false;
     bool restacks_ = false;

@@ -29,6 +29,7 @@
 #include "model/AppSettings.h"
 #include "model/DockDataV3.h"
 #include "model/DockDataV5.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockPersistenceManager.h"
 #include "model/ScreenResolving.h"
 #include "model/WidgetRegistry.h"
@@ -167,14 +168,33 @@ class AppDelegate : public QObject, public DockAppDelegate {
     }
 
     // Saving.
-    void scheduleSaveDocks(bool postChange) override { saves_->scheduleSaveDocks(postChange); }
+    // Every change ends in one of these; a change may have made room for what a too large layout
+    // left out.
+    void scheduleSaveDocks(bool postChange) override {
+        saves_->scheduleSaveDocks(postChange);
+        scheduleHeldBackLayoutCheck();
+    }
     void saveDocks() { saves_->saveDocks(); }
     std::string persistDockConfiguration() { return saves_->persistDockConfiguration(); }
-    void flushPendingSave() override { saves_->flushPendingSave(); }
+    void flushPendingSave() override {
+        saves_->flushPendingSave();
+        scheduleHeldBackLayoutCheck();
+    }
     void ensureNoDockIsDragging() const { saves_->ensureNoDockIsDragging(); }
     std::string flushPendingSaveForAutomation() { return saves_->flushPendingSaveForAutomation(); }
     bool isAnyDockDragging() const;
     bool persistenceDisabledDueToRecovery() const { return saves_->persistenceDisabledDueToRecovery; }
+
+    // The layout's bounds. A stored layout past them opened up to them: what was left out is held
+    // here and counts against the room, saves go beside the file, and the user leaves that state in
+    // place, either by removing enough that the whole layout fits (what was left out then opens
+    // again and saves go to the file) or by keeping the docks as they are open.
+    std::size_t roomForDocks() const override;
+    std::size_t roomForElements(const Uuid& dock) const override;
+    const LayoutOverflow& heldBackLayout() const { return heldBack_; }
+    void keepOpenedLayout();
+    // Opens what was held back, and saves to the file again, once the whole layout fits.
+    void reopenHeldBackLayoutIfItFits();
     // Every primary dock in the newest stored form.
     DockDataV5 makeDockConfigurations();
 
@@ -223,6 +243,10 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void duplicateItemsDidChange(DockItemsModel& model, CustomWindow& window);
     // Centres a dock on the main screen (its visible part for a fixed dock) and records that screen.
     void centerDockOnMainScreen(CustomWindow& window);
+    // A copy of a fixed dock on its edge of the main screen, at an alignment no other dock there
+    // takes, else beside them, so that every start puts it back there; floating in the middle, the
+    // user told, when no place along the edge is left.
+    void placeCopyOnEdge(CustomWindow& window);
 
     // Recovery: every primary dock in a cascade from the top-left of the main screen's visible
     // area, shown, its remembered screen forgotten; saved, and the user told. Nothing without a main
@@ -372,6 +396,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void takeItemsChange(DockItemsModel& model, CustomWindow& window,
                          const std::function<void(std::ostream&)>& count);
     void presentLoadFailure(std::exception_ptr error, bool missing);
+    // After a change that may have made room: a look on a later turn, not under the change.
+    void scheduleHeldBackLayoutCheck();
     void postManagementDockSelection(const Uuid& dock, const std::string& destination);
     template <class Controller>
     void openWindow(std::unique_ptr<Controller>& controller,
@@ -386,6 +412,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     std::map<Uuid, std::vector<DockElement>> v4ElementsCache_;
     PendingEdgeSettings pending_;
     StoredDockRecords records_;
+    LayoutOverflow heldBack_;
     std::unique_ptr<DockSaveCoordinator> saves_;
     std::unique_ptr<ConfigurationLoadAlerts> loadAlerts_;
     std::unique_ptr<NotificationCoordinator> notificationCoordinator_;

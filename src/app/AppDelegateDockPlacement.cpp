@@ -10,6 +10,7 @@
 #include "app/AppDelegateLog.h"
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
+#include "dock/layout/DockEdgeSharing.h"
 #include "dock/layout/DockPositionCalculator.h"
 #include "dock/layout/NotchGeometry.h"
 #include "dock/motion/AutohideBehaviorController.h"
@@ -62,8 +63,13 @@ void AppDelegate::placeDockOnEdge(CustomWindow& window, const platform::ScreenIn
     const DockEdge edge = *state.pinnedEdge();
     const DockEdgeAlignment alignment =
         state.fullWidthEnabled() ? DockEdgeAlignment::center : state.edgeAlignment();
-    const Point origin = fixedDockOrigin(edge, alignment, window.frame().size, state.resolvedEdgeInsets(edge),
-                                         0, notchAdjustedFrame(state, screen));
+    const Rect bounds = notchAdjustedFrame(state, screen);
+    const DockEdgePadding padding = state.resolvedEdgeInsets(edge);
+    Point origin = fixedDockOrigin(edge, alignment, window.frame().size, padding, 0, bounds);
+    if (state.layoutMode() != DockLayoutMode::notch)
+        origin = DockEdgeSharing::placeBesideEarlierDocks(c_.dock, state.id(), edge, screen,
+                                                          Rect(origin, window.frame().size), bounds, padding)
+                     .value_or(origin);
     window.applyDockOrigin(origin, screen);
     state.positionOnScreen = Point{origin.x - screen.frame.minX(), origin.y - screen.frame.minY()};
 }

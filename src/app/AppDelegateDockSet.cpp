@@ -7,6 +7,7 @@
 #include "app/MainThreadWork.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
+#include "dock/window/DockLifecycleService.h"
 #include "model/DockNotifications.h"
 #include "platform/JsonCoding.h"
 #include "platform/MainQueue.h"
@@ -24,6 +25,12 @@ void AppDelegate::removeDock(CustomWindow& window) {
     const std::shared_ptr<CustomWindow> keep = *found;
     c_.scheduler.after(0, [keep] {});
     const Uuid id = window.dockState().id();
+    // The docks beside it on its edge come back toward their own places.
+    // Held as a flag and a plain value: g++ cannot follow an optional across the erasures below.
+    const auto pinned = window.dockState().pinnedEdge();
+    const bool settles = window.dockState().mode() == DockMode::fixed && pinned.has_value();
+    const DockEdge edge = pinned.value_or(DockEdge::bottom);
+    const auto screen = window.screen();
     tearDownReplicas(id);
     if (const auto model = dockData_.find(id); model != dockData_.end())
         for (const auto& widget : model->second->widgets()) releaseWidgetRuntime(widget);
@@ -31,6 +38,7 @@ void AppDelegate::removeDock(CustomWindow& window) {
     docks_.erase(std::find_if(docks_.begin(), docks_.end(), isWindow));
     dockData_.erase(id);
     fadeIns_.erase(id);
+    if (settles && screen) c_.dock.lifecycle().settleEdge(nullptr, edge, *screen);
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockRemoved, nullptr, {{"dockId", id.toString()}});
@@ -106,8 +114,10 @@ void AppDelegate::rebuildDocks(DockDataV5 data) {
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     v4ElementsCache_.clear();
     pending_ = {};
-    // A configuration the user chose ends recovery mode: saves go to the primary file again.
+    // A configuration the user chose ends recovery mode: saves go to the primary file again, and what
+    // a too large layout left out is no longer waited for.
     saves_->persistenceDisabledDueToRecovery = false;
+    heldBack_ = {};
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     applyLoadedDockData(std::move(data));
     registerHotkeysForAllDocks();

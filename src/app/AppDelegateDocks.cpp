@@ -129,19 +129,26 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
         return;
     }
     DockDataV5 data = std::move(*loaded.data);
-    // A layout past the bounds opens up to them; the file stays as it is, saves go beside it.
+    // A layout past the bounds opens up to them; the file stays as it is, saves go beside it, and
+    // what was left out is held until the whole fits or the user keeps what is open.
     const auto tooLarge = layoutBoundProblem(data);
+    std::string cut;
     if (tooLarge) {
         appDelegateLog().error("The stored dock layout is too large: " + *tooLarge);
+        heldBack_ = layoutOverflow(data);
         data = withinLayoutBounds(std::move(data));
+        cut = overflowSentence(heldBack_, data);
     }
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     const auto count = data.docks.size();
     applyLoadedDockData(std::move(data));
     saves_->persistenceDisabledDueToRecovery = tooLarge.has_value();
     if (tooLarge)
-        c_.scheduler.after(0, [weak = std::weak_ptr(self_), problem = *tooLarge] {
-            if (auto self = weak.lock()) (*self)->loadAlerts_->presentLayoutTooLargeAlert(problem);
+        c_.scheduler.after(0, [weak = std::weak_ptr(self_), problem = *tooLarge, cut] {
+            if (auto self = weak.lock())
+                (*self)->loadAlerts_->presentLayoutTooLargeAlert(problem, cut, [weak] {
+                    if (auto alive = weak.lock()) (*alive)->keepOpenedLayout();
+                });
         });
     appDelegateLog().debug("Successfully restored " + std::to_string(count) + " docks");
     registerHotkeysForAllDocks();
@@ -341,6 +348,11 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
 // MARK: creating docks
 
 void AppDelegate::makeNewDock(bool save) {
+    // Callers tell the user at the bound; this only keeps the layout within it.
+    if (roomForDocks() == 0) {
+        createLog.info("No dock created: " + dockBoundSentence());
+        return;
+    }
     const std::string name = "Dock " + std::to_string(docks_.size() + 1);
     auto state = std::make_shared<DockState>(Uuid::generate(), DockOrientation::horizontal, Color::clear(),
                                              name, dockStateServices());
@@ -478,6 +490,16 @@ void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uu
     const auto window = windowWithId(docks_, dock);
     if (!window) {
         delegateLog.info(fmt::format("❌ Dock not found for ID: {}", dock.toString()));
+        return;
+    }
+    // A list that grows past the bound would not open whole at the next start; its callers tell the
+    // user before they get here.
+    const auto current = dockData_.find(dock);
+    const std::size_t before = current == dockData_.end() ? 0 : current->second->elements().size();
+    if (elements.size() > before && elements.size() - before > roomForElements(dock)) {
+        appDelegateLog().error("Refused a change of dock " + dock.toString() + " to " +
+                               std::to_string(elements.size()) +
+                               " elements: " + elementBoundSentence(window->dockState().customName()));
         return;
     }
     std::shared_ptr<DockItemsModel> model;

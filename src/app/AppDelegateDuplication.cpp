@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "app/AppDelegate.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockEdgeSharing.h"
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/motion/DockAnimation.h"
 #include "dock/screens/DockScreens.h"
@@ -24,10 +26,20 @@ const platform::Log duplicateLog{"DUPLICATE"}, centerLog{"CENTER"};
 
 constexpr double kFadeInSeconds = 0.3;
 
+// The source's name with " Copy", then " Copy 2", " Copy 3" and on while a dock bears it: a copy
+// named like another dock could not be told from it by name, as the command line names docks.
+std::string copyName(const std::string& source, const std::set<std::string>& taken) {
+    const std::string base = source + " Copy";
+    std::string name = base;
+    for (int n = 2; taken.contains(name); ++n) name = base + " " + std::to_string(n);
+    return name;
+}
+
 // The copy's settings: the source's look and behaviour, none of its screens or positions.
-std::shared_ptr<DockState> copiedState(const DockState& source, DockStateServices services) {
+std::shared_ptr<DockState> copiedState(const DockState& source, std::string name,
+                                       DockStateServices services) {
     auto copy = std::make_shared<DockState>(Uuid::generate(), source.orientation(), source.color(),
-                                            source.customName() + " Copy", std::move(services));
+                                            std::move(name), std::move(services));
     auto& c = *copy;
     c.setShowDockName(source.showDockName());
     c.setShowDragIcon(source.showDragIcon());
@@ -93,8 +105,16 @@ void AppDelegate::duplicateDock(const Uuid& sourceId) {
         duplicateLog.info("Could not find original dock with ID: " + sourceId.toString());
         return;
     }
+    // Callers tell the user at the bound; this only keeps the layout within it.
+    if (roomForDocks() == 0) {
+        duplicateLog.info("No copy made: " + dockBoundSentence());
+        return;
+    }
     const auto& original = source->dockState();
-    auto state = copiedState(original, dockStateServices());
+    std::set<std::string> names;
+    for (const auto& window : docks_) names.insert(window->dockState().customName());
+    for (const auto& held : heldBack_.docks) names.insert(held.metadata.name);
+    auto state = copiedState(original, copyName(original.customName(), names), dockStateServices());
     const Uuid id = state->id();
     const Rect sourceFrame = source->frame();
     auto window = CustomWindow::create(Rect(0, 0, sourceFrame.width(), sourceFrame.height()), state,
@@ -141,7 +161,11 @@ void AppDelegate::duplicateDock(const Uuid& sourceId) {
     duplicateLog.info("===================================");
 
     if (auto* layout = c_.services.layout) layout->applyLayout(*window, true);
-    centerDockOnMainScreen(*window);
+    if (state->mode() == DockMode::fixed && state->pinnedEdge() &&
+        state->layoutMode() != DockLayoutMode::notch)
+        placeCopyOnEdge(*window);
+    else
+        centerDockOnMainScreen(*window);
     // While the start-up reveal is pending, it shows the copy with the other docks.
     if (!isDeferringInitialDockVisibility_) {
         window->setAlphaValue(0);
@@ -213,6 +237,44 @@ std::optional<Uuid> AppDelegate::copyUnreadWidget(const Uuid& widget, const Uuid
 
 void AppDelegate::duplicateItemsDidChange(DockItemsModel& model, CustomWindow& window) {
     updateDockElements(model.elements(), window.dockState().id());
+}
+
+void AppDelegate::placeCopyOnEdge(CustomWindow& window) {
+    auto& state = window.dockState();
+    const auto main = c_.dock.screens().mainScreen();
+    if (!main) return;
+    const DockEdge edge = *state.pinnedEdge();
+    const auto free =
+        DockEdgeSharing::freeAlignment(c_.dock, window, edge, *main, window.frame().size,
+                                       {state.edgeAlignment(), DockEdgeAlignment::center,
+                                        DockEdgeAlignment::leading, DockEdgeAlignment::trailing});
+    // The copy comes last: with no alignment free it can still go beside the others.
+    if (!free && DockEdgeSharing::placeBesideAll(c_.dock, window, edge, *main, window.frame().size)) {
+        state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
+        state.recordPreferredScreen(*main);
+        placeDockOnEdge(window, *main);
+        centerLog.info("Placed the copy on the " + std::string(toRaw(edge)) + " edge beside the docks there");
+        return;
+    }
+    if (!free) {
+        state.setMode(DockMode::floating);
+        state.setPinnedEdge(std::nullopt);
+        centerDockOnMainScreen(window);
+        const std::string text = "The " + std::string(toRaw(edge)) + " edge has no room for \"" +
+                                 state.customName() +
+                                 "\" beside the docks fixed there, so the copy floats "
+                                 "in the middle of the screen.";
+        duplicateLog.info(text);
+        c_.alerts.present({"No Room on That Edge", text, {"OK"}, DockAlert::Style::informational},
+                          [](int) {});
+        return;
+    }
+    state.setEdgeAlignment(*free);
+    state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
+    state.recordPreferredScreen(*main);
+    placeDockOnEdge(window, *main);
+    centerLog.info("Placed the copy on the " + std::string(toRaw(edge)) + " edge, aligned " +
+                   std::string(toRaw(*free)));
 }
 
 void AppDelegate::centerDockOnMainScreen(CustomWindow& window) {

@@ -180,6 +180,13 @@ void ConfigurationLoadAlerts::answer(int choice, const std::string& report) {
     }
 }
 
+void ConfigurationLoadAlerts::present(DockAlert alert,
+                                      std::function<void(ConfigurationLoadAlerts&, int)> answered) {
+    c_.alerts.present(alert, [weak = std::weak_ptr(self_), answered = std::move(answered)](int choice) {
+        if (const auto self = weak.lock()) answered(**self, choice);
+    });
+}
+
 void ConfigurationLoadAlerts::presentConfigurationNotFoundAlert(const std::exception& error) {
     const auto report = configurationLoadDiagnostics(error, false);
     const std::string text =
@@ -189,24 +196,34 @@ void ConfigurationLoadAlerts::presentConfigurationNotFoundAlert(const std::excep
         "If you have an exported backup, you can import it from Settings > Import / Export.\n\n"
         "Please copy the diagnostics and email them to " +
         c_.supportAddress + " so we can check what happened.";
-    answer(c_.alerts.runModal({.message = "Dock Configuration Not Found",
-                               .informativeText = text,
-                               .buttons = {"Copy Diagnostics", "Open Import / Export", "OK"},
-                               .style = DockAlert::Style::warning}),
-           report);
+    present({.message = "Dock Configuration Not Found",
+             .informativeText = text,
+             .buttons = {"Copy Diagnostics", "Open Import / Export", "OK"},
+             .style = DockAlert::Style::warning},
+            [report](ConfigurationLoadAlerts& self, int choice) { self.answer(choice, report); });
 }
 
-void ConfigurationLoadAlerts::presentLayoutTooLargeAlert(const std::string& problem) {
-    const std::string text = problem + " Wharfside opened the first " + std::to_string(kMaximumDocks) +
-                             " docks, with at most " + std::to_string(kMaximumElementsPerDock) +
-                             " items and widgets in each.\n\n"
-                             "Your dock configuration file is kept as it is: changes are saved beside it "
-                             "until you restore or import a smaller layout from Settings > Import / Export.";
-    const auto choice = c_.alerts.runModal({.message = "Dock Layout Too Large",
-                                            .informativeText = text,
-                                            .buttons = {"Open Import / Export", "OK"},
-                                            .style = DockAlert::Style::warning});
-    if (choice == 0 && c_.openImportExport) c_.openImportExport();
+void ConfigurationLoadAlerts::presentLayoutTooLargeAlert(const std::string& problem, const std::string& cut,
+                                                         std::function<void()> keep) {
+    const std::string text =
+        problem + (cut.empty() ? "" : " " + cut) +
+        "\n\nYour dock configuration file is kept as it is, and changes are saved beside it until the "
+        "whole layout fits: once you have removed enough docks or items, what was left out opens again "
+        "and changes are saved as usual.\n\n"
+        "Choose Keep These Docks to save the docks as they are open now instead; a copy of the file is "
+        "kept.";
+    present({.message = "Dock Layout Too Large",
+             .informativeText = text,
+             .buttons = {"Keep These Docks", "Open Import / Export", "OK"},
+             .style = DockAlert::Style::warning,
+             .cancelButton = 2,
+             .defaultButton = 2},
+            [keep = std::move(keep)](ConfigurationLoadAlerts& self, int choice) {
+                if (choice == 0 && keep)
+                    keep();
+                else if (choice == 1 && self.c_.openImportExport)
+                    self.c_.openImportExport();
+            });
 }
 
 void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::exception& error) {
@@ -218,11 +235,11 @@ void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::ex
         "You can try restoring a saved configuration from Settings > Import / Export > Automatic Backups.\n\n"
         "Please copy the diagnostics and email them to " +
         c_.supportAddress + " so we can check what happened.\n\nError: " + error.what();
-    answer(c_.alerts.runModal({.message = "Failed to Load Dock Configuration",
-                               .informativeText = text,
-                               .buttons = {"Copy Diagnostics", "Open Backups", "OK"},
-                               .style = DockAlert::Style::critical}),
-           report);
+    present({.message = "Failed to Load Dock Configuration",
+             .informativeText = text,
+             .buttons = {"Copy Diagnostics", "Open Backups", "OK"},
+             .style = DockAlert::Style::critical},
+            [report](ConfigurationLoadAlerts& self, int choice) { self.answer(choice, report); });
 }
 
 std::string ConfigurationLoadAlerts::settingsLoadDiagnostics(
@@ -252,23 +269,26 @@ void ConfigurationLoadAlerts::presentSettingsLoadFailureAlert(
     text += "\n\nPlease copy the diagnostics and email them to " + c_.supportAddress +
             " so we can check what happened.";
     if (!failure.reason.empty()) text += "\n\nError: " + failure.reason;
-    const int choice = c_.alerts.runModal({.message = "Failed to Load Settings",
-                                           .informativeText = text,
-                                           .buttons = {"Copy Diagnostics", "OK"},
-                                           .style = DockAlert::Style::warning});
-    if (choice == 0 && c_.copyToClipboard) c_.copyToClipboard(report);
+    present({.message = "Failed to Load Settings",
+             .informativeText = text,
+             .buttons = {"Copy Diagnostics", "OK"},
+             .style = DockAlert::Style::warning},
+            [report](ConfigurationLoadAlerts& self, int choice) {
+                if (choice == 0 && self.c_.copyToClipboard) self.c_.copyToClipboard(report);
+            });
 }
 
 void ConfigurationLoadAlerts::presentDiagnosticsCopiedAlert() {
-    const auto choice = c_.alerts.runModal(
-        {.message = "Diagnostics Copied",
-         .informativeText =
-             "The dock configuration diagnostics were copied to the clipboard. Please email them to " +
-             c_.supportAddress +
-             ". You can also open Automatic Backups now and try restoring a saved configuration.",
-         .buttons = {"Open Backups", "OK"},
-         .style = DockAlert::Style::informational});
-    if (choice == 0 && c_.openImportExport) c_.openImportExport();
+    present({.message = "Diagnostics Copied",
+             .informativeText =
+                 "The dock configuration diagnostics were copied to the clipboard. Please email them to " +
+                 c_.supportAddress +
+                 ". You can also open Automatic Backups now and try restoring a saved configuration.",
+             .buttons = {"Open Backups", "OK"},
+             .style = DockAlert::Style::informational},
+            [](ConfigurationLoadAlerts& self, int choice) {
+                if (choice == 0 && self.c_.openImportExport) self.c_.openImportExport();
+            });
 }
 
 }  // namespace wharfside

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 namespace wharfside {
 
 // The alerts shown when the dock configuration or the application's settings could not be loaded at
-// launch, and the plain-text diagnostics reports they offer to copy for support. Main thread only.
+// launch, and the plain-text diagnostics reports they offer to copy for support. None of them holds
+// the program: the docks, the other windows and the status icon answer while one is up. Main thread
+// only.
 class ConfigurationLoadAlerts {
   public:
     struct Collaborators {
@@ -35,9 +38,11 @@ class ConfigurationLoadAlerts {
 
     // After a load found no configuration at all and a fresh dock was created (and will be saved).
     void presentConfigurationNotFoundAlert(const std::exception& error);
-    // The stored layout was past the bounds the program takes (`problem` says how) and only its
-    // first docks were opened; the file stays as it is.
-    void presentLayoutTooLargeAlert(const std::string& problem);
+    // The stored layout was past the bounds the program takes (`problem` says how, `cut` what was
+    // left out) and only what fits was opened; the file stays as it is. `keep` saves the layout as it
+    // is open now, when the user chooses so.
+    void presentLayoutTooLargeAlert(const std::string& problem, const std::string& cut,
+                                    std::function<void()> keep);
     // After any other load failure: a temporary dock, and saves go to the recovery side file.
     void presentConfigurationLoadFailureAlert(const std::exception& error);
     void presentDiagnosticsCopiedAlert();
@@ -51,10 +56,13 @@ class ConfigurationLoadAlerts {
 
   private:
     void answer(int choice, const std::string& report);
+    // Shows the alert; `answered` runs with the choice while this object lives.
+    void present(DockAlert alert, std::function<void(ConfigurationLoadAlerts&, int)> answered);
     // The report's first lines: its title, when, whom to write to and which program on which system.
     std::vector<std::string> reportHeader(const std::string& title) const;
 
     Collaborators c_;
+    std::shared_ptr<ConfigurationLoadAlerts*> self_ = std::make_shared<ConfigurationLoadAlerts*>(this);
 };
 
 // Byte counts as file sizes are shown: "Zero KB", "1 byte", "532 bytes", "12 KB", "1.2 MB", "3.45 GB".

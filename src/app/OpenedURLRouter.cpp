@@ -88,6 +88,8 @@ std::string_view OpenedURLRouter::refusalReason(platform::ForeignCode foreignCod
             return "traced";
         case platform::ForeignCode::mappedCode:
             return "mappedCode";
+        case platform::ForeignCode::compiledCode:
+            return "compiledCode";
         case platform::ForeignCode::unknown:
             return "unreadable";
         case platform::ForeignCode::none:
@@ -103,7 +105,7 @@ void OpenedURLRouter::noteRefusedParleySender(const platform::ProcessHandle& sen
     refusedSenders_.insert(sender.pid());
     static const platform::Log log("Parley");
     log.notice(fmt::format("parley.inbox.senderRefused pid={} reason={}", sender.pid(),
-                           refusalReason(sender.foreignCode())));
+                           refusalReason(c_.judgeSender ? c_.judgeSender(sender) : sender.foreignCode())));
     if (c_.parley) c_.parley->noteRefusedSender(sender);
 }
 

@@ -56,6 +56,9 @@ class OpenedURLRouter {
         SharedDockImporting* importer = nullptr;
         std::function<void(SettingsCategory)> showSettingsWindow = {};
         std::function<void()> showManagementWindow = {};
+        // What else may run in a refused sender, as its proof judged it (with what its program
+        // declares); the process's own judgement, nothing declared, without one.
+        std::function<platform::ForeignCode(const platform::ProcessHandle&)> judgeSender = {};
     };
 
     static constexpr const char* kImportFailedTitle = "Import failed";
@@ -79,7 +82,7 @@ class OpenedURLRouter {
     // a peer that keeps writing cannot fill the log.
     void noteRefusedParleySender(const platform::ProcessHandle& sender);
     // Why a sender could not be proved, as the log names it: "loaderVariables", "traced",
-    // "mappedCode", "unreadable" or "unsigned".
+    // "mappedCode", "compiledCode", "unreadable" or "unsigned".
     static std::string_view refusalReason(platform::ForeignCode foreignCode);
     // Whether the link was the companion's settings link (then taken).
     bool handleParleySettingsLink(const std::string& link);

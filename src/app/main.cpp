@@ -624,6 +624,10 @@ int main(int argc, char** argv) {
     };
     linkRouting.showManagementWindow = [&wharfside] { wharfside.appDelegate().showManagementWindow(); };
     linkRouting.parley = &parleyService;
+    if (parleyApplications)
+        linkRouting.judgeSender = [&parleyApplications](const platform::ProcessHandle& sender) {
+            return parleyApplications->foreignCode(sender, platform::CodeTrust{});
+        };
     OpenedURLRouter openedLinks(std::move(linkRouting));
     const auto takeArguments = [&wharfside, &openedLinks](const std::vector<std::string>& given,
                                                           bool handedOver) {

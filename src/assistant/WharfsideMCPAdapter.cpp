@@ -227,6 +227,23 @@ void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arg
                 });
             return;
         }
+        if (name == "wharfside_perform_widget_action") {
+            const std::weak_ptr<bool> alive = alive_;
+            runWidgetActionAway(
+                *arguments.objectValue(), context,
+                [this, alive, mutation, done](JSONValue result) {
+                    try {
+                        if (alive.expired()) throw MCPHostError::invalidArgument(kNotReady);
+                        done({finish(std::move(result), mutation), nullptr});
+                    } catch (...) {
+                        done({std::nullopt, std::current_exception()});
+                    }
+                },
+                [done](std::exception_ptr error) {
+                    done({std::nullopt, error});
+                });
+            return;
+        }
         done({finish(route(name, *arguments.objectValue(), arguments, context), mutation), nullptr});
     } catch (...) {
         done({std::nullopt, std::current_exception()});

@@ -311,6 +311,13 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // Checks the call, asks the user where the action needs it, checks again and runs it.
     bridge::JSONValue runWidgetAction(const bridge::JSONValue::Object& arguments,
                                       const bridge::MCPRequestContext& context);
+    // The same as the bridge runs it: for a shown widget whose family reads and moves files (the
+    // trash), the approval's reading of the disk and the action's file work run on the can's worker,
+    // and `answer` or `fail` follows once on the main thread; any other runs at once.
+    void runWidgetActionAway(const bridge::JSONValue::Object& arguments,
+                             const bridge::MCPRequestContext& context,
+                             std::function<void(bridge::JSONValue)> answer,
+                             std::function<void(std::exception_ptr)> fail);
 
     bridge::JSONValue getStatus() const;
     bridge::JSONValue getSchema() const;
@@ -331,6 +338,10 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // Oldest first; the first one is on screen once it has a window.
     std::deque<WaitingConsent> waitingConsents_;
     std::map<Uuid, QPointer<WharfsideMCPConsentPrompt>> consentWindows_;
+    // The widget actions waiting for one reading of the disk their approval is bound to, by connection
+    // and call: what follows for each once the digest (or the refusal) is there.
+    std::map<std::string, std::vector<std::function<void(const std::string&, std::exception_ptr)>>>
+        approvalReads_;
     // Tells a placement that finishes after the adapter has gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

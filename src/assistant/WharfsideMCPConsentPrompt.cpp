@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "dock/views/TextCharacters.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -36,11 +37,14 @@ std::string WharfsideMCPConsentPrompt::informativeText(const bridge::MCPConsentR
     } catch (const std::exception&) {
         arguments.clear();
     }
-    // A bare cut would let an assistant push what matters out of view; say how much is not shown.
+    // A bare cut would let an assistant push what matters out of view; say how much is not shown. The
+    // strings are the assistant's: a turning mark in a path shows as its escape, so it reads as it is.
     const std::size_t characters = TextCharacters::count(arguments);
     if (characters > kMaxArgumentCharacters)
-        arguments = TextCharacters::prefix(arguments, kMaxArgumentCharacters) + "\u2026 (" +
+        arguments = visibleJsonText(TextCharacters::prefix(arguments, kMaxArgumentCharacters)) + "\u2026 (" +
                     std::to_string(characters - kMaxArgumentCharacters) + " more characters)";
+    else
+        arguments = visibleJsonText(arguments);
     return "An AI assistant requested " + withoutPrefix(request.tool) + ".\n\n" + arguments +
            "\n\nAllow for This Session approves every request from this assistant until it disconnects.";
 }

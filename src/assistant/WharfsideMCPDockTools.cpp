@@ -12,6 +12,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockElement.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockState.h"
 #include "platform/JsonCoding.h"
 #include "platform/KeyboardShortcuts.h"
@@ -261,6 +262,7 @@ std::shared_ptr<CustomWindow> WharfsideMCPAdapter::newDockWindow(
 }
 
 std::shared_ptr<CustomWindow> WharfsideMCPAdapter::createDock() {
+    if (requireDelegate().roomForDocks() == 0) throw MCPHostError::invalidArgument(dockBoundSentence());
     const std::set<Uuid> before = dockIds(requireDelegate());
     requireDelegate().createNewDock();
     auto created = newDockWindow(requireDelegate().docks(), before);
@@ -300,6 +302,7 @@ JSONValue WharfsideMCPAdapter::runDockTool(const std::string& name, const JSONVa
     }
     // Duplicating.
     const auto source = dockWindow(arguments);
+    if (requireDelegate().roomForDocks() == 0) throw MCPHostError::invalidArgument(dockBoundSentence());
     const std::set<Uuid> before = dockIds(requireDelegate());
     requireDelegate().duplicateDock(source->dockState().id());
     const auto copy = newDockWindow(requireDelegate().docks(), before);

@@ -12,6 +12,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockElement.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -83,6 +84,8 @@ JSONValue WharfsideMCPAdapter::runItemTool(const std::string& name, const JSONVa
     std::vector<DockElement> elements;
 
     if (name == "wharfside_add_item") {
+        if (requireDelegate().roomForElements(dock) == 0)
+            throw MCPHostError::invalidArgument(elementBoundSentence(window->dockState().customName()));
         elements = elementsOf(requireDelegate(), dock);
         const auto index = arguments.find("index");
         const std::size_t position =

@@ -129,21 +129,29 @@ double secondsOf(const struct timespec& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
-[[noreturn]] void throwFileError(const std::string& path) {
-    throw fs::filesystem_error("Cannot read the file's attributes", fs::path(path),
-                               std::error_code(errno, std::generic_category()));
+// The file "add_file" or "trash_file" names is not there (or cannot be looked at): the tool's own
+// answer, before anyone is asked to approve it.
+[[noreturn]] void refuseSourceFile(const std::string& action, const std::string& path, int error) {
+    if (error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG)
+        throw MCPHostError::invalidArgument(action == "add_file"
+                                                ? "Select an existing file outside Shelf storage"
+                                                : "Select an existing absolute local file path");
+    throw MCPHostError::invalidArgument("Cannot look at " + path + ": " +
+                                        std::error_code(error, std::generic_category()).message());
 }
 
 // What "add_file" and "trash_file" are about to touch. The action follows a final link, so the
-// target's identity and state are part of it as well as the link's own.
-JSONValue sourceFileSnapshot(const JSONValue::Object& parameters) {
+// target's identity and state are part of it as well as the link's own. Reads the disk: any thread.
+JSONValue sourceFileSnapshot(const std::string& action, const JSONValue::Object& parameters) {
     const std::string path = requiredText(parameters, "path");
     if (path.front() != '/') throw MCPHostError::invalidArgument("Select an absolute local file path");
     struct stat own {};
-    if (::lstat(path.c_str(), &own) != 0) throwFileError(path);
-    const fs::path resolved = fs::canonical(path);
+    if (::lstat(path.c_str(), &own) != 0) refuseSourceFile(action, path, errno);
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(path, ec);
+    if (ec) refuseSourceFile(action, path, ec.value());
     struct stat target {};
-    if (::stat(path.c_str(), &target) != 0) throwFileError(path);
+    if (::stat(path.c_str(), &target) != 0) refuseSourceFile(action, path, errno);
     return JSONValue::object(
         {{"resolved_path", JSONValue::string(resolved.string())},
          {"size", JSONValue::number(static_cast<double>(own.st_size))},
@@ -205,6 +213,35 @@ JSONValue liveItemSnapshot(const WidgetRuntimeRegistry& runtime, const AnyDockWi
     return JSONValue::object(content);
 }
 
+// The own trash's records as the assistant reads them, for a trash widget in that mode whose services
+// exist; none otherwise.
+std::shared_ptr<WidgetRuntimeObject> trashRecordsOf(const WidgetRuntimeRegistry& runtime,
+                                                    const AnyDockWidget& widget) {
+    if (widget.metadata().identifier != std::string(kWidgetPrefix) + "trash") return nullptr;
+    const auto metadata = runtime.sharedObject(WidgetRuntimeRole::trashMetadataService);
+    if (trashModeOf(widget) != "virtual" || !metadata ||
+        !runtime.sharedObject(WidgetRuntimeRole::ownTrashFileManager))
+        return nullptr;
+    return metadata;
+}
+
+// The trash's part of the fingerprint: the entry or the entries the action touches, read from the
+// disk (any thread).
+std::optional<JSONValue> trashContent(const std::shared_ptr<WidgetRuntimeObject>& records, const Uuid& widget,
+                                      const std::string& action, const JSONValue::Object& parameters) {
+    if (!records) return std::nullopt;
+    if (action == "restore_item" || action == "delete_item") {
+        const Uuid id = requiredUUID(parameters, "content_id");
+        const auto entries = records->entries(widget);
+        const JSONValue* entry = entryWithID(entries, id);
+        if (!entry) throw MCPHostError::invalidArgument("Trash item no longer exists");
+        return *entry;
+    }
+    if (action == "empty_trash")
+        return JSONValue::array(records->entries(widget).value_or(JSONValue::Array{}));
+    return std::nullopt;
+}
+
 // The family's part of the fingerprint: the entry, the list or the running item the action touches.
 std::optional<JSONValue> familyContent(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget,
                                        const std::string& action, const JSONValue::Object& parameters) {
@@ -234,22 +271,8 @@ std::optional<JSONValue> familyContent(const WidgetRuntimeRegistry& runtime, con
         }
         return std::nullopt;
     }
-    if (identifier == prefix + "trash") {
-        const auto metadata = runtime.sharedObject(WidgetRuntimeRole::trashMetadataService);
-        if (trashModeOf(widget) != "virtual" || !metadata ||
-            !runtime.sharedObject(WidgetRuntimeRole::ownTrashFileManager))
-            return std::nullopt;
-        if (action == "restore_item" || action == "delete_item") {
-            const Uuid id = requiredUUID(parameters, "content_id");
-            const auto entries = metadata->entries(widget.id());
-            const JSONValue* entry = entryWithID(entries, id);
-            if (!entry) throw MCPHostError::invalidArgument("Trash item no longer exists");
-            return *entry;
-        }
-        if (action == "empty_trash")
-            return JSONValue::array(metadata->entries(widget.id()).value_or(JSONValue::Array{}));
-        return std::nullopt;
-    }
+    if (identifier == prefix + "trash")
+        return trashContent(trashRecordsOf(runtime, widget), widget.id(), action, parameters);
     if (identifier == prefix + "livedock")
         return liveItemSnapshot(runtime, widget, false, action, parameters);
     if (identifier == prefix + "spaceawareness")
@@ -378,27 +401,69 @@ std::optional<std::string> WharfsideMCPAdapter::unreadWidgetType(const JSONValue
     return std::nullopt;
 }
 
-JSONValue WharfsideMCPAdapter::widgetActionApprovalArguments(const JSONValue::Object& arguments) const {
-    const SavedWidget saved = savedWidget(arguments);
-    JSONValue::Object snapshot = {{"configuration", widgetConfigurationValue(saved.widget)}};
-    const JSONValue::Object& parameters = requireObject(widgetParametersValue(arguments));
-    const std::string action = requiredText(arguments, "actionID");
-    if (action == "add_file" || action == "trash_file")
-        snapshot["source_file"] = sourceFileSnapshot(parameters);
-    if (auto content = familyContent(widgetRuntime(), saved.widget, action, parameters))
-        snapshot["content"] = std::move(*content);
+namespace {
 
-    const std::string text = JSONValue::object(snapshot).text();
+// What an approval is bound to, gathered in two steps: on the main thread what the docks hold (the
+// widget's configuration, the family's live objects), then, where the family works on files, what
+// the disk holds (the file an action takes, the trash's entries), which may be read away from it.
+struct WidgetApproval {
+    JSONValue::Object arguments;
+    JSONValue::Object snapshot;
+    JSONValue::Object parameters;
+    std::string action;
+    Uuid widget;
+    // The trash's records, read with the file.
+    std::shared_ptr<WidgetRuntimeObject> trashRecords;
+    // SHA-256 of the snapshot, once it is whole.
+    std::string digest;
+};
+
+WidgetApproval beginApproval(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget,
+                             const JSONValue::Object& arguments) {
+    WidgetApproval approval;
+    approval.arguments = arguments;
+    approval.snapshot = {{"configuration", widgetConfigurationValue(widget)}};
+    approval.parameters = requireObject(widgetParametersValue(arguments));
+    approval.action = requiredText(arguments, "actionID");
+    approval.widget = widget.id();
+    approval.trashRecords = trashRecordsOf(runtime, widget);
+    if (!approval.trashRecords)
+        if (auto content = familyContent(runtime, widget, approval.action, approval.parameters))
+            approval.snapshot["content"] = std::move(*content);
+    return approval;
+}
+
+// Reads what the disk holds and takes the snapshot's digest: a trash of many entries is a large text,
+// which is written and hashed here too rather than on the main thread.
+void readApprovalFiles(WidgetApproval& approval) {
+    if (approval.action == "add_file" || approval.action == "trash_file")
+        approval.snapshot["source_file"] = sourceFileSnapshot(approval.action, approval.parameters);
+    if (auto content =
+            trashContent(approval.trashRecords, approval.widget, approval.action, approval.parameters))
+        approval.snapshot["content"] = std::move(*content);
+    const std::string text = JSONValue::object(approval.snapshot).text();
     std::array<unsigned char, 32> digest{};
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
         length != digest.size())
         throw std::runtime_error("SHA-256 is not available");
+    approval.digest = hexEncodedString(digest);
+    approval.snapshot.clear();
+}
 
-    JSONValue::Object approval = arguments;
-    approval["_savedWidgetHash"] = JSONValue::string(hexEncodedString(digest));
+JSONValue approvalArguments(const JSONValue::Object& arguments, const std::string& digest) {
+    JSONValue::Object bound = arguments;
+    bound["_savedWidgetHash"] = JSONValue::string(digest);
     // A value that cannot be written fails the call: as null, one approval would cover every such call.
-    return JSONValue::parse(JSONValue::object(approval).text());
+    return JSONValue::parse(JSONValue::object(bound).text());
+}
+
+}  // namespace
+
+JSONValue WharfsideMCPAdapter::widgetActionApprovalArguments(const JSONValue::Object& arguments) const {
+    WidgetApproval approval = beginApproval(widgetRuntime(), savedWidget(arguments).widget, arguments);
+    readApprovalFiles(approval);
+    return approvalArguments(approval.arguments, approval.digest);
 }
 
 std::vector<std::string> WharfsideMCPAdapter::widgetActionIDs(const SavedWidget& saved) const {
@@ -455,6 +520,87 @@ JSONValue WharfsideMCPAdapter::runWidgetAction(const JSONValue::Object& argument
     // The state of this moment: the prompt may have let the widget change or go.
     const CheckedWidgetAction current = checkWidgetAction(arguments);
     return performWidgetAction(current.action, current.parameters, current.saved);
+}
+
+void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments,
+                                              const bridge::MCPRequestContext& context,
+                                              std::function<void(JSONValue)> answer,
+                                              std::function<void(std::exception_ptr)> fail) {
+    try {
+        if (unreadWidgetType(arguments)) return answer(runWidgetAction(arguments, context));
+        const CheckedWidgetAction checked = checkWidgetAction(arguments);
+        const std::string& identifier = checked.saved.widget.metadata().identifier;
+        const auto worker =
+            widgetRuntime().object(checked.saved.widget.id(), WidgetRuntimeRole::trashDataSource);
+        if (!widgetRuntime().asyncHandler(identifier) || !worker || checked.action == "configure")
+            return answer(runWidgetAction(arguments, context));
+
+        const std::weak_ptr<bool> alive = alive_;
+        // The state of the moment the action may run: the prompt may have let the widget change or go.
+        auto perform = [this, alive, arguments, answer, fail] {
+            if (alive.expired())
+                return fail(std::make_exception_ptr(MCPHostError::invalidArgument(kNotReady)));
+            try {
+                const CheckedWidgetAction current = checkWidgetAction(arguments);
+                const auto* handler =
+                    widgetRuntime().asyncHandler(current.saved.widget.metadata().identifier);
+                if (!handler)
+                    return answer(performWidgetAction(current.action, current.parameters, current.saved));
+                (*handler)({current.action, current.parameters, current.saved.window->dockState().id(),
+                            current.saved.widget, current.saved.window, c_.dock},
+                           answer, fail);
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        };
+        if (!confirmedWidgetActions().count(checked.action)) return perform();
+
+        // What the approval is bound to on disk (the file, the trash's entries) is read on the can's
+        // worker, behind the can's own work; the prompt follows on the main thread. The same call
+        // asked again while its reading is under way waits for that reading rather than queueing
+        // another.
+        const std::string key = (context.connectionID ? context.connectionID->toString() : std::string()) +
+                                JSONValue::object(arguments).text();
+        auto then = [this, arguments, context, perform, fail](const std::string& digest,
+                                                              std::exception_ptr refusal) {
+            try {
+                if (refusal) std::rethrow_exception(refusal);
+                consent().authorize("wharfside_perform_widget_action", approvalArguments(arguments, digest),
+                                    context);
+            } catch (...) {
+                return fail(std::current_exception());
+            }
+            perform();
+        };
+        if (const auto reading = approvalReads_.find(key); reading != approvalReads_.end()) {
+            reading->second.push_back(std::move(then));
+            return;
+        }
+        auto approval =
+            std::make_shared<WidgetApproval>(beginApproval(widgetRuntime(), checked.saved.widget, arguments));
+        approvalReads_[key].push_back(std::move(then));
+        auto refusal = std::make_shared<std::exception_ptr>();
+        const bool queued = worker->performAway(
+            [approval, refusal] {
+                try {
+                    readApprovalFiles(*approval);
+                } catch (...) {
+                    *refusal = std::current_exception();
+                }
+            },
+            [this, alive, key, approval, refusal] {
+                if (alive.expired()) return;
+                auto continuations = std::move(approvalReads_[key]);
+                approvalReads_.erase(key);
+                for (auto& next : continuations) next(approval->digest, *refusal);
+            });
+        if (!queued) {
+            approvalReads_.erase(key);
+            answer(runWidgetAction(arguments, context));
+        }
+    } catch (...) {
+        fail(std::current_exception());
+    }
 }
 
 JSONValue WharfsideMCPAdapter::performWidgetAction(const std::string& action,

@@ -9,6 +9,7 @@
 #include <map>
 #include <system_error>
 
+#include "model/DockLayoutBounds.h"
 #include "platform/DecodeError.h"
 #include "platform/JsonCoding.h"
 
@@ -297,6 +298,85 @@ void setAction(WharfsideImportDockPlan& plan, Action action) {
         case Action::skip:
             break;
     }
+}
+
+namespace {
+
+bool isOversized(const WharfsideImportDockPlan& plan) {
+    return plan.elementCount > static_cast<std::int64_t>(kMaximumElementsPerDock);
+}
+
+// A replacement takes the place of the dock it replaces; everything else imported is a new dock.
+bool addsDock(const WharfsideImportDockPlan& plan) {
+    return plan.isImporting() &&
+           !(plan.action == WharfsideDockImportAction::replace && plan.hasReplacement());
+}
+
+std::string countedDocks(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " dock" : " docks");
+}
+
+}  // namespace
+
+ImportBounds importBounds(const ImportDockPlans& plans, std::size_t currentDocks) {
+    ImportBounds bounds;
+    bounds.room = currentDocks >= kMaximumDocks ? 0 : kMaximumDocks - currentDocks;
+    for (const auto& plan : plans) {
+        if (addsDock(plan)) ++bounds.adding;
+        if (plan.isImporting() && isOversized(plan)) bounds.oversized.push_back(plan.originalName);
+    }
+    return bounds;
+}
+
+void skipPastTheBounds(ImportDockPlans& plans, std::size_t currentDocks) {
+    std::size_t room = currentDocks >= kMaximumDocks ? 0 : kMaximumDocks - currentDocks;
+    for (auto& plan : plans) {
+        if (!plan.isImporting()) continue;
+        if (isOversized(plan)) {
+            plan.action = WharfsideDockImportAction::skip;
+        } else if (addsDock(plan)) {
+            if (room == 0)
+                plan.action = WharfsideDockImportAction::skip;
+            else
+                --room;
+        }
+    }
+}
+
+std::optional<std::string> importRoomSentence(const ImportDockPlans& plans, std::size_t currentDocks) {
+    const std::size_t room = currentDocks >= kMaximumDocks ? 0 : kMaximumDocks - currentDocks;
+    std::size_t changed = 0;
+    std::vector<std::string> oversized;
+    for (const auto& plan : plans) {
+        if (plan.isExactMatch) continue;
+        ++changed;
+        if (isOversized(plan)) oversized.push_back(plan.originalName);
+    }
+    std::string text;
+    if (changed > room)
+        text = "Wharfside holds at most " + std::to_string(kMaximumDocks) + " docks and has " +
+               std::to_string(currentDocks) + ": " +
+               (room == 0 ? "no new dock can come in, only replacements of docks it has."
+                          : "up to " + countedDocks(room) + " of the backup's " + std::to_string(changed) +
+                                " can come in as new docks; the others are skipped.");
+    for (const auto& name : oversized)
+        text += (text.empty() ? "" : " ") + std::string("The dock \"") + name + "\" holds more than the " +
+                std::to_string(kMaximumElementsPerDock) +
+                " items and widgets a dock takes, so it cannot be imported.";
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> importBoundProblem(const ImportBounds& bounds) {
+    if (!bounds.oversized.empty())
+        return "The dock \"" + bounds.oversized.front() + "\" holds more than the " +
+               std::to_string(kMaximumElementsPerDock) +
+               " items and widgets a dock takes; skip it to import the others.";
+    if (bounds.adding > bounds.room)
+        return "These choices add " + countedDocks(bounds.adding) + ", but only " +
+               countedDocks(bounds.room) + " more can come in: Wharfside holds at most " +
+               std::to_string(kMaximumDocks) + ". Skip some, or replace docks you have.";
+    return std::nullopt;
 }
 
 ImportSummary importSummary(const ImportDockPlans& plans) {

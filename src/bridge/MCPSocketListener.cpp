@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -55,8 +56,10 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         std::uint64_t serial = 0;
         Uuid id = Uuid::generate();
         int fd = -1;
-        // Its hello must have come by then.
+        Instant accepted;
+        // Its hello must have come by then; once its first byte came, sooner.
         Instant helloBy;
+        std::optional<Instant> firstByte;
         NDJSONLineDecoder decoder;
         bool didCompleteHandshake = false;
         std::optional<MCPClientInfo> clientInfo;
@@ -152,14 +155,33 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         return static_cast<int>(std::min<long long>(wait, 60'000));
     }
 
-    // The oldest connection that has sent nothing yet, to make room; none when every one has spoken.
-    Connection* oldestSilent() {
+    // The place a newcomer takes: of the connections not yet greeted, one silent for the silence
+    // allowed, else one whose hello has begun but is not whole; the least far first, then the oldest.
+    // None when every one is greeted or has just come: a client's hello follows its connection at
+    // once, so it cannot be crowded out before it had the chance.
+    Connection* givingWay() {
+        const Instant now = std::chrono::steady_clock::now();
+        const auto silence = seconds(configuration.silenceSeconds);
+        Connection* chosen = nullptr;
+        bool chosenSilent = false;
         for (auto& [serial, connection] : connections) {
-            if (connection->didCompleteHandshake || connection->decoder.pendingByteCount() > 0) continue;
+            if (connection->didCompleteHandshake) continue;
             int waiting = 0;
-            if (::ioctl(connection->fd, FIONREAD, &waiting) == 0 && waiting == 0) return connection.get();
+            const bool silent =
+                !connection->firstByte && !(::ioctl(connection->fd, FIONREAD, &waiting) == 0 && waiting > 0);
+            if (silent && now - connection->accepted < silence) continue;
+            // In order of arrival: of those as far, the first found is the oldest.
+            if (!chosen || (silent && !chosenSilent)) {
+                chosen = connection.get();
+                chosenSilent = silent;
+            }
         }
-        return nullptr;
+        return chosen;
+    }
+
+    static std::chrono::steady_clock::duration seconds(double count) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(count));
     }
 
     Connection* find(std::uint64_t serial) {
@@ -179,12 +201,12 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
                 continue;
             }
             if (connections.size() >= kMaxConnections) {
-                Connection* silent = oldestSilent();
-                if (!silent) {
+                Connection* leaving = givingWay();
+                if (!leaving) {
                     ::close(fd);
                     continue;
                 }
-                closeConnection(*silent);
+                closeConnection(*leaving);
             }
             registerConnection(fd);
         }
@@ -194,9 +216,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         auto connection = std::make_unique<Connection>();
         connection->serial = nextSerial++;
         connection->fd = fd;
-        connection->helloBy = std::chrono::steady_clock::now() +
-                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(configuration.helloSeconds));
+        connection->accepted = std::chrono::steady_clock::now();
+        connection->helloBy = connection->accepted + seconds(configuration.helloSeconds);
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = connection->serial;
@@ -218,6 +239,11 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             connection.decoder.pendingByteCount() + static_cast<std::size_t>(count) > kMaxUnterminatedBytes) {
             closeConnection(connection);
             return;
+        }
+        if (!connection.firstByte) {
+            connection.firstByte = std::chrono::steady_clock::now();
+            connection.helloBy =
+                std::min(connection.helloBy, *connection.firstByte + seconds(configuration.helloLineSeconds));
         }
         const std::uint64_t serial = connection.serial;
         for (const auto& line :

@@ -30,10 +30,13 @@ class MCPSocketListenerError : public std::runtime_error {
 // The application's end of the bridge socket. It accepts connections of this user only, requires a
 // token hello first, reads request lines and hands each to the request handler with a reply
 // callback. A response too large for one frame is answered with an error that names the limit, the
-// connection kept. A connection gets `helloSeconds` for its hello; with 32 open, a newcomer takes the
-// place of the oldest one that has sent nothing yet (or is closed when every one has), so idle
-// connections cannot keep the assistants out. One thread of its own owns the socket and every
-// connection; nothing there blocks.
+// connection kept. A place before the hello is held only while its client gets on: the hello line
+// must be whole `helloLineSeconds` after its first byte and come within `helloSeconds`. With 32 open,
+// a newcomer takes the place of one that has not got on: silent for `silenceSeconds`, else begun
+// and not finished, the least far first and then the oldest; it is closed only when every place is
+// greeted or has just come. So neither silent clients nor ones that stop inside their hello can keep
+// the assistants out, whose hello comes whole as they connect. One thread of its own owns the socket
+// and every connection; nothing there blocks.
 class MCPSocketListener {
   public:
     struct Configuration {
@@ -43,6 +46,10 @@ class MCPSocketListener {
         std::string appVersion;
         // How long a connection may take to send its hello; then it is closed without a word.
         double helloSeconds = kHelloSeconds;
+        // How long its hello line may take from its first byte to its end.
+        double helloLineSeconds = kHelloLineSeconds;
+        // How long a connection that has sent nothing keeps its place against a newcomer.
+        double silenceSeconds = kSilenceSeconds;
     };
 
     // Who sent a request: the connection and what its client declared in the hello.
@@ -62,6 +69,8 @@ class MCPSocketListener {
 
     // Fixed limits.
     static constexpr double kHelloSeconds = 5;
+    static constexpr double kHelloLineSeconds = 1;
+    static constexpr double kSilenceSeconds = 0.5;
     static constexpr std::size_t kMaxSocketPathBytes = 103;
     static constexpr int kBacklog = 8;
     static constexpr std::size_t kMaxConnections = 32;

@@ -23,6 +23,14 @@ using namespace ParleyPaneLayout;
 namespace {
 
 constexpr const char* kHint = "Show integration details and connection options";
+// The proof rests on what the system tells of Tidewalk's process; a program of the same user may
+// read and write that process's memory wherever the kernel lets it.
+constexpr const char* kProofNote =
+    "Wharfside gives access only to the signed Tidewalk, running unchanged as you: other users, and "
+    "copies that were changed or started with added libraries, are refused. It can’t guard against "
+    "another program of yours that reads or writes Tidewalk’s memory while it runs. A kernel that "
+    "limits tracing to a program’s own children (Yama, ptrace_scope 1 or higher), or a sandbox for the "
+    "programs you don’t trust, keeps them out.";
 
 // The disclosure as assistive technology reads it: a button that is expanded or collapsed, with the
 // hint as its description.
@@ -174,6 +182,10 @@ ParleyCompanionCard::ParleyCompanionCard(ParleyIntegrationSettingsContent& pane,
     // The row keeps its height while it is empty.
     buttons_->setMinimumHeight(connect_->sizeHint().height());
     sectionLayout->addWidget(buttons_);
+
+    proof_ = text(kProofNote, TextStyle::caption, section_, true);
+    proof_->setObjectName("parley.settings.card.proof");
+    sectionLayout->addWidget(proof_);
     column->addWidget(section_);
 }
 

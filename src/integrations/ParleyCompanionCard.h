@@ -56,6 +56,8 @@ class ParleyCompanionCard : public RoundedPlate {
     QCheckBox* controlBox() const;
     QCheckBox* observeBox() const;
     QLabel* controlHint() const { return hint_; }
+    // What the proof of the companion holds against, and what it cannot on this system.
+    QLabel* proofNote() const { return proof_; }
     QWidget* buttonRow() const { return buttons_; }
     QPushButton* checkAgainButton() const { return checkAgain_; }
     QPushButton* connectButton() const { return connect_; }
@@ -71,6 +73,7 @@ class ParleyCompanionCard : public RoundedPlate {
     QLabel* savedNote_ = nullptr;
     ParleyScopeChoices* checklist_ = nullptr;
     QLabel* hint_ = nullptr;
+    QLabel* proof_ = nullptr;
     QWidget* buttons_ = nullptr;
     QPushButton* checkAgain_ = nullptr;
     QPushButton* connect_ = nullptr;

@@ -71,7 +71,11 @@ QString ParleyIntegrationSettingsContent::availabilityGuidance(ParleyLibraryAvai
 
 QString ParleyIntegrationSettingsContent::refusalGuidance(const ParleyCompanionRefusal& refusal) {
     constexpr const char* kThen = " then start Tidewalk again and choose Check Again.";
-    switch (refusal.why) {
+    // Code from elsewhere, where Tidewalk seems to have been started with loader variables naming it:
+    // the variables are what to remove.
+    const bool namedByVariables =
+        refusal.why == platform::ForeignCode::mappedCode && !refusal.variables.empty();
+    switch (namedByVariables ? platform::ForeignCode::loaderVariables : refusal.why) {
         case platform::ForeignCode::loaderVariables: {
             QStringList names;
             for (const auto& name : refusal.variables) names << QString::fromStdString(name);
@@ -90,6 +94,11 @@ QString ParleyIntegrationSettingsContent::refusalGuidance(const ParleyCompanionR
                        "(such as a library loaded with LD_PRELOAD), so Wharfside can’t prove that it runs "
                        "unchanged. Stop whatever adds that library,") +
                    kThen;
+        case platform::ForeignCode::compiledCode:
+            return "Tidewalk runs code it made in memory, as apps that draw with OpenGL without a graphics "
+                   "card do. Wharfside accepts that only from a Tidewalk it started itself, as code added "
+                   "when something else started Tidewalk could hide there. Quit Tidewalk, choose Check "
+                   "Again and then Connect, or open Tidewalk from one of your docks.";
         case platform::ForeignCode::tracer:
             return QString(
                        "Tidewalk is being traced or debugged, so Wharfside can’t prove that it runs "
@@ -107,7 +116,9 @@ QString ParleyIntegrationSettingsContent::refusalGuidance(const ParleyCompanionR
 }
 
 QString ParleyIntegrationSettingsContent::refusalLabel(const ParleyCompanionRefusal& refusal) {
-    switch (refusal.why) {
+    const bool namedByVariables =
+        refusal.why == platform::ForeignCode::mappedCode && !refusal.variables.empty();
+    switch (namedByVariables ? platform::ForeignCode::loaderVariables : refusal.why) {
         case platform::ForeignCode::loaderVariables: {
             QStringList names;
             for (const auto& name : refusal.variables) names << QString::fromStdString(name);
@@ -116,6 +127,8 @@ QString ParleyIntegrationSettingsContent::refusalLabel(const ParleyCompanionRefu
         }
         case platform::ForeignCode::mappedCode:
             return "Refused: runs outside code";
+        case platform::ForeignCode::compiledCode:
+            return "Refused: started elsewhere";
         case platform::ForeignCode::tracer:
             return "Refused: being debugged";
         case platform::ForeignCode::none:

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "FileReaders.h"
 #include "Log.h"
@@ -172,7 +175,9 @@ void FileIcons::setShared(FileIcons* icons) {
     installedIcons = icons;
 }
 
-QImage genericFileIcon(bool folder, int pixels) {
+namespace {
+
+QImage drawGenericFileIcon(bool folder, int pixels) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -197,6 +202,19 @@ QImage genericFileIcon(bool folder, int pixels) {
         painter.setPen(QPen(QColor(150, 150, 150), s * 0.015));
         painter.drawPath(sheet);
     }
+    return image;
+}
+
+}  // namespace
+
+QImage genericFileIcon(bool folder, int pixels) {
+    // Drawn once per kind and size and shared: every item still waiting for its own picture shows
+    // the same one, where a picture each came to a quarter of a megabyte per item.
+    static std::mutex guard;
+    static std::map<std::pair<bool, int>, QImage> drawn;
+    const std::lock_guard lock(guard);
+    QImage& image = drawn[{folder, pixels}];
+    if (image.isNull()) image = drawGenericFileIcon(folder, pixels);
     return image;
 }
 

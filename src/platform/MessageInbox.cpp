@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "platform/InboxConnectionReader.h"
 #include "platform/Log.h"
@@ -22,6 +24,11 @@ namespace wharfside::platform {
 namespace {
 
 constexpr int kClientMilliseconds = 1000;
+
+const Log& inboxLog() {
+    static const Log log("Inbox");
+    return log;
+}
 
 std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
     sockaddr_un address{};
@@ -66,6 +73,26 @@ int connectTo(const std::filesystem::path& socket) {
     return -1;
 }
 
+// The listener's end of a connection once it has taken it, waiting up to a second: 0 when it has not
+// by then, none when the kernel does not tell.
+std::optional<ino_t> acceptedPeer(int descriptor) {
+    std::optional<ino_t> accepted;
+    for (int waited = 0; waited < kClientMilliseconds; waited += 5) {
+        accepted = connectedPeerSocket(descriptor);
+        if (!accepted || *accepted != 0) break;
+        ::usleep(5000);
+    }
+    return accepted;
+}
+
+// Whether the listener took the connection within a second; the error number otherwise.
+bool awaitAccepted(int descriptor, int* error) {
+    const auto accepted = acceptedPeer(descriptor);
+    if (accepted && *accepted != 0) return true;
+    if (error) *error = accepted ? ETIMEDOUT : EIO;
+    return false;
+}
+
 // Sends the whole frame on a connection, waiting up to a second whenever it is full; the error number
 // of a failure in `error` when one is given.
 bool writeFrame(int descriptor, const std::string& frame, int* error) {
@@ -99,6 +126,8 @@ struct MessageInbox::Connection {
     int descriptor = -1;
     std::shared_ptr<const ProcessHandle> sender;
     std::optional<ProcessImage> senderImage;
+    // Nothing has been read yet: the first bytes still have to be held to the image.
+    bool unread = true;
     InboxConnectionReader reader;
     std::unique_ptr<QSocketNotifier> notifier;
     std::unique_ptr<QTimer> limit;
@@ -145,9 +174,18 @@ void MessageInbox::accept() {
         }
         auto connection = std::make_unique<Connection>();
         connection->descriptor = descriptor;
+        // What came before the image is taken came from whatever the sender ran then: a process may
+        // write and exec the signed program before the connection is taken (while this one does not
+        // run), so only what it writes once the connection is taken is held to the image. Senders wait
+        // for that before they write.
+        int waiting = 0;
+        const bool early = ::ioctl(descriptor, FIONREAD, &waiting) != 0 || waiting > 0;
         // Taken at once: the sender is the process that connected, also should it end meanwhile.
         connection->sender = ProcessHandle::peerOf(descriptor);
-        if (connection->sender) connection->senderImage = connection->sender->image();
+        if (connection->sender && !early) connection->senderImage = connection->sender->image();
+        if (connection->sender && early)
+            inboxLog().notice("The sender " + std::to_string(connection->sender->pid()) +
+                              " wrote before its connection was taken: nothing tells which program wrote it");
         connection->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
         connect(connection->notifier.get(), &QSocketNotifier::activated, this,
                 [this, descriptor] { readFrom(descriptor); });
@@ -166,6 +204,15 @@ void MessageInbox::readFrom(int descriptor) {
     char buffer[4096];
     for (;;) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count > 0 && std::exchange(connection.unread, false) && connection.senderImage &&
+            connection.sender->image() != connection.senderImage) {
+            // The request's first bytes came from another program than the one the connection was
+            // taken from.
+            if (connection.sender->isAlive())
+                inboxLog().notice("The sender " + std::to_string(connection.sender->pid()) +
+                                  " wrote from another program than when its connection was taken");
+            connection.senderImage.reset();
+        }
         if (count > 0) {
             if (connection.reader.read({buffer, static_cast<std::size_t>(count)}) ==
                 InboxConnectionReader::State::refused) {
@@ -187,7 +234,7 @@ void MessageInbox::readFrom(int descriptor) {
 
 std::optional<ProcessImage> MessageInbox::writtenBySender(const Connection& connection) const {
     if (!connection.sender || !connection.senderImage) return std::nullopt;
-    static const Log log("Inbox");
+    const Log& log = inboxLog();
     const int pid = connection.sender->pid();
     if (connection.sender->image() != connection.senderImage) {
         if (connection.sender->isAlive())
@@ -235,7 +282,10 @@ bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, i
         if (error) *error = errno;
         return false;
     }
-    const bool written = writeFrame(descriptor, frame, error);
+    // The inbox holds what it reads to the program that wrote it only once it has taken the
+    // connection: nothing is written before.
+    const bool taken = awaitAccepted(descriptor, error);
+    const bool written = taken && writeFrame(descriptor, frame, error);
     ::close(descriptor);
     return written;
 }
@@ -259,12 +309,7 @@ bool deliverToProcess(const std::filesystem::path& socket, std::string_view url,
     if (!listener || listener->pid() != recipient.pid() || recipient.image() != image) return failed(EACCES);
     // Nothing is written before the recipient's process holds the connection alone: whoever accepted
     // it reads what comes.
-    std::optional<ino_t> accepted;
-    for (int waited = 0; waited < kClientMilliseconds; waited += 5) {
-        accepted = connectedPeerSocket(descriptor);
-        if (!accepted || *accepted != 0) break;
-        ::usleep(5000);
-    }
+    const auto accepted = acceptedPeer(descriptor);
     if (!accepted) return failed(EACCES);
     if (*accepted == 0) return failed(ETIMEDOUT);
     const auto holders = socketHolders(*accepted, recipient);

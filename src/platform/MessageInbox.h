@@ -20,9 +20,11 @@ namespace wharfside::platform {
 struct InboxDelivery {
     std::string url;
     std::shared_ptr<const ProcessHandle> sender;
-    // What the sender ran when its connection was taken, when it still ran it once the URL was whole
-    // and no other process held the connection's other end: only then did its program write the URL
-    // (a process may write and then exec another program, or hand the connection on). None otherwise.
+    // What the sender ran when its connection was taken, when nothing had come before, it still ran
+    // it when the first bytes were read and once the URL was whole, and no other process held the
+    // connection's other end: only then did its program write the URL (a process may write and then
+    // exec another program, even before the connection is taken, or hand the connection on). None
+    // otherwise.
     std::optional<ProcessImage> senderImage = std::nullopt;
 };
 
@@ -62,8 +64,9 @@ class MessageInbox : public QObject {
     std::map<int, std::unique_ptr<Connection>> connections_;
 };
 
-// Writes one URL into the inbox at `socket`; false when no inbox takes it within a second, with the
-// error number of the failure in `error` when one is given.
+// Writes one URL into the inbox at `socket`, once the inbox has taken the connection (what comes
+// before cannot be held to the sender's program); false when no inbox takes it within a second, with
+// the error number of the failure in `error` when one is given.
 bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, int* error = nullptr);
 // The same into exactly the inbox of `recipient` while it runs `image`: its process listens at the
 // socket and is the only one that holds the connection once accepted, so the URL reaches its program

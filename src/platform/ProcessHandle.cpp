@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "ProcessStarts.h"
+
 #ifndef SO_PEERPIDFD
 #define SO_PEERPIDFD 77
 #endif
@@ -37,16 +39,18 @@ std::string procPath(int pid, const char* entry) {
 // most a few pages of the stack, a mappings list a few thousand lines.
 constexpr std::size_t kMaximumProcText = 4 * 1024 * 1024;
 
+// A mappings list with each mapping's page counts: a few dozen lines for each of a few thousand.
+constexpr std::size_t kMaximumMappingsText = 32 * 1024 * 1024;
+
 // The whole of a /proc file; none when it cannot be read to its end or is longer than the bound.
-std::optional<std::string> procText(int pid, const char* entry) {
+std::optional<std::string> procText(int pid, const char* entry, std::size_t bound = kMaximumProcText) {
     const int descriptor = ::open(procPath(pid, entry).c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     std::string text;
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 ||
-            text.size() + static_cast<std::size_t>(std::max<ssize_t>(count, 0)) > kMaximumProcText) {
+        if (count < 0 || text.size() + static_cast<std::size_t>(std::max<ssize_t>(count, 0)) > bound) {
             ::close(descriptor);
             return std::nullopt;
         }
@@ -231,8 +235,7 @@ std::vector<std::string> foreignLoaderVariables(std::string_view environment, co
     return found;
 }
 
-ForeignCode foreignCodeOf(std::string_view environment, std::string_view status, const CodeTrust& trust) {
-    if (!foreignLoaderVariables(environment, trust).empty()) return ForeignCode::loaderVariables;
+ForeignCode tracerOf(std::string_view status) {
     static constexpr std::string_view kTracer = "TracerPid:";
     std::optional<ForeignCode> traced;
     eachLine(status, '\n', [&](std::string_view line) {
@@ -248,22 +251,22 @@ ForeignCode foreignCodeOf(std::string_view environment, std::string_view status,
     return traced.value_or(ForeignCode::unknown);
 }
 
-bool preloadsLibraries(std::string_view environment) {
-    bool preloads = false;
-    eachLine(environment, '\0', [&](std::string_view entry) {
-        preloads = preloads || entry.starts_with("LD_PRELOAD=") || entry.starts_with("LD_AUDIT=");
-    });
-    return preloads;
-}
-
 bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust,
                          CompiledCode compiled) {
     std::map<std::string, bool, std::less<>> trusted;
     bool only = true;
+    // The mapping that the attribute lines of a smaps text are about is code of a file.
+    bool fileCode = false;
     eachLine(maps, '\n', [&](std::string_view line) {
         if (!only || line.empty()) return;
         std::size_t at = 0;
-        nextField(line, at);  // the address range
+        const auto range = nextField(line, at);
+        if (range.ends_with(':')) {
+            // A page of a file's code that is no longer the file's was written since it was mapped.
+            if (fileCode && range == "Anonymous:" && nextField(line, at) != "0") only = false;
+            return;
+        }
+        fileCode = false;
         const auto permissions = nextField(line, at);
         nextField(line, at);  // the offset
         const auto device = nextField(line, at);
@@ -294,6 +297,7 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
             only = false;
             return;
         }
+        fileCode = true;
         if (FileIdentity{info.st_dev, info.st_ino} == executable) return;
         auto known = trusted.find(path);
         if (known == trusted.end())
@@ -304,15 +308,17 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
 }
 
 ForeignCode ProcessHandle::foreignCode(const CodeTrust& trust, CompiledCode compiled) const {
-    const auto environment = procText(pid_, "environ");
     const auto status = procText(pid_, "status");
-    const auto maps = procText(pid_, "maps");
+    const auto maps = procText(pid_, "smaps", kMaximumMappingsText);
     const auto runs = fileIdentity(procPath(pid_, "exe"));
-    if (!isAlive() || !environment || !status || !maps || !runs) return ForeignCode::unknown;
-    const auto found = foreignCodeOf(*environment, *status, trust);
-    if (found != ForeignCode::none) return found;
-    if (preloadsLibraries(*environment)) compiled = CompiledCode::refused;
-    return mapsOnlyTrustedCode(*maps, *runs, trust, compiled) ? ForeignCode::none : ForeignCode::mappedCode;
+    if (!isAlive() || !status || !maps || !runs) return ForeignCode::unknown;
+    if (const auto traced = tracerOf(*status); traced != ForeignCode::none) return traced;
+    if (mapsOnlyTrustedCode(*maps, *runs, trust)) return ForeignCode::none;
+    // Code of no file is what remains: the program's own only as declared, in a process whose start
+    // this program made; where it did not, a library loaded at the start may have moved itself there.
+    if (compiled != CompiledCode::declared || !mapsOnlyTrustedCode(*maps, *runs, trust, compiled))
+        return ForeignCode::mappedCode;
+    return ProcessStarts::shared().startedHere(*this) ? ForeignCode::none : ForeignCode::compiledCode;
 }
 
 std::vector<std::string> ProcessHandle::foreignLoaderVariables(const CodeTrust& trust) const {

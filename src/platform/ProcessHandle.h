@@ -48,37 +48,38 @@ struct CodeTrust {
     bool trusts(const std::filesystem::path& path) const;
 };
 
-// Code a process may run besides its own file's, as this user can tell: its loader was told at the
-// start to load code from places not trusted (LD_PRELOAD, LD_AUDIT or LD_LIBRARY_PATH naming them),
-// a tracer holds it, or it has code mapped that is neither its own file nor a trusted file unchanged
-// since it was mapped; unknown when what tells cannot be read.
-enum class ForeignCode { none, loaderVariables, tracer, mappedCode, unknown };
+// Code a process may run besides its own file's, as the kernel tells: a tracer holds it, it has code
+// mapped that is neither its own file nor a trusted file unchanged since it was mapped (a file mapped
+// and gone since counts), or it has code in memory of no file that nothing shows to be its own (a
+// program that declares it compiles code, not started by this program); unknown when what tells
+// cannot be read. Nothing of the process's own memory decides, its start environment included: a
+// library loaded into it can rewrite that. `loaderVariables` is for what an older check reported.
+enum class ForeignCode { none, loaderVariables, tracer, mappedCode, compiledCode, unknown };
 
 // Whether a program may run code it compiled itself into memory of no file, as its signed entry
 // declares: a software renderer's shaders, which no file's signature could cover. A library that
-// copies itself into such memory and lets go of its file looks the same, so it is refused unless
-// declared, and even then in a process whose loader was told to load a library before the program's
-// own (LD_PRELOAD, LD_AUDIT): what such a library may have moved there came first.
+// copies itself into such memory and lets go of its file looks the same, so such code counts as the
+// program's own only where it is declared and this program started the process itself, with a start
+// environment it made (`ProcessStarts`): nothing else the kernel keeps tells how a process started.
 enum class CompiledCode { refused, declared };
 
 // The loader variables of a start environment (entries ending in NUL, as /proc/PID/environ gives
 // them) that may make the loader load code from an untrusted place, in the order they stand: one
 // that is set but empty, or whose list names a relative path, a path with a loader token ("$ORIGIN")
 // or a place `trust` denies. A bare library name of LD_PRELOAD or LD_AUDIT is looked up in the
-// library folders, which the mappings show.
+// library folders, which the mappings show. For an environment this program makes, and to word what
+// a refused process was seemingly started with; another process's environment proves nothing.
 std::vector<std::string> foreignLoaderVariables(std::string_view environment, const CodeTrust& trust);
-// What a start environment and a status text (/proc/PID/status) tell: loader variables first, then
-// a tracer; none when neither names foreign code, unknown when the status has no tracer line.
-ForeignCode foreignCodeOf(std::string_view environment, std::string_view status, const CodeTrust& trust);
+// What a status text (/proc/PID/status) tells of a tracer: none, tracer, or unknown when the status has
+// no tracer line.
+ForeignCode tracerOf(std::string_view status);
 // Whether every executable mapping of a maps text (/proc/PID/maps) is the process's own file or a
 // trusted file whose device and inode on disk are still those mapped, or the kernel's own [vdso] and
 // [vsyscall]. Files gone or replaced since (memory files among them) are not, nor any other special
-// mapping; memory of no file only where `compiled` is declared.
+// mapping; memory of no file only where `compiled` is declared. Of a smaps text (/proc/PID/smaps), a
+// file's code must also still be the file's: none of its pages anonymous, written since mapped.
 bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, const CodeTrust& trust,
                          CompiledCode compiled = CompiledCode::refused);
-// Whether a start environment tells the loader to load a library before the program's own, from
-// wherever it names: a set LD_PRELOAD or LD_AUDIT.
-bool preloadsLibraries(std::string_view environment);
 
 // One process, held through a pidfd: its id may pass to another process once it has ended, the
 // handle never does. What is read of it through /proc counts only while it runs, so every read below
@@ -108,10 +109,11 @@ class ProcessHandle {
     // The file it runs, opened for reading (the caller closes it); -1 when it cannot be opened. The
     // caller asks `isAlive` once it has read what it needs.
     int openExecutable() const;
-    // Whether something else than its file may run in it (its start environment, its tracer and its
-    // code mappings, in that order); unknown once it has ended or when they cannot be read.
+    // Whether something else than its file may run in it (its tracer, then its code mappings); unknown
+    // once it has ended or when they cannot be read.
     ForeignCode foreignCode(const CodeTrust& trust = {}, CompiledCode compiled = CompiledCode::refused) const;
-    // Its start environment's loader variables that name untrusted code (`foreignLoaderVariables`).
+    // The loader variables its start environment names now (`foreignLoaderVariables`): only to word
+    // a refusal, as the process may have rewritten them.
     std::vector<std::string> foreignLoaderVariables(const CodeTrust& trust = {}) const;
 
   private:

@@ -6,6 +6,7 @@
 #include "../model/DockStateTestSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "dock/motion/AutohideBehaviorController.h"
+#include "dock/window/DockLifecycleService.h"
 #include "platform/Notification.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -242,42 +243,74 @@ TEST(DuplicateDock, HidingOnWindowHoverStillTurnsTheReservationOff) {
 }
 
 TEST(DuplicateDock, IsCentredOnTheMainScreenWhereverTheSourceIs) {
-    const struct {
-        DockMode mode;
-        Rect area;  // of the main screen the copy is centred in
-    } cases[] = {{DockMode::floating, Rect(1000, 0, 1600, 1000)},
-                 {DockMode::fixed, Rect(1000, 40, 1600, 920)}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(toRaw(c.mode)));
-        AppHarness app;
-        auto side = platform::simScreen(1, "Side", Rect(0, 0, 1000, 800));
-        auto main = platform::simScreen(2, "Main", Rect(1000, 0, 1600, 1000), true);
-        main.visibleFrame = Rect(1000, 40, 1600, 920);
-        app.sim.screens->setScreens({side, main});
-        auto& delegate = app.make();
-        delegate.makeNewDock(false);
-        auto& source = *delegate.docks()[0];
-        source.dockState().setMode(c.mode);
-        if (c.mode == DockMode::fixed) source.dockState().setPinnedEdge(DockEdge::bottom);
-        ASSERT_EQ(source.screen()->name, "Side");
-        delegate.duplicateDock(source.dockState().id());
-        auto& copy = *delegate.docks()[1];
-        const Rect frame = copy.frame();
-        const Point origin{c.area.midX() - frame.width() / 2, c.area.midY() - frame.height() / 2};
-        EXPECT_EQ(frame.origin, origin);
-        EXPECT_EQ(copy.dockState().screenId, "2");
-        EXPECT_EQ(copy.dockState().preferredScreenName, app.screens.uniqueName(main));
-        EXPECT_EQ(copy.dockState().positionOnScreen, (Point{origin.x - 1000, origin.y}));
-        // Both numbers as decimals, a whole one with ".0".
-        const auto lines = app.traces.messages("CENTER");
-        ASSERT_EQ(lines.size(), 1u);
-        std::smatch number;
-        ASSERT_TRUE(std::regex_match(
-            lines[0], number, std::regex(R"(Positioned dock at center: x=(-?\d+\.\d+), y=(-?\d+\.\d+))")))
-            << lines[0];
-        EXPECT_EQ(std::stod(number[1]), origin.x);
-        EXPECT_EQ(std::stod(number[2]), origin.y);
-    }
+    AppHarness app;
+    auto side = platform::simScreen(1, "Side", Rect(0, 0, 1000, 800));
+    auto main = platform::simScreen(2, "Main", Rect(1000, 0, 1600, 1000), true);
+    main.visibleFrame = Rect(1000, 40, 1600, 920);
+    app.sim.screens->setScreens({side, main});
+    auto& delegate = app.make();
+    delegate.makeNewDock(false);
+    auto& source = *delegate.docks()[0];
+    ASSERT_EQ(source.screen()->name, "Side");
+    delegate.duplicateDock(source.dockState().id());
+    auto& copy = *delegate.docks()[1];
+    const Rect frame = copy.frame();
+    const Point origin{1000 + 800 - frame.width() / 2, 500 - frame.height() / 2};
+    EXPECT_EQ(frame.origin, origin);
+    EXPECT_EQ(copy.dockState().screenId, "2");
+    EXPECT_EQ(copy.dockState().preferredScreenName, app.screens.uniqueName(main));
+    EXPECT_EQ(copy.dockState().positionOnScreen, (Point{origin.x - 1000, origin.y}));
+    // Both numbers as decimals, a whole one with ".0".
+    const auto lines = app.traces.messages("CENTER");
+    ASSERT_EQ(lines.size(), 1u);
+    std::smatch number;
+    ASSERT_TRUE(std::regex_match(lines[0], number,
+                                 std::regex(R"(Positioned dock at center: x=(-?\d+\.\d+), y=(-?\d+\.\d+))")))
+        << lines[0];
+    EXPECT_EQ(std::stod(number[1]), origin.x);
+    EXPECT_EQ(std::stod(number[2]), origin.y);
+}
+
+// A copy of a fixed dock goes on its edge of the main screen, where no other dock is, so every start
+// puts it back there; with every place on that edge taken it floats in the middle, and says so.
+TEST(DuplicateDock, OfAFixedDockTakesAFreePlaceOnItsEdgeOfTheMainScreen) {
+    AppHarness app;
+    auto main = platform::simScreen(1, "Main", Rect(0, 0, 1600, 1000), true);
+    main.visibleFrame = Rect(0, 40, 1600, 960);
+    app.sim.screens->setScreens({main});
+    auto& delegate = app.make();
+    delegate.makeNewDock(false);
+    auto& source = *delegate.docks()[0];
+    source.dockState().setMode(DockMode::fixed);
+    source.dockState().setPinnedEdge(DockEdge::bottom);
+    app.dock.lifecycle().settleEdge(nullptr, DockEdge::bottom, main);
+    const Rect original = source.frame();
+    const auto covers = [](const Rect& a, const Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    };
+
+    delegate.duplicateDock(source.dockState().id());
+    auto& copy = *delegate.docks()[1];
+    EXPECT_EQ(copy.dockState().mode(), DockMode::fixed);
+    EXPECT_EQ(copy.dockState().pinnedEdge(), DockEdge::bottom);
+    EXPECT_EQ(copy.dockState().edgeAlignment(), DockEdgeAlignment::leading);
+    EXPECT_EQ(copy.frame().origin, (Point{0, 40}));
+    EXPECT_EQ(source.frame(), original);
+    EXPECT_FALSE(covers(copy.frame(), source.frame()));
+    EXPECT_EQ(copy.dockState().screenId, "1");
+
+    // The next takes the last alignment, the later ones go beside the others until the edge is full.
+    delegate.duplicateDock(source.dockState().id());
+    EXPECT_EQ(delegate.docks()[2]->dockState().edgeAlignment(), DockEdgeAlignment::trailing);
+    for (int n = 0; n < 10 && app.alerts.shown.empty(); ++n) delegate.duplicateDock(source.dockState().id());
+    const auto& docks = delegate.docks();
+    ASSERT_EQ(app.alerts.messages(), std::vector<std::string>{"No Room on That Edge"});
+    EXPECT_GE(docks.size(), 6u) << "beside the three aligned ones there is room for more";
+    EXPECT_EQ(docks.back()->dockState().mode(), DockMode::floating);
+    EXPECT_FALSE(docks.back()->dockState().pinnedEdge());
+    for (std::size_t a = 0; a < docks.size(); ++a)
+        for (std::size_t b = a + 1; b < docks.size(); ++b)
+            EXPECT_FALSE(covers(docks[a]->frame(), docks[b]->frame())) << a << " " << b;
 }
 
 TEST(DuplicateDock, FadesInOverAThirdOfASecond) {

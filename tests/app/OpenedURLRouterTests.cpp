@@ -86,6 +86,7 @@ struct RouterFixture {
         }
         c.showSettingsWindow = [this](SettingsCategory category) { settingsPages.push_back(category); };
         c.showManagementWindow = [this] { ++managementShown; };
+        c.judgeSender = judgeSender;
         router.emplace(std::move(c));
         return *router;
     }
@@ -107,6 +108,7 @@ struct RouterFixture {
     FakeImporter importer;
     std::vector<SettingsCategory> settingsPages;
     int managementShown = 0;
+    std::function<platform::ForeignCode(const platform::ProcessHandle&)> judgeSender;
     std::optional<OpenedURLRouter> router;
 };
 
@@ -201,15 +203,16 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
 
 TEST(OpenedURLRouter, ASenderThatCannotBeProvedIsLoggedOncePerProcessWithWhy) {
     RouterFixture f;
+    QProcess preloaded;
+    preloaded.start("sleep", {"30"});
+    ASSERT_TRUE(preloaded.waitForStarted(10000));
+    // The other one is judged, as its proof judged it, to run code of no file not known to be its own.
+    f.judgeSender = [pid = static_cast<int>(preloaded.processId())](const platform::ProcessHandle& sender) {
+        return sender.pid() == pid ? platform::ForeignCode::compiledCode : sender.foreignCode();
+    };
     auto& router = f.make();
     const auto self = platform::ProcessHandle::open(::getpid());
     ASSERT_TRUE(self);
-    QProcess preloaded;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_LIBRARY_PATH", "/nonexistent/wharfside-missing");
-    preloaded.setProcessEnvironment(environment);
-    preloaded.start("sleep", {"30"});
-    ASSERT_TRUE(preloaded.waitForStarted(10000));
     const auto other = platform::ProcessHandle::open(static_cast<int>(preloaded.processId()));
     ASSERT_TRUE(other);
     for (int i = 0; i < 3; ++i) {
@@ -223,7 +226,7 @@ TEST(OpenedURLRouter, ASenderThatCannotBeProvedIsLoggedOncePerProcessWithWhy) {
     EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(::getpid()) + " reason=unsigned"),
               1);
     EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(preloaded.processId()) +
-                       " reason=loaderVariables"),
+                       " reason=compiledCode"),
               1);
     EXPECT_EQ(f.log.messages("Parley").size(), 2u);
     preloaded.kill();

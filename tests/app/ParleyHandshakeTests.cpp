@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <future>
 
 #include "../integrations/ProviderServiceWorld.h"
@@ -466,18 +467,30 @@ TEST_F(ParleyHandshakeOverTheInbox, ACompanionStartedWithTheUsersLoaderVariables
     service->start();
     ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }, kPeerWait));
     const Team companionTeam = f.makeTeam("TX4Q7LM2HZ");
-    // A library folder of the user's own, as a profile may set it: the companion's messages are not
-    // proved, and the service knows it was the companion and why.
+    // A library folder of the user's own, as a profile may set it, from which the companion loads a
+    // library it needs: its messages are not proved, and the service knows it was the companion and
+    // which variable to remove.
     const fs::path own = f.bin / "lib";
     fs::create_directories(own);
     ::chmod(own.c_str(), 0757);
+    // The formatting library this program maps too, as the companion loads it.
+    std::ifstream maps("/proc/self/maps");
+    fs::path library;
+    for (std::string line; library.empty() && std::getline(maps, line);)
+        if (const auto at = line.find('/');
+            at != std::string::npos && line.find("/libfmt.so.", at) != std::string::npos)
+            library = line.substr(at);
+    ASSERT_FALSE(library.empty());
+    fs::copy_file(library, own / library.filename());
+    // Under the name the program asks the loader for.
+    if (library.filename() != "libfmt.so.9") fs::copy_file(library, own / "libfmt.so.9");
     f.extraPeerEnvironment = {{"LD_LIBRARY_PATH", own.string()}};
     auto& refused = startCompanion(companionTeam);
     EXPECT_TRUE(spinUntil([&] { return service->companionRefusal().has_value(); }, 30000));
     refused.kill();
     refused.waitForFinished();
     EXPECT_EQ(service->companionRefusal(),
-              (Service::CompanionRefusal{platform::ForeignCode::loaderVariables, {"LD_LIBRARY_PATH"}}));
+              (Service::CompanionRefusal{platform::ForeignCode::mappedCode, {"LD_LIBRARY_PATH"}}));
     EXPECT_TRUE(service->integrations().empty());
 
     // Started plainly, while another user holds a silent connection to every listener the program

@@ -1,7 +1,6 @@
 // The management window on Xvfb, driven with the pointer and the keyboard as a person would: a new
 // dock gets an installed application, found by typing part of its name, and a folder of the home.
 #include <QApplication>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -120,10 +119,9 @@ class ManagementOnX : public ::testing::Test {
             chooserStep_ = "choosing the application";
             if (!spinUntil([&] { return applications->item(0)->isSelected(); })) return dialog->reject();
             QTreeView* files = dialog->fileBrowser();
-            auto* model = static_cast<QFileSystemModel*>(files->model());
             QModelIndex row;
             if (!spinUntil([&] {
-                    row = model->index(QString::fromStdString(folder_.string()));
+                    row = dialog->fileRow(QString::fromStdString(folder_.string()));
                     return row.isValid() && !files->visualRect(row).isEmpty();
                 }))
                 return dialog->reject();

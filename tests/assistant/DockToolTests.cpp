@@ -3,6 +3,7 @@
 
 #include "AssistantHost.h"
 #include "bridge/MCPSocketListener.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/JsonText.h"
 #include "widgets/core/SpacerWidget.h"
 
@@ -222,13 +223,22 @@ TEST_F(DockTools, ADockOfAnySizeIsReadPageByPageAndItsChangesAnswerWithTheElemen
         }),
         refused("The item the cursor names is no longer in the dock; read the dock again without a cursor"));
 
+    // A dock past the layout's bound takes nothing more; at the bound less one, it takes one.
+    const std::string spacer =
+        R"({"dock_id":")" + id + R"(","item":{"kind":"widget","widget_type":"com.wharfside.widget.spacer"}})";
+    EXPECT_EQ(failure([&] { call("wharfside_add_item", spacer); }),
+              refused("The dock \"Dock\" holds at most 256 items and widgets. Remove some to make room."));
+    dock.model->setElements(std::vector<DockElement>(
+        dock.model->elements().begin(), dock.model->elements().begin() + kMaximumElementsPerDock - 2));
+
     // Changes answer small, whatever the dock's size.
     const JSONValue added =
         call("wharfside_add_item",
              R"({"dock_id":")" + id +
                  R"(","item":{"kind":"widget","widget_type":"com.wharfside.widget.spacer"}})");
     EXPECT_LT(added.text().size(), 4096u);
-    EXPECT_EQ(*(*added["dock"])["item_count"], JSONValue::number(2002));
+    EXPECT_EQ(*(*added["dock"])["item_count"], JSONValue::number(256));
+    EXPECT_EQ(failure([&] { call("wharfside_add_item", spacer); }).first, "invalid_argument");
     EXPECT_EQ(*(*added["item"])["id"], JSONValue::string(dock.model->elements().back().id().toString()));
     const JSONValue renamed =
         call("wharfside_update_item", R"({"dock_id":")" + id + R"(","item_id":")" +
@@ -259,7 +269,7 @@ TEST_F(DockTools, ADockOfAnySizeIsReadPageByPageAndItsChangesAnswerWithTheElemen
     answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
     const JSONValue removed = call("wharfside_remove_item", removal);
     EXPECT_EQ(*removed["removed"], JSONValue::string(unread.toString()));
-    EXPECT_EQ(*(*removed["dock"])["item_count"], JSONValue::number(2001));
+    EXPECT_EQ(*(*removed["dock"])["item_count"], JSONValue::number(255));
     EXPECT_TRUE(world.delegate.unreadWidgets(dock.state->id()).empty());
     EXPECT_EQ(saves, 4);
 }
@@ -287,6 +297,27 @@ TEST_F(DockTools, CreatingChecksTheSettingsFirstThenAppliesThemToTheNewDock) {
     world.delegate.onCreateNewDock = {};
     EXPECT_EQ(failure([&] { call("wharfside_create_dock"); }).second, "Dock creation failed");
     EXPECT_EQ(saves, 2);
+}
+
+// Every dock tool that makes a dock stops at the layout's bound, naming it, with nothing made.
+TEST_F(DockTools, AtTheLayoutsBoundNoToolMakesADock) {
+    const std::string source = idOf(world.addDock());
+    for (std::size_t n = 1; n < kMaximumDocks; ++n) world.addDock();
+    const std::string blueprint =
+        R"({"blueprint":{"format":"wharfside-mcp-v4","version":1,"settings":{},"items":[]}})";
+    const std::pair<const char*, std::string> calls[] = {
+        {"wharfside_create_dock", "{}"},
+        {"wharfside_duplicate_dock", R"({"dock_id":")" + source + R"("})"},
+        {"wharfside_import_dock", blueprint},
+    };
+    for (const auto& [tool, arguments] : calls) {
+        SCOPED_TRACE(tool);
+        EXPECT_EQ(failure([&] { call(tool, arguments); }),
+                  refused("Wharfside holds at most 64 docks. Delete a dock to make room for another."));
+    }
+    EXPECT_EQ(world.delegate.createdDocks, 0);
+    EXPECT_EQ(world.delegate.primaryWindows.size(), kMaximumDocks);
+    EXPECT_EQ(saves, 0);
 }
 
 TEST_F(DockTools, UpdatingChecksTheWholePatchBeforeWritingAny) {

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
+#include "../support/Spin.h"
+#include "../widgets/trash/TrashTestSupport.h"
 #include "AssistantHost.h"
 #include "dock/items/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
@@ -76,6 +83,15 @@ struct StandInObject : WidgetRuntimeObject {
     std::optional<JSONValue::Array> entries(const Uuid&) const override { return items; }
 };
 
+// A shown can whose file work runs on its data source's worker.
+struct ShownCanStandIn : WidgetRuntimeObject {
+    TrashDataSource* source = nullptr;
+    bool performAway(std::function<void()> work, std::function<void()> done) override {
+        source->perform(std::move(work), std::move(done));
+        return true;
+    }
+};
+
 class WidgetActions : public AssistantHost {
   protected:
     template <class W>
@@ -124,6 +140,43 @@ class WidgetActions : public AssistantHost {
                 {{"completed", JSONValue::string(call.action)},
                  {"count", JSONValue::number(static_cast<double>(configuration.count))}});
         });
+    }
+
+    // A trash can of the dock, shown, whose file work runs on its data source's worker through the
+    // family's asynchronous handler; the assistant reads the records through `offered` when given.
+    struct AwayCan {
+        AwayCan(const fs::path& support, platform::Clock& clock, platform::Scheduler& scheduler)
+            : files(support, clock),
+              records(support, clock),
+              source(TrashServices{&files, &records, &native}, TrashMode::virtual_, scheduler) {}
+        HeldOwnTrash files;
+        TrashMetadataService records;
+        NativeTrashManager native;
+        TrashDataSource source;
+        Uuid id;
+        std::vector<WidgetRuntimeRegistry::Registration> offered;
+    };
+    std::unique_ptr<AwayCan> showAwayCan(std::shared_ptr<WidgetRuntimeObject> records = nullptr) {
+        auto can = std::make_unique<AwayCan>(folder / "support", clock, world.scheduler.manual);
+        can->id = addWidget(TrashWidget{Uuid::generate(), {}});
+        auto shownCan = std::make_shared<ShownCanStandIn>();
+        shownCan->source = &can->source;
+        can->offered.push_back(runtime.registerObject(can->id, WidgetRuntimeRole::trashDataSource, shownCan));
+        can->offered.push_back(
+            runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
+                                   records ? records : trashRecordsRuntimeObject(&can->files, can->records)));
+        can->offered.push_back(runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager,
+                                                      std::make_shared<StandInObject>()));
+        can->offered.push_back(runtime.registerAsyncHandler(
+            TrashWidget::metadata().identifier,
+            [this, shown = can.get()](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
+                                      std::function<void(std::exception_ptr)> fail) {
+                performTrashControlAway(
+                    call,
+                    {{&shown->files, &shown->records, &shown->native}, &shown->source, &applications, {}},
+                    std::move(answer), std::move(fail));
+            }));
+        return can;
     }
 
     TestDock& dock = world.addDock({DockElement(appItem("xterm"))});
@@ -411,6 +464,89 @@ TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAs
     EXPECT_TRUE(fs::is_empty(files.trashFolderURL()));
 }
 
+// As the bridge runs them, the trash's controls take the approval's reading of the file and the move
+// itself to the can's worker: no dock waits while a large file crosses file systems, and the answer
+// and the prompt come on the main thread.
+TEST_F(WidgetActions, TheTrashsFileWorkRunsOnTheCansWorkerAndTheMainThreadGoesOn) {
+    const auto shown = showAwayCan();
+    HeldOwnTrash& files = shown->files;
+    const Uuid can = shown->id;
+    std::optional<bridge::MCPToolCallResult> result;
+    const auto start = [&](const std::string& parameters) {
+        result.reset();
+        adapter->callTool("wharfside_perform_widget_action",
+                          JSONValue::parse("{" + target(can) + R"(,"actionID":"trash_file","parameters":)" +
+                                           parameters + "}"),
+                          context, [&result](bridge::MCPToolCallResult r) { result = std::move(r); });
+    };
+    const auto code = [&] { return failure([&] { std::rethrow_exception(result->error); }); };
+
+    start(R"({"path":")" + (folder / "missing.iso").string() + R"("})");
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(code(), refused("Select an existing absolute local file path"));
+    EXPECT_TRUE(adapter->consentWindows().empty());
+
+    const fs::path large = folder / "large.iso";
+    std::ofstream(large) << "pretend it is 3 GiB";
+    const std::string trashing = R"({"path":")" + large.string() + R"("})";
+    start(trashing);
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(code().first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+
+    start(trashing);
+    ASSERT_TRUE(spinUntil([&] { return files.entered.load(); }));
+    bool mainTurned = false;
+    QTimer::singleShot(0, [&] { mainTurned = true; });
+    ASSERT_TRUE(spinUntil([&] { return mainTurned; }));
+    EXPECT_FALSE(result);
+    files.release.set_value();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->error);
+    EXPECT_EQ(*(*result->value)["completed"], JSONValue::string("trash_file"));
+    EXPECT_NE(files.ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(fs::exists(large));
+}
+
+// The trash's records as the approval reads them, counting the readings.
+struct CountedRecords : WidgetRuntimeObject {
+    std::shared_ptr<WidgetRuntimeObject> records;
+    std::atomic<int> readings{0};
+    std::optional<JSONValue::Array> entries(const Uuid& widget) const override {
+        ++const_cast<CountedRecords*>(this)->readings;
+        return records->entries(widget);
+    }
+};
+
+// An assistant that asks again and again while the approval's reading of a large trash is under way
+// gets the one reading's answer: no second reading waits behind the first on the can's worker.
+TEST_F(WidgetActions, TheSameCallAskedAgainWaitsForTheOneReadingOfTheTrash) {
+    auto counted = std::make_shared<CountedRecords>();
+    const auto shown = showAwayCan(counted);
+    counted->records = trashRecordsRuntimeObject(&shown->files, shown->records);
+    TrashDataSource& source = shown->source;
+    const Uuid can = shown->id;
+    // The can's worker is busy with work of its own while the calls come in.
+    std::promise<void> release;
+    source.perform([future = release.get_future().share()] { future.wait(); }, {});
+    std::vector<std::optional<bridge::MCPToolCallResult>> results(5);
+    for (auto& result : results)
+        adapter->callTool(
+            "wharfside_perform_widget_action",
+            JSONValue::parse("{" + target(can) + R"(,"actionID":"empty_trash","parameters":{}})"), context,
+            [&result](bridge::MCPToolCallResult r) { result = std::move(r); });
+    release.set_value();
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
+    }));
+    EXPECT_EQ(counted->readings.load(), 1);
+    for (auto& result : results)
+        EXPECT_EQ(failure([&] { std::rethrow_exception(result->error); }).first, "pending_user_confirmation");
+    world.scheduler.advance(0);
+    QApplication::processEvents();
+    EXPECT_EQ(adapter->pendingConsentCount(), 1u);
+}
+
 TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {
     auto hashOf = [&](const Uuid& item, const std::string& action, const std::string& parameters) {
         const JSONValue approval = adapter->widgetActionApprovalArguments(
@@ -449,8 +585,11 @@ TEST_F(WidgetActions, TheFingerprintCoversWhatTheActionTouches) {
              {R"({"mode":"copy"})", refused("path is required")},
          })
         EXPECT_EQ(failure([&] { hashOf(shelf, "add_file", parameters); }), expected) << parameters;
-    EXPECT_THROW(hashOf(shelf, "trash_file", R"({"path":")" + (folder / "missing").string() + R"("})"),
-                 fs::filesystem_error);
+    // A file that is not there is the tool's own refusal, before anyone is asked.
+    EXPECT_EQ(failure([&] {
+                  hashOf(shelf, "trash_file", R"({"path":")" + (folder / "missing").string() + R"("})");
+              }),
+              refused("Select an existing absolute local file path"));
 
     // Quitting needs the item's own process to be the one running; opening does not.
     const Uuid liveDock = addWidget(LiveDockStandIn{Uuid::generate(), {}});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BackupTestSupport.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/DecodeError.h"
 #include "platform/JsonCoding.h"
 
@@ -328,6 +329,48 @@ TEST(ImportOptions, ThePickerAdjustsTheName) {
     auto unmatched = plan("Solo", false, Action::addNew);
     setAction(unmatched, Action::replace);
     EXPECT_EQ(unmatched.importName, "Solo");
+}
+
+TEST(ImportBoundsCounts, NewDocksCountAgainstTheRoomAndReplacementsDoNot) {
+    auto large = plan("Large", false, Action::addNew);
+    large.elementCount = static_cast<std::int64_t>(kMaximumElementsPerDock) + 1;
+    const ImportDockPlans plans = {plan("New", false, Action::addNew), plan("Same", true, Action::addNew),
+                                   plan("Work", false, Action::replace, "Work"),
+                                   plan("Skipped", false, Action::skip),
+                                   plan("Other", false, Action::addNew)};
+    const struct {
+        std::size_t current;
+        ImportBounds bounds;
+    } cases[] = {{0, {kMaximumDocks, 2, {}}},
+                 {kMaximumDocks - 2, {2, 2, {}}},
+                 {kMaximumDocks - 1, {1, 2, {}}},
+                 {kMaximumDocks + 3, {0, 2, {}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        EXPECT_EQ(importBounds(plans, c.current), c.bounds);
+        EXPECT_EQ(importBounds(plans, c.current).fits(), c.bounds.adding <= c.bounds.room);
+    }
+
+    // Skipped past the bounds: the dock too large, then the new docks after the room, in order.
+    ImportDockPlans withLarge = plans;
+    withLarge.insert(withLarge.begin(), large);
+    skipPastTheBounds(withLarge, kMaximumDocks - 1);
+    std::vector<Action> actions;
+    for (const auto& p : withLarge) actions.push_back(p.action);
+    EXPECT_EQ(actions, (std::vector<Action>{Action::skip, Action::addNew, Action::addNew, Action::replace,
+                                            Action::skip, Action::skip}));
+    EXPECT_TRUE(importBounds(withLarge, kMaximumDocks - 1).fits());
+    EXPECT_EQ(
+        importRoomSentence(withLarge, kMaximumDocks - 1),
+        "Wharfside holds at most 64 docks and has 63: up to 1 dock of the backup's 5 can come in as new "
+        "docks; the others are skipped. The dock \"Large\" holds more than the 256 items and widgets a "
+        "dock takes, so it cannot be imported.");
+    EXPECT_FALSE(importRoomSentence(plans, 0));
+    withLarge[0].action = Action::addNew;
+    EXPECT_EQ(
+        importBoundProblem(importBounds(withLarge, 0)),
+        "The dock \"Large\" holds more than the 256 items and widgets a dock takes; skip it to import the "
+        "others.");
 }
 
 TEST(ImportSummaryCounts, CountOnlyImportingPlansMissingReferences) {

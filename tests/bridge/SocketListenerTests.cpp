@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "BridgePeer.h"
 #include "bridge/MCPSocketListener.h"
 #include "platform/JsonText.h"
+#include "platform/SocketHolders.h"
 
 namespace wharfside::bridge {
 namespace {
@@ -23,6 +25,17 @@ using testing::hello;
 using testing::runClient;
 
 const std::string kToken(64, 'a');
+
+// Waits (up to 10 s) until the condition holds.
+template <class Condition>
+bool eventually(Condition&& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 class SocketListener : public ::testing::Test {
   protected:
@@ -38,9 +51,12 @@ class SocketListener : public ::testing::Test {
 
     // Answers each request at once with {"tool": its tool} (with "text" of as many bytes as a tool
     // "bytes:<n>" names), or keeps every reply when `answer` is off.
-    void start(bool answer = true, double helloSeconds = MCPSocketListener::kHelloSeconds) {
+    void start(bool answer = true, double helloSeconds = MCPSocketListener::kHelloSeconds,
+               double helloLineSeconds = MCPSocketListener::kHelloLineSeconds,
+               double silenceSeconds = MCPSocketListener::kSilenceSeconds) {
         listener = std::make_unique<MCPSocketListener>(
-            MCPSocketListener::Configuration{socketPath, kToken, "v4", helloSeconds},
+            MCPSocketListener::Configuration{socketPath, kToken, "v4", helloSeconds, helloLineSeconds,
+                                             silenceSeconds},
             [this, answer](MCPToolRequest request, MCPSocketListener::RequestContext context,
                            MCPSocketListener::Reply reply) {
                 std::lock_guard lock(mutex);
@@ -253,6 +269,11 @@ class RawClient {
     void say(const QByteArray& bytes) {
         EXPECT_EQ(::send(socket_, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size());
     }
+    // The listener has taken the connection.
+    bool accepted() const {
+        const auto peer = platform::connectedPeerSocket(socket_);
+        return peer && *peer != 0;
+    }
     // The listener closed it within the time: a read finds the end instead of waiting.
     bool closed(int milliseconds = 5000) {
         pollfd ready{socket_, POLLIN, 0};
@@ -265,27 +286,77 @@ class RawClient {
     int socket_;
 };
 
-TEST_F(SocketListener, IdleConnectionsGiveWayOldestFirstAndCannotKeepAnAssistantOut) {
-    start();
-    std::vector<std::unique_ptr<RawClient>> idle;
-    for (std::size_t i = 0; i < 2 * MCPSocketListener::kMaxConnections; ++i)
-        idle.push_back(std::make_unique<RawClient>(socketPath));
-    // The newest 32 hold the places; each newcomer took the place of the oldest that never spoke.
-    for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) EXPECT_TRUE(idle[i]->closed()) << i;
-    EXPECT_FALSE(idle.back()->closed(100));
-    EXPECT_EQ(exchange(hello(kToken), 1).front(), R"({"ok":{"appVersion":"v4","protocolVersion":1}})");
-
-    // A connection that has begun its hello keeps its place; with every place held by one, a
-    // newcomer is turned away.
-    idle.clear();
-    std::vector<std::unique_ptr<RawClient>> speaking;
-    for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) {
-        speaking.push_back(std::make_unique<RawClient>(socketPath));
-        speaking.back()->say(R"({"hello":)");
+TEST_F(SocketListener, APlaceBeforeTheHelloIsHeldOnlyWhileItsClientGetsOn) {
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* what;
+        QByteArray first;
+        bool trickles;
+        double silenceSeconds;
+        bool newcomerStays;
+    } cases[] = {
+        {"silent clients that have just come", "", false, 5, false},
+        {"silent clients past their moment", "", false, 0.2, true},
+        {"clients stopped inside their hello", R"({"hello":)", false, 5, true},
+        {"clients sending their hello a byte now and then", "{", true, 5, true},
+    };
+    constexpr double kLine = 0.6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (listener) listener->stop();
+        start(true, MCPSocketListener::kHelloSeconds, kLine, c.silenceSeconds);
+        std::vector<std::unique_ptr<RawClient>> stalled;
+        for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) {
+            stalled.push_back(std::make_unique<RawClient>(socketPath));
+            if (!c.first.isEmpty()) stalled.back()->say(c.first);
+            ASSERT_TRUE(eventually([&] { return stalled.back()->accepted(); }));
+        }
+        const auto began = Clock::now();
+        if (c.newcomerStays && c.first.isEmpty())
+            std::this_thread::sleep_until(began + std::chrono::duration<double>(c.silenceSeconds));
+        if (c.trickles)
+            for (auto& client : stalled) client->say("\"");
+        RawClient newcomer(socketPath);
+        if (c.newcomerStays) {
+            // The oldest of those least far gave way.
+            EXPECT_TRUE(stalled.front()->closed());
+            EXPECT_FALSE(newcomer.closed(50));
+        } else {
+            EXPECT_TRUE(newcomer.closed());
+            for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_FALSE(stalled[i]->closed(10)) << i;
+        }
+        // Begun, they are closed a moment after their first byte, long before the hello's time.
+        if (!c.first.isEmpty()) {
+            for (std::size_t i = 1; i < stalled.size(); ++i) EXPECT_TRUE(stalled[i]->closed()) << i;
+            EXPECT_LT(Clock::now() - began, std::chrono::duration<double>(MCPSocketListener::kHelloSeconds));
+        }
     }
-    RawClient late(socketPath);
-    EXPECT_TRUE(late.closed());
-    for (std::size_t i = 0; i < speaking.size(); ++i) EXPECT_FALSE(speaking[i]->closed(10)) << i;
+}
+
+TEST_F(SocketListener, ClientsThatStopInsideTheirHelloAndComeBackCannotKeepAnAssistantOut) {
+    start();
+    std::atomic<bool> done = false;
+    std::atomic<std::size_t> held = 0;
+    // Each stops after "{" and connects again as soon as it is closed.
+    std::vector<std::thread> stallers;
+    for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i)
+        stallers.emplace_back([&] {
+            for (bool first = true; !done; first = false) {
+                RawClient client(socketPath);
+                client.say("{");
+                if (first && eventually([&] { return client.accepted(); })) ++held;
+                while (!done && !client.closed(50)) {
+                }
+            }
+        });
+    // Once they hold every place, each assistant is answered.
+    const bool full = eventually([&] { return held == MCPSocketListener::kMaxConnections; });
+    EXPECT_TRUE(full);
+    for (int i = 0; full && i < 3; ++i)
+        EXPECT_EQ(exchange(hello(kToken), 1).front(), R"({"ok":{"appVersion":"v4","protocolVersion":1}})")
+            << i;
+    done = true;
+    for (auto& staller : stallers) staller.join();
 }
 
 TEST_F(SocketListener, AConnectionWithoutAHelloInTimeIsClosedAndAGreetedOneStays) {

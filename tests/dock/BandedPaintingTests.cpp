@@ -14,44 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "../support/PooledThreads.h"
+#include "../support/Spin.h"
 #include "dock/magnification/BandedPainting.h"
 
 namespace wharfside {
 namespace {
 
-// The threads of Qt's pools this process has now, from the kernel's list of its threads.
-std::vector<std::filesystem::path> pooledThreads() {
-    std::vector<std::filesystem::path> threads;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name == "Thread (pooled)") threads.push_back(task.path());
-    }
-    return threads;
-}
-
-int pooledThreadCount() {
-    return int(pooledThreads().size());
-}
-
-// How often those threads have woken so far.
-long pooledWakeUps() {
-    long wakes = 0;
-    for (const auto& thread : pooledThreads()) {
-        std::ifstream status(thread / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) wakes += std::stol(line.substr(24));
-    }
-    return wakes;
-}
-
-bool waitForPooledThreads(int count) {
-    QElapsedTimer waited;
-    waited.start();
-    while (pooledThreadCount() != count && waited.elapsed() < 10000) QCoreApplication::processEvents();
-    return pooledThreadCount() == count;
-}
+using testing::pooledThreadCount;
+using testing::pooledWakeUps;
+using testing::waitForPooledThreads;
 
 // A dock-sized plate with a clock face on it: antialiased shapes tall enough for Qt to hand their
 // fills to its pool.
@@ -131,7 +103,15 @@ TEST(BandedPainting, DrawsAScrollAreasScrollBarsOnThePaintingThreadInTheirOwnLoo
     const long before = pooledWakeUps();
     const QImage whole = drawn(*plain);
     ASSERT_GT(whole.height(), 400);
-    const long afterPlain = pooledWakeUps();
+    // A pool thread that finished its piece (the painter no longer waits for it) may still be on its
+    // way back to sleep on a loaded machine: counted once they all are.
+    long afterPlain = pooledWakeUps();
+    for (int settled = 0, rounds = 0; settled < 3 && rounds < 200; ++rounds) {
+        testing::spinFor(10);
+        const long now = pooledWakeUps();
+        settled = now == afterPlain ? settled + 1 : 0;
+        afterPlain = now;
+    }
     ASSERT_GT(afterPlain, before) << "drawn in one piece, the groove goes to the pool";
     EXPECT_EQ(drawn(*banded), whole) << "the same look";
     // In bands the pool gets nothing to do; it may still wake once on its own (a thread of the pool

@@ -5,7 +5,12 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <QLabel>
+#include <string>
+#include <vector>
+
 #include "dock/views/DockAlerts.h"
+#include "dock/views/FailureAlert.h"
 
 namespace wharfside {
 namespace {
@@ -60,6 +65,74 @@ TEST(DockAlert, ADestructiveQuestionEndsWithCancelAndNamesItForBothKeys) {
     EXPECT_EQ(alert.defaultButton, 1);
     EXPECT_EQ(alert.cancelButton, 1);
     EXPECT_EQ(alert.style, DockAlert::Style::warning);
+}
+
+// A name that looks like markup is shown as the name it is, in the text and the informative text.
+TEST(QtDockAlertPresenter, NamesThatLookLikeMarkupShowAsTheyAre) {
+    QtDockAlertPresenter presenter;
+    QString text, informative;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        auto* second = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+        if (label && label->textFormat() == Qt::PlainText) text = label->text();
+        if (second && second->textFormat() == Qt::PlainText) informative = second->text();
+        box->reject();
+    });
+    timer->start();
+    presenter.runModal(
+        {"<b>bold</b>", "'<a href=\"https://example.com\">x</a>.txt' could not be moved.", {"OK"}});
+    EXPECT_EQ(text, "<b>bold</b>");
+    EXPECT_EQ(informative, "'<a href=\"https://example.com\">x</a>.txt' could not be moved.");
+}
+
+// However many items an action failed for, one alert: how many, the first few names, each reason
+// once (the most frequent first), with names and reasons escaped.
+TEST(FailureAlert, OneAlertCountsTheItemsNamesTheFirstFewAndGivesEachReasonOnce) {
+    const std::string denied = "Permission denied", full = "No space left on device";
+    std::vector<ItemFailure> thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand.push_back({"f" + std::to_string(i) + ".txt", i % 3 == 0 ? denied : full});
+    const struct {
+        const char* name;
+        std::vector<ItemFailure> failures;
+        std::string text;
+    } cases[] = {
+        {"one",
+         {{"photo\xe2\x80\xaegpj.sh", denied}},
+         "'photo\\u202egpj.sh' could not be moved to the trash.\n\n" + denied},
+        {"three, one reason",
+         {{"a\nb", full}, {"c", full}, {"back\\nslash", full}},
+         "3 items could not be moved to the trash: 'a\\nb', 'c', 'back\\\\nslash'.\n\n" + full},
+        {"a thousand, two reasons", thousand,
+         "1000 items could not be moved to the trash: 'f0.txt', 'f1.txt', 'f2.txt', 'f3.txt', 'f4.txt' and "
+         "995 more.\n\n" +
+             full + "\n" + denied},
+        {"more reasons than are told",
+         {{"a", "one"},
+          {"b", "two"},
+          {"c", "three"},
+          {"d", "two"},
+          {"e", "four"},
+          {"f", "five\nlines"},
+          {"g", "six"}},
+         "7 items could not be moved to the trash: 'a', 'b', 'c', 'd', 'e' and 2 "
+         "more.\n\ntwo\none\nthree\nfour\n"
+         "and 2 other reasons"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DockAlert alert =
+            failureAlert("Cannot Move to Trash", "could not be moved to the trash", c.failures);
+        EXPECT_EQ(alert.message, "Cannot Move to Trash");
+        EXPECT_EQ(alert.informativeText, c.text);
+        EXPECT_EQ(alert.buttons, std::vector<std::string>{"OK"});
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QThreadPool>
+
+#include "../support/PooledThreads.h"
 #include "DockWorld.h"
+#include "MagnificationTestSupport.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockLayoutCalculator.h"
 #include "dock/layout/DockStackLayout.h"
@@ -244,6 +249,47 @@ TEST(DockStackLayout, CollapsingAnimatesTheBarWithTheSpring) {
     f.layout->advanceAnimation();
     EXPECT_EQ(f.layout->displayedBarSize(), QSizeF(58, 60));
     EXPECT_EQ(f.layout->size(), QSize(58, 60));
+}
+
+// Without a compositing manager the canvas is drawn once more at every frame for its outline, the bar
+// clipped to its antialiased rounded shape: a fill under such a clip has several spans a row, and
+// Qt's raster engine hands a fill of many spans to its thread pool and waits for it.
+TEST(DockStackLayout, TheMagnifiedBarIsDrawnForItsOutlineOnThePaintingThread) {
+    testing::MagnificationFixture dock;
+    dock.state->setIconSpacing(4);
+    dock.state->setCollapseMode(CollapseMode::none);
+    DockItemsModel items(std::vector<DockItem>{});
+    MagnificationStage stage;
+    stage.resize(700, 200);
+    auto* content = new QWidget;
+    content->setFixedSize(560, 64);
+    auto* layout = new HorizontalDockLayout(*dock.state, items, false, Qt::AlignCenter, content, &stage);
+    layout->move(40, 100);
+    stage.setContent(layout);
+    stage.setModel(dock.model.get());
+    stage.setSurfacesClipped(true);
+    stage.syncNow();
+    const auto drawn = stage.drawnFrame(layout->barSurface());
+    ASSERT_TRUE(drawn);
+    ASSERT_GT(drawn->height(), 12) << "taller than a band of an antialiased shape";
+
+    // Idle pool threads stay until the pool is emptied: each thread there now was started since.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->waitForDone();
+    ASSERT_TRUE(testing::waitForPooledThreads(0));
+    QImage outline(stage.size(), QImage::Format_ARGB32_Premultiplied);
+    outline.fill(Qt::transparent);
+    stage.setRenderingOutline(true);
+    stage.render(&outline, QPoint(), QRegion(), QWidget::DrawChildren);
+    stage.setRenderingOutline(false);
+    EXPECT_EQ(testing::pooledThreadCount(), 0) << "the bar's picture is copied on the painting thread";
+    pool->setExpiryTimeout(30000);
+
+    // The outline is the bar's rounded shape: its middle painted, the tip of a corner clear.
+    const QRect bar = drawn->toAlignedRect();
+    EXPECT_GE(qAlpha(outline.pixel(bar.center())), 64);
+    EXPECT_EQ(qAlpha(outline.pixel(bar.topLeft())), 0);
 }
 
 TEST(CollapseSpring, SettlesAtTheTargetWithALittleOvershoot) {

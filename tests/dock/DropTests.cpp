@@ -4,6 +4,7 @@
 #include "dock/items/DockItemDropService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/DragAndDropHandler.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -134,6 +135,37 @@ struct HandlerFixture {
     DockItemsModel model;
     std::unique_ptr<DragAndDropHandler> handler;
 };
+
+// A dock takes dropped and chosen files up to the layout's bound: a drop past it says so once, the
+// add panel adds what fits and says how many were left out.
+TEST(DragAndDropHandler, AFullDockTakesNoDropAndThePanelAddsWhatFits) {
+    HandlerFixture h;
+    std::vector<DockElement> elements;
+    for (std::size_t i = 0; i + 1 < kMaximumElementsPerDock; ++i)
+        elements.emplace_back(DockItem("Kept", "/kept/" + std::to_string(i), DockItemType::application));
+    h.model.setElements(std::move(elements));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back((h.files / ("file" + std::to_string(i) + ".txt")).string());
+        write(paths.back(), "x");
+    }
+    h.f.alerts.chosenItems = paths;
+    h.handler->showAddItemsPanel();
+    ASSERT_EQ(h.model.elements().size(), kMaximumElementsPerDock);
+    EXPECT_EQ(h.model.items().back().path, paths[0]);
+    ASSERT_EQ(h.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(h.f.alerts.shown[0].informativeText,
+              "Added 1 of 3 items to \"" + h.state->customName() +
+                  "\": a dock holds at most 256 items and widgets, so 2 were left out.");
+
+    h.f.alerts.shown.clear();
+    h.handler->loadURL({QUrl::fromLocalFile(QString::fromStdString(paths[1])),
+                        QUrl::fromLocalFile(QString::fromStdString(paths[2]))});
+    h.f.settle();
+    EXPECT_EQ(h.model.elements().size(), kMaximumElementsPerDock);
+    ASSERT_EQ(h.f.alerts.shown.size(), 1u) << "one drop, one sentence";
+    EXPECT_EQ(h.f.alerts.shown[0].informativeText, elementBoundSentence(h.state->customName()));
+}
 
 TEST(DragAndDropHandler, DroppedFilesBecomeItemsOfTheirKind) {
     HandlerFixture h;

@@ -99,9 +99,16 @@ TEST(IconMetrics, BadgesShowEnabledApplicationCountsAndCapAt99) {
 
     mail.notificationCount = 0;
     EXPECT_FALSE(badge(mail, f.notificationSettings));
-    DockItem anonymous = testing::application("Tool");
+    DockItem anonymous("Tool", "/opt/tool/run", DockItemType::application);
     anonymous.notificationCount = 3;
-    EXPECT_FALSE(badge(anonymous, f.notificationSettings)) << "no bundle identifier, no badge";
+    EXPECT_FALSE(badge(anonymous, f.notificationSettings)) << "neither identifier nor entry, no badge";
+    // An entry stored without its identifier is known by its desktop id, as the badge observer knows
+    // it: its count shows, and the setting of that id holds.
+    DockItem notes("Notes", "/usr/share/applications/org.example.Notes.desktop", DockItemType::application);
+    notes.notificationCount = 4;
+    EXPECT_EQ(badge(notes, f.notificationSettings), BadgeValue::ofCount(4));
+    f.notificationSettings.setBadgeEnabled(false, "org.example.Notes");
+    EXPECT_FALSE(badge(notes, f.notificationSettings));
     mail.notificationCount = 3;
     f.notificationSettings.setBadgeEnabled(false, "org.example.Mail");
     EXPECT_FALSE(badge(mail, f.notificationSettings));

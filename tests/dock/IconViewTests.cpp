@@ -2,12 +2,17 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
+#include <algorithm>
 
+#include "../support/Spin.h"
 #include "DockViewTestSupport.h"
 #include "MagnificationTestSupport.h"
 #include "dock/context/ItemIcons.h"
 #include "dock/items/AppWindowToggleService.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/magnification/MagnifiedViews.h"
+#include "dock/views/IconMetrics.h"
 #include "dock/views/IconPicker.h"
 #include "dock/views/IconView.h"
 #include "platform/JsonText.h"
@@ -585,6 +590,72 @@ TEST(IconView, HoverGrowsTheIconOnlyWhereNoMagnificationLaysTheDockOut) {
     c.view->handleHoverChange(false);
     c.view->setDropTargeted(false);
     EXPECT_DOUBLE_EQ(c.view->hoverScale(), 1.0);
+}
+
+// Under a dock's magnification a hovered icon keeps its scale: an animation from 1 to 1 would tick
+// at every frame for nothing. Where the scale changes, it animates.
+TEST(IconView, HoverAnimatesOnlyAScaleThatChanges) {
+    IconFixture c(testing::application("a"));
+    const auto animating = [&] {
+        const auto animations = c.view->findChildren<QVariantAnimation*>();
+        return std::any_of(animations.begin(), animations.end(), [](const QVariantAnimation* a) {
+            return a->state() == QAbstractAnimation::Running;
+        });
+    };
+    platform::SimPointer pointer;
+    const auto window = std::make_shared<testing::FakeMagnificationWindow>();
+    DockMagnification magnification(*c.state, window, pointer);
+    c.view->setMagnification(&magnification);
+    for (const bool hovering : {true, false, true}) {
+        c.view->handleHoverChange(hovering);
+        EXPECT_FALSE(animating()) << "hovering " << hovering << " under the magnification";
+    }
+    c.view->handleHoverChange(false);
+
+    c.view->setMagnification(nullptr);
+    c.view->handleHoverChange(true);
+    EXPECT_TRUE(animating()) << "without a magnification the hovered icon grows";
+    c.view->setDropTargeted(true);
+    EXPECT_TRUE(animating()) << "and grows further under a drag";
+}
+
+// A magnified icon is drawn anew at nearly every frame of the pose, with the room around it: the room
+// a bounce and a hover growth need is taken only while one shows, a little for the edges otherwise.
+TEST(IconView, TheArtworkTakesRoomForABounceOrAGrowthOnlyWhileOneShows) {
+    IconFixture c(testing::application("a"));
+    platform::SimPointer pointer;
+    const auto window = std::make_shared<testing::FakeMagnificationWindow>();
+    DockMagnification magnification(*c.state, window, pointer);
+    c.view->setMagnification(&magnification);
+    const auto* artwork = c.view->findChild<MagnificationArtwork*>();
+    ASSERT_TRUE(artwork);
+    const double reach = IconMetrics::artworkReach(64);
+    EXPECT_LT(artwork->bleed(), reach / 4) << "at rest";
+    c.view->handleHoverChange(true);
+    EXPECT_LT(artwork->bleed(), reach / 4) << "hovered under the magnification: nothing grows";
+
+    c.view->setDropTargeted(true);
+    EXPECT_DOUBLE_EQ(artwork->bleed(), reach) << "growing under a drag";
+    const auto grown = [&] {
+        for (const auto* a : c.view->findChildren<QVariantAnimation*>())
+            if (a->currentValue().toDouble() > 1.0) return true;
+        return false;
+    };
+    ASSERT_TRUE(testing::spinUntil(grown));
+    c.view->setDropTargeted(false);
+    EXPECT_DOUBLE_EQ(artwork->bleed(), reach) << "while it shrinks back";
+    EXPECT_TRUE(testing::spinUntil([&] { return artwork->bleed() < reach / 4; }, 5000)) << "and back at rest";
+
+    const DockItem app = c.showEditor();
+    c.view->setMagnification(&magnification);
+    const auto* bouncing = c.view->findChild<MagnificationArtwork*>();
+    c.view->openItem();
+    ASSERT_TRUE(c.view->isBouncing());
+    EXPECT_DOUBLE_EQ(bouncing->bleed(), reach) << "bouncing";
+    c.runEditor(4242);
+    c.f.scheduler.advance(2.0);
+    EXPECT_FALSE(c.view->isBouncing());
+    EXPECT_TRUE(testing::spinUntil([&] { return bouncing->bleed() < reach / 4; }, 5000)) << "the bounce over";
 }
 
 TEST(IconView, TheIconBitmapHasPixelsForTheDocksLargestMagnification) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <map>
 
+#include "../support/Spin.h"
 #include "MagnificationTestSupport.h"
 #include "dock/magnification/MagnifiedViews.h"
 
@@ -244,7 +245,8 @@ TEST(MagnifiedViews, TheSpringAnimatesArrivalAndDepartureButNotMovesAlongTheDock
     EXPECT_FALSE(f.stage.isAnimating());
     EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose());
 
-    f.pointAt({60, 32});  // along the dock: at once
+    f.now += 0.02;
+    f.pointAt({60, 32});  // along the dock, a frame later: at once
     EXPECT_FALSE(f.stage.isAnimating());
     EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose());
 
@@ -343,6 +345,100 @@ struct PaintCounter : QObject {
         return found == paints.end() ? 0 : found->second;
     }
 };
+
+// The pointer moves far more often than the screen shows frames: within a frame the stage places no
+// newer pose and paints nothing new, and at the frame's end the newest pose is placed and painted once.
+TEST(MagnifiedViews, APoseIsPlacedAndPaintedAtMostOnceAFrameTheNewestWinning) {
+    StageFixture f;
+    f.stage.setReduceMotion(true);
+    f.add("a");
+    f.add("b");
+    f.add("c");
+    f.sync();
+    f.stage.show();
+    PaintCounter counter;
+    f.stage.installEventFilter(&counter);
+    testing::spinFor(30);
+
+    f.pointAt({40, 32});
+    const auto first = f.dock.model->pose();
+    EXPECT_EQ(f.stage.paintedPose(), first) << "the first move after a rest is placed at once";
+    testing::spinFor(30);
+    ASSERT_FALSE(f.stage.isPoseWaiting());
+    counter.paints.clear();
+    // Four moves within the frame (the event loop does not run between them, as it does not between
+    // motion events that arrive together).
+    f.now += 0.004;
+    for (double x : {60.0, 80.0, 100.0, 120.0}) {
+        f.pointAt({x, 32});
+        f.now += 0.002;
+        EXPECT_EQ(f.stage.paintedPose(), first) << "within the frame, at " << x;
+    }
+    EXPECT_TRUE(f.stage.isPoseWaiting());
+    const auto newest = f.dock.model->pose();
+    ASSERT_NE(newest, first);
+    ASSERT_TRUE(testing::spinUntil([&] { return !f.stage.isPoseWaiting(); }));
+    EXPECT_EQ(f.stage.paintedPose(), newest) << "the frame ends with the newest pose";
+    testing::spinFor(30);
+    EXPECT_EQ(counter(&f.stage), 1) << "painted once for the four moves";
+
+    f.now += 0.5;
+    f.pointAt({60, 32});
+    EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose()) << "a move long after the last is placed at once";
+}
+
+// While the pose follows the pointer, a thing it moves or grows by less than a quarter of a device
+// pixel is not drawn anew (a magnified icon is drawn anew at nearly every frame); once the pose rests,
+// everything is drawn where it is exactly.
+TEST(MagnifiedViews, WhatThePoseMovesByLessThanAQuarterPixelIsDrawnAnewOnceThePoseRests) {
+    StageFixture f;
+    f.stage.setReduceMotion(true);
+    f.stage.setPoseRestDelay(60 * 1000);
+    std::map<std::string, int> drawn;
+    for (const char* id : {"a", "b", "c"}) {
+        auto* element = new QWidget;
+        element->setFixedSize(64, 64);
+        auto* artwork = new MagnificationArtwork(
+            [&drawn, id](QPainter& p, const QRectF& r) {
+                ++drawn[id];
+                p.fillRect(r, Qt::blue);
+            },
+            element);
+        artwork->setGeometry(0, 0, 64, 64);
+        artwork->setPaintedInOnePass(true);
+        f.row->addWidget(magnificationParticipant(element, id, DockMagnificationRole::icon));
+    }
+    f.sync();
+    f.stage.show();
+    f.pointAt({96, 32});
+    testing::spinFor(30);
+    f.stage.settle();
+    testing::spinFor(30);
+    ASSERT_GT(drawn["b"], 0);
+
+    const std::map<std::string, int> before = drawn;
+    f.now += 0.02;
+    f.pointAt({96.01, 32});
+    testing::spinFor(30);
+    EXPECT_EQ(drawn, before) << "nothing moved by a quarter of a pixel";
+    EXPECT_TRUE(f.stage.isSettling());
+
+    f.stage.settle();
+    testing::spinFor(30);
+    EXPECT_FALSE(f.stage.isSettling());
+    int drawnAnew = 0;
+    for (const auto& [id, count] : drawn) drawnAnew += count > before.at(id) ? 1 : 0;
+    EXPECT_GE(drawnAnew, 1) << "at rest, what moved a little since it was drawn is drawn exactly";
+    const std::map<std::string, int> rested = drawn;
+    f.stage.settle();
+    testing::spinFor(30);
+    EXPECT_EQ(drawn, rested) << "and only once";
+
+    f.now += 0.02;
+    f.pointAt({140, 32});
+    testing::spinFor(30);
+    EXPECT_GT(drawn["c"], rested.at("c")) << "what moves visibly is drawn anew at once";
+}
 
 // A view that paints itself in one colour.
 struct PlainView : QWidget {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -11,9 +12,11 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
+#include "../support/PooledThreads.h"
 #include "DockOnXTest.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
@@ -152,6 +155,54 @@ TEST_F(DockCanvasOnX, ThePointerMovingAlongTheDockMagnifiesTheIconsUnderIt) {
         },
         3000));
     EXPECT_FALSE(canvas_->magnification().pose().isEngaged());
+}
+
+// The pointer moves far more often than the screen shows frames (here a motion event every few
+// milliseconds): along a magnifying dock the canvas is drawn and shaped at most once a frame, the
+// newest pose each time, and without Qt's painting pool.
+TEST_F(DockCanvasOnX, ASweepAlongAMagnifyingDockIsDrawnAtMostOnceAFrameOnThePaintingThread) {
+    makeDock();
+    ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
+    pointAt(800 + 10, 950);
+    ASSERT_TRUE(spinUntil(
+        [&] { return canvas_->root()->paintedPose().isEngaged() && !canvas_->root()->isAnimating(); }, 3000));
+    spinFor(100);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    pool->waitForDone();
+    ASSERT_TRUE(testing::waitForPooledThreads(0));
+    struct Paints final : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    QWidget* canvas = canvas_->canvas().window().widget();
+    canvas->installEventFilter(&paints);
+    const int shapes = canvas_->shapeUpdates();
+
+    // Back and forth along the bar, 2 ms between moves.
+    QStringList moves;
+    for (int i = 0; i < 160; ++i) {
+        const int step = i % 80 < 40 ? i % 40 : 40 - i % 40;
+        moves << "mousemove" << QString::number(805 + step * 4) << "950"
+              << "sleep"
+              << "0.002";
+    }
+    QElapsedTimer sweeping;
+    sweeping.start();
+    testing::runServing("xdotool", moves);
+    spinFor(60);
+    const double seconds = double(sweeping.elapsed()) / 1000;
+    canvas->removeEventFilter(&paints);
+    const int frames = int(seconds * 60) + 3;
+    EXPECT_GT(paints.count, 3) << "the sweep was drawn";
+    EXPECT_LE(paints.count, frames) << paints.count << " paints in " << seconds << " s";
+    EXPECT_LE(canvas_->shapeUpdates() - shapes, frames);
+    EXPECT_EQ(canvas_->root()->paintedPose(), canvas_->magnification().pose()) << "the newest pose";
+    EXPECT_EQ(testing::pooledThreadCount(), 0) << "no fill went to Qt's pool";
+    pool->setExpiryTimeout(30000);
 }
 
 TEST_F(DockCanvasOnX, ClicksOutsideTheMagnifiedDockReachTheWindowBelow) {

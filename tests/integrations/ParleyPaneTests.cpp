@@ -227,6 +227,19 @@ TEST_F(ParleyPane, ACompanionRefusedForHowItWasStartedIsToldWhyAndWhatToChange) 
          "adds "
          "that library," +
              then},
+        // Code from elsewhere, its start environment seemingly naming it: what to remove is named.
+        {{ForeignCode::mappedCode, {"LD_PRELOAD"}},
+         "Refused: started with LD_PRELOAD",
+         "Tidewalk was started with LD_PRELOAD naming libraries or folders that you can change, so "
+         "Wharfside can’t prove that Tidewalk runs unchanged. Remove it from your session’s environment (for "
+         "example from ~/.profile), log out and back in," +
+             then},
+        {{ForeignCode::compiledCode, {}},
+         "Refused: started elsewhere",
+         "Tidewalk runs code it made in memory, as apps that draw with OpenGL without a graphics card do. "
+         "Wharfside accepts that only from a Tidewalk it started itself, as code added when something else "
+         "started Tidewalk could hide there. Quit Tidewalk, choose Check Again and then Connect, or open "
+         "Tidewalk from one of your docks."},
         {{ForeignCode::tracer, {}},
          "Refused: being debugged",
          "Tidewalk is being traced or debugged, so Wharfside can’t prove that it runs unchanged. Stop the "

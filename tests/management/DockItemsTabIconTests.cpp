@@ -184,6 +184,40 @@ TEST(DockItemsTabIcons, ApplicationItemsOnPlainFoldersBecomeFolderItemsOnceWhenT
 // Items on a disk that hangs: each row, the item settings window and the folder settings window
 // come at once with a stand-in, never reading the path on the main thread, and show the desktop's
 // picture once the disk answers.
+// "Change Icon..." of an item's settings window: the picker is that window's, shows the picture the
+// item shows (read from its path), and gives the window back its place in front when it closes.
+TEST(DockItemsTabIcons, ThePickerOfAnItemsWindowIsThatWindowsAndShowsTheItemsPicture) {
+    platform::sim::ManualScheduler iconClock;
+    StallingFileIcons stalling(iconClock);
+    IconTab t;
+    t.h.app.dock.services.icons = &stalling;
+    DockItem report("Report", "/disk/stalled/Report.pdf", DockItemType::application);
+    t.setElements({DockElement(report)});
+    t.open();
+    t.tab->show();
+    t.tab->configureItem(report);
+    ItemConfigWindowController* settings = t.tab->itemConfigWindow(report.id);
+    ASSERT_TRUE(settings && settings->window());
+    t.tab->requestIconChange(report.id);
+    QPointer<QWidget> dialog = t.tab->iconPickerWindow();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parentWidget(), settings->window());
+    auto* sheet = dialog->findChild<CustomIconPickerSheet*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->previewPicture()) << "a stand-in while the path is read";
+    const QColor picture = stalling.picture().pixelColor(0, 0);
+    EXPECT_NE(sheet->previewPicture()->pixelColor(sheet->previewPicture()->rect().center()), picture);
+    StallingFileIcons::release();
+    ASSERT_TRUE(spinUntil([&] { return sheet->previewPicture()->pixelColor(0, 0) == picture; }));
+
+    sheet->cancel();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(settings->isWindowVisible());
+    EXPECT_TRUE(spinUntil([&] { return QApplication::activeWindow() == settings->window(); }));
+    t.tab.reset();
+}
+
 TEST(DockItemsTabIcons, RowsAndSettingsWindowsOfItemsOnAHungDiskComeAtOnceAndShowThePictureOnceRead) {
     // Made first: the dock's views ask for pictures until they go.
     platform::sim::ManualScheduler iconClock;

@@ -12,7 +12,9 @@
 
 #include "ManagementTestSupport.h"
 #include "dock/items/ApplicationEntries.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockNotifications.h"
+#include "model/WidgetRegistry.h"
 #include "platform/Notification.h"
 #include "platform/NotificationCenter.h"
 #include "ui/management/DockItemRowView.h"
@@ -194,6 +196,70 @@ TEST(DockItemsTabAdding, DroppedFilesAreAddedOnTheNextTurnAndOtherDropsAreRefuse
     ASSERT_EQ(t.items().size(), 1u);
     EXPECT_EQ(t.items()[0].name, "Notes.txt");
     EXPECT_TRUE(log.contains("Batch add via drop: +1 -> 1 elements", "DockItemsTab"));
+}
+
+// A batch larger than the room the dock has left: what fits goes in as one change of the model, the
+// tab's list is made once for it, the file is written once, and the user is told what was left out;
+// a full dock takes nothing from any of the tab's roads.
+TEST(DockItemsTabAdding, ABatchPastTheBoundAddsWhatFitsInOneChangeAndFullDocksTakeNothing) {
+    TempFolder files;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; ++i) {
+        paths.push_back((files / ("file" + std::to_string(i) + ".txt")).string());
+        writeText(paths.back(), "x");
+    }
+    TabHarness t;
+    CustomWindow& other = t.h.addDock("Other");
+    t.h.manager.updateDocksList();
+    std::vector<DockElement> existing;
+    for (std::size_t i = 0; i < kMaximumElementsPerDock - 100; ++i)
+        existing.emplace_back(
+            DockItem("Kept " + std::to_string(i), "/kept/" + std::to_string(i), DockItemType::application));
+    t.h.delegate->updateDockElements(existing, t.id, true);
+    t.h.settle(1);
+    int modelChanges = 0, rebuilds = 0;
+    QObject::connect(t.h.delegate->itemsModel(t.id), &DockItemsModel::elementsChanged,
+                     [&] { ++modelChanges; });
+    QObject::connect(t.tab->elementList()->model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
+    t.h.app.alerts.shown.clear();
+
+    t.tab->addURLs(paths, "picker", true);
+    t.h.settle(1);
+    EXPECT_EQ(t.items().size(), kMaximumElementsPerDock);
+    EXPECT_EQ(t.items().back().name, "file99.txt");
+    EXPECT_EQ(modelChanges, 1);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(t.tab->elementList()->count(), int(kMaximumElementsPerDock));
+    ASSERT_EQ(t.h.app.alerts.shown.size(), 1u);
+    EXPECT_EQ(t.h.app.alerts.shown[0].message, "Some Items Not Added");
+    EXPECT_EQ(t.h.app.alerts.shown[0].informativeText,
+              "Added 100 of 300 items to \"Tools\": a dock holds at most 256 items and widgets, so 200 were "
+              "left out.");
+
+    // Full now: a file, a widget, a copy or a move from another dock are refused, each saying so.
+    const std::string saved = readText(t.h.app.store.primary());
+    t.h.delegate->updateDockElements({DockElement(DockItem("Loose", "/loose", DockItemType::application))},
+                                     other.dockState().id(), true);
+    const DockElement loose = t.h.delegate->itemsModel(other.dockState().id())->elements()[0];
+    auto otherTab = std::make_unique<DockItemsTab>(t.h.context, t.h.manager.docks()[1],
+                                                   *t.h.delegate->itemsModel(other.dockState().id()));
+    t.h.app.alerts.shown.clear();
+    const std::function<void()> roads[] = {
+        [&] { t.tab->addURLs({paths[299]}, "drop", true); },
+        [&] { t.tab->addWidget(*WidgetRegistry::shared().metadata("com.wharfside.widget.spacer")); },
+        [&] { otherTab->copyToDock(loose, t.id); },
+        [&] { otherTab->moveToDock(loose, t.id); },
+    };
+    for (const auto& road : roads) road();
+    t.h.settle(1);
+    EXPECT_EQ(t.items().size(), kMaximumElementsPerDock);
+    EXPECT_EQ(t.h.delegate->itemsModel(t.id)->elements().size(), kMaximumElementsPerDock);
+    EXPECT_EQ(t.h.delegate->itemsModel(other.dockState().id())->elements().size(), 1u) << "not moved away";
+    EXPECT_EQ(t.h.app.alerts.messages(),
+              (std::vector<std::string>{"Items Not Added", "Widget Not Added", "Not Copied", "Not Moved"}));
+    for (const auto& alert : t.h.app.alerts.shown)
+        EXPECT_EQ(alert.informativeText,
+                  "The dock \"Tools\" holds at most 256 items and widgets. Remove some to make room.");
 }
 
 // Counts the "wharfSide.dockItemsChanged" notices posted while it lives.

@@ -78,6 +78,13 @@ struct InboxFixture {
     std::vector<platform::InboxDelivery> deliveries;
 };
 
+// Delivers from another thread while this one's loop runs, on which the inbox takes connections.
+bool deliveredWhileSpinning(const std::filesystem::path& socket, const std::string& url) {
+    auto sent = std::async(std::launch::async, [&] { return platform::deliverToInbox(socket, url); });
+    spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+    return sent.get();
+}
+
 // A connection that writes the bytes and stays open until `closed` says so.
 int connectAndWrite(const std::filesystem::path& socket, const std::string& bytes) {
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -97,12 +104,15 @@ TEST(MessageInbox, TakesEachURLWithTheProcessThatWroteIt) {
         f.socket(), [&](platform::InboxDelivery delivery) { f.deliveries.push_back(std::move(delivery)); });
     EXPECT_EQ((std::filesystem::status(f.socket()).type()), std::filesystem::file_type::socket);
 
-    // Written by a child process: the sender is that process, held also once it has ended.
+    // Written by a child process: the sender is that process, held also once it has ended. The
+    // inbox takes its connection on this loop, which runs meanwhile.
     const pid_t child = ::fork();
     if (child == 0)
         ::_exit(platform::deliverToInbox(f.socket(), "parley-spike-provider://ready?a=1") ? 0 : 1);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    bool reaped = false;
+    ASSERT_TRUE(
+        spinUntil([&] { return reaped || (reaped = ::waitpid(child, &status, WNOHANG) == child); }, 10000));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 1; }));
     EXPECT_EQ(f.deliveries[0].url, "parley-spike-provider://ready?a=1");
@@ -127,7 +137,7 @@ TEST(MessageInbox, TakesEachURLWithTheProcessThatWroteIt) {
     ::close(connectAndWrite(f.socket(), header(3) + "a:b" + "c"));
     const int open = connectAndWrite(f.socket(), header(3) + "a:b");
     ASSERT_GE(open, 0);
-    ASSERT_TRUE(platform::deliverToInbox(f.socket(), "parley-spike-provider://second?b=2"));
+    ASSERT_TRUE(deliveredWhileSpinning(f.socket(), "parley-spike-provider://second?b=2"));
     ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 2; }));
     EXPECT_EQ(f.deliveries[1].url, "parley-spike-provider://second?b=2");
     EXPECT_EQ(f.deliveries[1].sender->pid(), ::getpid());
@@ -166,11 +176,49 @@ class ForkedSender {
     int end_ = -1;
 };
 
-// Connects and writes the bytes; returns once the listener took the connection.
+// Connects and, once the listener took the connection, writes the bytes, as senders do.
 int connectWriteAndWaitUntilTaken(const std::filesystem::path& socket, const std::string& bytes) {
-    const int descriptor = connectAndWrite(socket, bytes);
+    const int descriptor = connectAndWrite(socket, "");
     while (descriptor >= 0 && platform::connectedPeerSocket(descriptor) == 0) ::usleep(2000);
+    if (descriptor >= 0 &&
+        ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return -1;
     return descriptor;
+}
+
+// Waits, without taking anything, until the process runs the program.
+bool runsProgram(pid_t pid, const std::filesystem::path& program) {
+    for (int waited = 0; waited < 10000; waited += 2) {
+        if (platform::fileIdentity("/proc/" + std::to_string(pid) + "/exe") ==
+            platform::fileIdentity(program))
+            return true;
+        ::usleep(2000);
+    }
+    return false;
+}
+
+TEST(MessageInbox, WhatCameBeforeTheConnectionWasTakenIsNoProgramsToBeBelieved) {
+    InboxFixture f;
+    platform::MessageInbox inbox(
+        f.socket(), [&](platform::InboxDelivery delivery) { f.deliveries.push_back(std::move(delivery)); });
+    const std::string frame = InboxConnectionReader::frame("parley-spike-provider://connect?a=1");
+    // While this loop does not run (a program stopped), a process connects, writes and runs another
+    // program: once the connection is taken, that program would be the one the connection names.
+    ForkedSender execs([&] {
+        // The connection ends with the exec, which closes it.
+        if (connectAndWrite(f.socket(), frame) >= 0) ::execl("/bin/sleep", "sleep", "30", nullptr);
+    });
+    ASSERT_TRUE(runsProgram(execs.pid(), "/bin/sleep"));
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 1; }));
+    EXPECT_EQ(f.deliveries[0].url, "parley-spike-provider://connect?a=1");
+    EXPECT_EQ(f.deliveries[0].sender->pid(), execs.pid());
+    EXPECT_EQ(f.deliveries[0].senderImage, std::nullopt);
+
+    // Written once the connection was taken: the sender's program wrote it.
+    ForkedSender waits([&] { ::close(connectWriteAndWaitUntilTaken(f.socket(), frame)); });
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 2; }));
+    EXPECT_EQ(f.deliveries[1].sender->pid(), waits.pid());
+    EXPECT_TRUE(f.deliveries[1].senderImage);
 }
 
 TEST(MessageInbox, AURLIsItsSendersOnlyWhileItsProgramAloneWroteIt) {
@@ -346,7 +394,7 @@ TEST(MessageInbox, ListensOnlyInAFolderOfTheUsersOwn) {
     bool delivered = false;
     {
         platform::MessageInbox inbox(f.socket(), [&](platform::InboxDelivery) { delivered = true; });
-        ASSERT_TRUE(platform::deliverToInbox(f.socket(), "a:b"));
+        ASSERT_TRUE(deliveredWhileSpinning(f.socket(), "a:b"));
         EXPECT_TRUE(spinUntil([&] { return delivered; }));
     }
     EXPECT_FALSE(std::filesystem::exists(f.socket())) << "the inbox takes its socket away";

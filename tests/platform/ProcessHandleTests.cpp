@@ -17,6 +17,7 @@
 #include "../support/Spin.h"
 #include "TestSupport.h"
 #include "platform/ProcessHandle.h"
+#include "platform/ProcessStarts.h"
 
 namespace wharfside::testing {
 namespace {
@@ -163,19 +164,11 @@ TEST(ForeignLoaderVariables, EveryListEntryMustNameTrustedCodeOrABareLibraryName
         const std::string environment = environmentOf(c.environment);
         EXPECT_EQ(platform::foreignLoaderVariables(environment, CodeTrust{}), c.foreign)
             << c.environment.front();
-        // Whatever it names, a library loaded before the program's own code was asked for.
-        const bool preloads = std::any_of(
-            c.environment.begin(), c.environment.end(),
-            [](const std::string& e) { return e.starts_with("LD_PRELOAD=") || e.starts_with("LD_AUDIT="); });
-        EXPECT_EQ(platform::preloadsLibraries(environment), preloads) << c.environment.front();
     }
-    // With a tracer the loader's variables still come first; a status without the line tells nothing.
-    const std::string clean = environmentOf({"PATH=/usr/bin"});
-    EXPECT_EQ(platform::foreignCodeOf(clean, "Name:\tx\nTracerPid:\t0\n", {}), platform::ForeignCode::none);
-    EXPECT_EQ(platform::foreignCodeOf(clean, "TracerPid:\t412\n", {}), platform::ForeignCode::tracer);
-    EXPECT_EQ(platform::foreignCodeOf(environmentOf({"LD_PRELOAD="}), "TracerPid:\t412\n", {}),
-              platform::ForeignCode::loaderVariables);
-    EXPECT_EQ(platform::foreignCodeOf(clean, "Name:\tx\n", {}), platform::ForeignCode::unknown);
+    // A tracer as the status tells; a status without the line tells nothing.
+    EXPECT_EQ(platform::tracerOf("Name:\tx\nTracerPid:\t0\n"), platform::ForeignCode::none);
+    EXPECT_EQ(platform::tracerOf("TracerPid:\t412\n"), platform::ForeignCode::tracer);
+    EXPECT_EQ(platform::tracerOf("Name:\tx\n"), platform::ForeignCode::unknown);
 }
 
 TEST(MapsOnlyTrustedCode, EachExecutableMappingIsTheProgramOrATrustedFileUnchangedSinceMapped) {
@@ -206,6 +199,17 @@ TEST(MapsOnlyTrustedCode, EachExecutableMappingIsTheProgramOrATrustedFileUnchang
          false, false},
         {"a memory file", "7f0000000000-7f0000001000 r-xp 00000000 00:01 2049   /memfd:x (deleted)", false,
          false},
+        // What smaps adds: a page of a file's code written since it was mapped is no longer the file's.
+        {"a library's code, every page still the file's",
+         mappingOf(libc) +
+             "\nSize:                  4 kB\nAnonymous:             0 kB\nVmFlags: rd ex mr mw me",
+         true, true},
+        {"a library's code written since it was mapped",
+         mappingOf(libc) + "\nSize:                  4 kB\nAnonymous:             4 kB", false, false},
+        {"the program's code written since", mappingOf(program) + "\nAnonymous:             4 kB", false,
+         false},
+        {"a library's data written, as data is", mappingOf(libc, "rw-p") + "\nAnonymous:             4 kB",
+         true, true},
         {"executable heap", "55d0c0000000-55d0c0021000 rwxp 00000000 00:00 0   [heap]", false, false},
         {"named memory", "7f0000000000-7f0000001000 r-xp 00000000 00:00 0   [anon:jit]", false, false},
         {"a line that does not read", "7f0000000000 r-xp", false, false},
@@ -238,13 +242,31 @@ TEST(ProcessHandle, CodeOfNoFileCountsOnlyWhereTheProgramDeclaresThatItCompilesC
     static_cast<unsigned char*>(page)[0] = 0xC3;
     ASSERT_EQ(::mprotect(page, size, PROT_READ | PROT_EXEC), 0);
     EXPECT_EQ(self->foreignCode(trust), platform::ForeignCode::mappedCode);
-    // Declared, it counts, unless the loader was told to load a library first: what that library
-    // may have put there came before.
-    std::ifstream environ("/proc/self/environ");
-    const std::string start((std::istreambuf_iterator<char>(environ)), {});
-    EXPECT_EQ(
-        self->foreignCode(trust, platform::CompiledCode::declared),
-        platform::preloadsLibraries(start) ? platform::ForeignCode::mappedCode : platform::ForeignCode::none);
+    // Declared, it still does not count in a process this one did not start: a library loaded at
+    // that start may have moved itself there, and only its own memory would tell.
+    EXPECT_EQ(self->foreignCode(trust, platform::CompiledCode::declared),
+              platform::ForeignCode::compiledCode);
+    // A child this process started counts it, as declared, and only as declared.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[1]);
+        char byte;
+        ::read(ready[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(ready[0]);
+    const auto started = platform::ProcessHandle::open(child);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->foreignCode(trust, platform::CompiledCode::declared),
+              platform::ForeignCode::compiledCode);
+    platform::ProcessStarts::shared().record(started);
+    EXPECT_EQ(started->foreignCode(trust, platform::CompiledCode::declared), platform::ForeignCode::none);
+    EXPECT_EQ(started->foreignCode(trust), platform::ForeignCode::mappedCode);
+    ::close(ready[1]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(platform::ProcessStarts::shared().startedHere(*started)) << "it has ended";
     ::munmap(page, size);
     EXPECT_EQ(self->foreignCode(trust), platform::ForeignCode::none);
 }

@@ -199,15 +199,18 @@ TEST(IconLibraryPage, ADropImportsImagesByTheirExtensionInAnyCaseAndCountsEveryt
     // The drop's addresses are taken on the next turn, the files read after.
     QCoreApplication::processEvents();
     ASSERT_TRUE(imported(*page));
-    // The web address was not asked for; the text file and the folder fail unread.
-    EXPECT_EQ(cards(*page), "Failed to import 2 files | Imported 2 icons");
+    // The web address was not asked for; the text file and the folder fail unread, named with why.
+    const std::string dropFailed =
+        "Failed to import 2 files: 'text.txt', 'folder'\nOnly PNG, JPEG, SVG and ICNS pictures can be "
+        "imported.";
+    EXPECT_EQ(cards(*page), dropFailed + " | Imported 2 icons");
     EXPECT_EQ(l.icons.library().items.size(), 2u);
     EXPECT_EQ(page->cells().size(), 2u);
 
     l.scheduler.advance(IconLibrarySettingsView::kSuccessClearDelay - 0.1);
-    EXPECT_EQ(cards(*page), "Failed to import 2 files | Imported 2 icons");
+    EXPECT_EQ(cards(*page), dropFailed + " | Imported 2 icons");
     l.scheduler.advance(0.1);
-    EXPECT_EQ(cards(*page), "Failed to import 2 files | ");
+    EXPECT_EQ(cards(*page), dropFailed + " | ");
 
     // One more: one icon, and the earlier failure goes as the import begins.
     page->importDroppedURLs({fileURL(l.file("three.jpg.png"))});
@@ -217,7 +220,9 @@ TEST(IconLibraryPage, ADropImportsImagesByTheirExtensionInAnyCaseAndCountsEveryt
     // A picture that does not read and an address that never came are failures too.
     page->importDroppedURLs({fileURL(l.file("fake.jpeg", false)), QUrl()});
     ASSERT_TRUE(imported(*page));
-    EXPECT_EQ(cards(*page), "Failed to import 2 files | ");
+    EXPECT_EQ(cards(*page),
+              "Failed to import 2 files: '(no address)', 'fake.jpeg'\nOnly files on this computer can be "
+              "imported.\nThe file does not contain a valid image | ");
     // Nothing usable: the cards are only cleared.
     page->importDroppedURLs({});
     EXPECT_EQ(cards(*page), " | ");
@@ -246,7 +251,9 @@ TEST(IconLibraryPage, BrowseImportsTheChosenFilesAndAnEarlyClearingTakesALaterSu
     l.chosen = {l.file("b.png"), l.file("c.png"), l.file("bad.png", false)};
     page->browseFiles();
     ASSERT_TRUE(imported(*page));
-    EXPECT_EQ(cards(*page), "Failed to import 1 file | Imported 2 icons");
+    EXPECT_EQ(
+        cards(*page),
+        "Failed to import 1 file: 'bad.png'\nThe file does not contain a valid image | Imported 2 icons");
     EXPECT_EQ(page->cells().size(), 3u);
     // Newest first; the two of one import keep the order they were chosen in.
     ASSERT_EQ(page->libraryItems().size(), 3u);
@@ -255,7 +262,7 @@ TEST(IconLibraryPage, BrowseImportsTheChosenFilesAndAnEarlyClearingTakesALaterSu
     EXPECT_EQ(page->libraryItems()[2].originalSource.value, (l.dir / "a.png").string());
     // The first success's clearing, one second later, takes the second text too.
     l.scheduler.advance(1);
-    EXPECT_EQ(cards(*page), "Failed to import 1 file | ");
+    EXPECT_EQ(cards(*page), "Failed to import 1 file: 'bad.png'\nThe file does not contain a valid image | ");
 
     // A cancelled chooser leaves the cards cleared and the library as it was.
     l.chosen.clear();
@@ -281,11 +288,13 @@ TEST(IconLibraryPage, APipeNamedLikeAPictureIsRefusedWithinASecond) {
         EXPECT_LT(timer.elapsed(), 1000);
     };
     importsWithinASecond([&] { page->importDroppedURLs({fileURL(pipe.path())}); });
-    EXPECT_EQ(cards(*page), "Failed to import 1 file | ");
+    // The card names the file and why, not only the log.
+    EXPECT_EQ(cards(*page), "Failed to import 1 file: 'x.png'\nCannot read x.png: it is a named pipe. | ");
 
     l.chosen = {pipe.path(), l.file("fine.png")};
     importsWithinASecond([&] { testing::click(*page->browseButton()); });
-    EXPECT_EQ(cards(*page), "Failed to import 1 file | Imported 1 icon");
+    EXPECT_EQ(cards(*page),
+              "Failed to import 1 file: 'x.png'\nCannot read x.png: it is a named pipe. | Imported 1 icon");
     ASSERT_EQ(l.icons.library().items.size(), 1u);
     EXPECT_EQ(l.icons.library().items[0].originalSource.value, (l.dir / "fine.png").string());
 }

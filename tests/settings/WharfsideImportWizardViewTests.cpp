@@ -15,6 +15,7 @@
 #include "../support/SpecialFiles.h"
 #include "../support/Spin.h"
 #include "PageAlerts.h"
+#include "model/DockLayoutBounds.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/WharfsideImportWizardView.h"
 
@@ -194,6 +195,40 @@ TEST_F(ImportWizard, ConfirmCountsImportsAndCloses) {
     ASSERT_EQ(docks.size(), 2u);
     EXPECT_EQ(docks[0].metadata.name, "Solo");
     EXPECT_EQ(docks[1].id, work.id);
+}
+
+// A backup of more new docks than the layout takes: the review says how many can come in, the
+// others start skipped, and more chosen is never "Ready to Import".
+TEST_F(ImportWizard, SaysAtReviewHowManyCanComeInAndIsNeverReadyForMore) {
+    DockDataV5 backup;
+    for (std::size_t n = 0; n < kMaximumDocks + 6; ++n)
+        backup.docks.push_back(makeDock("Dock " + std::to_string(n), 1));
+    auto wizard = makeWizard();
+    choose(*wizard, writeBundle("large", backup));
+    ASSERT_EQ(wizard->step(), Step::review);
+    EXPECT_TRUE(wizard->contentTexts().contains(
+        "Wharfside holds at most 64 docks and has 1: up to 63 docks of the backup's 70 can come in as new "
+        "docks; the others are skipped."))
+        << wizard->contentTexts().join("|").toStdString();
+
+    wizard->nextButton()->click();
+    EXPECT_EQ(wizard->selectionCountLabel()->text(), "63 of 70 selected");
+    wizard->nextButton()->click();
+    ASSERT_EQ(wizard->step(), Step::confirm);
+    EXPECT_TRUE(wizard->contentTexts().contains("Ready to Import"));
+    EXPECT_TRUE(wizard->importButton()->isEnabled());
+
+    wizard->backButton()->click();
+    buttonLabelled(*wizard, "Import All as New")->click();
+    wizard->nextButton()->click();
+    const QStringList texts = wizard->contentTexts();
+    EXPECT_FALSE(texts.contains("Ready to Import"));
+    EXPECT_TRUE(texts.contains("Too Many Docks to Import"));
+    EXPECT_TRUE(
+        texts.contains("These choices add 70 docks, but only 63 docks more can come in: Wharfside "
+                       "holds at most 64. Skip some, or replace docks you have."))
+        << texts.join("|").toStdString();
+    EXPECT_FALSE(wizard->importButton()->isEnabled());
 }
 
 TEST_F(ImportWizard, FailuresShowTheImportErrorAndKeepTheWizardWhereItWas) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,7 +43,15 @@ class DockAppDelegate {
     // announces it with the dock's window as sender.
     virtual void updateDockData(DockItemsModel& model, const Uuid& dock) = 0;
 
-    // Opens a new dock with the default settings and the next default name, at the end of the docks.
+    // Room left under the layout's bounds (model/DockLayoutBounds.h): for more docks, and for more
+    // elements in a dock (widgets this version cannot read count, they are stored in it). Every road
+    // that makes docks or elements asks before it makes them, so that the next start opens whole
+    // what the program made.
+    virtual std::size_t roomForDocks() const;
+    virtual std::size_t roomForElements(const Uuid& dock) const;
+
+    // Opens a new dock with the default settings and the next default name, at the end of the docks;
+    // nothing at the bound.
     virtual void createNewDock() = 0;
     // Closes a primary dock for good: its replicas, its widgets' run-time objects, its window and
     // model go; saved and announced. A window that is not a primary dock changes nothing.
@@ -50,7 +59,7 @@ class DockAppDelegate {
     // Puts the primary docks in this order (every dock exactly once) and saves at once; any other
     // list changes nothing. From any thread.
     virtual void reorderDocks(std::vector<Uuid> order) = 0;
-    // Opens an independent copy of a dock in the middle of the main screen.
+    // Opens an independent copy of a dock under a name no other dock has; nothing at the bound.
     virtual void duplicateDock(const Uuid& source) = 0;
     // Turns a dock between a horizontal and a vertical strip around its centre, and saves.
     virtual void toggleOrientation(CustomWindow& window) = 0;

@@ -67,6 +67,15 @@ std::optional<std::string> bundleIdentifier(const DockItem& item) {
     return bundleIdentifier(item.path);
 }
 
+std::optional<std::string> storedIdentifier(const DockItem& item) {
+    if (item.type != DockItemType::application) return std::nullopt;
+    if (item.bundleID && !item.bundleID->empty()) return item.bundleID;
+    if (!item.path.ends_with(".desktop")) return std::nullopt;
+    std::string id = std::filesystem::path(item.path).stem().string();
+    if (id.empty()) return std::nullopt;
+    return id;
+}
+
 std::optional<std::string> bundlePath(const platform::RunningApplication& application,
                                       const platform::Applications& applications) {
     if (application.desktopId)

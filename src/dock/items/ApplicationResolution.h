@@ -33,6 +33,10 @@ std::optional<std::string> bundleIdentifier(const platform::RunningApplication& 
 std::optional<std::string> bundleIdentifier(const std::string& path);
 // An application item's stored identifier when it has one, else that of the entry at its path.
 std::optional<std::string> bundleIdentifier(const DockItem& item);
+// The same, read from the item alone (the entry's file name, its link not followed and the file
+// not read), for code that may not touch files: a badge drawn for an item whose count was matched
+// by `bundleIdentifier`.
+std::optional<std::string> storedIdentifier(const DockItem& item);
 // Where the application lives on disk: its entry file, else its program.
 std::optional<std::string> bundlePath(const platform::RunningApplication& application,
                                       const platform::Applications& applications);

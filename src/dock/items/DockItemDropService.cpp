@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -184,10 +185,11 @@ void DockItemDropService::transferFiles(const std::vector<std::string>& files,
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {
-    const int answer = alerts_.runModal(DockAlert::destructive(
-        "File Already Exists",
-        "A file named \"" + name + "\" already exists at this location. What would you like to do?",
-        {"Replace", "Keep Both"}));
+    const int answer = alerts_.runModal(
+        DockAlert::destructive("File Already Exists",
+                               "A file named \"" + visibleName(name) +
+                                   "\" already exists at this location. What would you like to do?",
+                               {"Replace", "Keep Both"}));
     if (answer == 0) return NameClashChoice::replace;
     if (answer == 1) return NameClashChoice::keepBoth;
     return NameClashChoice::cancel;

@@ -1,6 +1,7 @@
 #include "dock/items/DragAndDropHandler.h"
 
 #include <filesystem>
+#include <set>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
@@ -8,9 +9,11 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -27,6 +30,7 @@ DragAndDropHandler::DragAndDropHandler(DockItemsModel& itemsModel, DockState* do
     : itemsModel_(itemsModel), dockState_(dockState), context_(context), services_(context.services) {}
 
 bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
+    toldBoundOfThisDrop_ = false;
     bool any = false;
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) continue;
@@ -86,7 +90,15 @@ bool DragAndDropHandler::dockHasPath(const std::vector<DockItem>& items, const s
 void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirectory) {
     const std::string fileName = fs::path(path).filename().string();
     if (dockHasPath(itemsModel_.items(), path)) {
-        showDropFailedAlert(fileName + " is already in this dock.");
+        showDropFailedAlert(visibleName(fileName) + " is already in this dock.");
+        return;
+    }
+    if (room() == 0) {
+        dropHandlerLog.info("Not added, the dock is full: " + path);
+        if (!toldBoundOfThisDrop_ && dockState_) {
+            toldBoundOfThisDrop_ = true;
+            showDropFailedAlert(elementBoundSentence(dockState_->customName()));
+        }
         return;
     }
     const DockItem item = makeDockItem(path, isDirectory);
@@ -152,7 +164,9 @@ void DragAndDropHandler::showAddItemsPanel() {
     if (chosen.empty()) return;
     addDialogLog.info("Adding " + std::to_string(chosen.size()) + " items to dock");
     const auto before = itemsModel_.items();
+    const std::size_t room = this->room();
     std::vector<DockItem> added;
+    std::set<std::string> leftOut;
     for (const auto& path : chosen) {
         const auto resolved = resolveDroppedURL(path);
         if (!resolved) {
@@ -163,9 +177,19 @@ void DragAndDropHandler::showAddItemsPanel() {
             addDialogLog.info("Skipping duplicate: " + fs::path(*resolved).filename().string());
             continue;
         }
+        if (added.size() >= room) {
+            leftOut.insert(*resolved);
+            continue;
+        }
         std::error_code error;
         added.push_back(makeDockItem(*resolved, fs::is_directory(*resolved, error)));
         addDialogLog.info("Added item via dialog: " + added.back().name);
+    }
+    if (!leftOut.empty() && dockState_) {
+        const std::string name = dockState_->customName();
+        showDropFailedAlert(added.empty()
+                                ? elementBoundSentence(name)
+                                : partlyAddedSentence(name, added.size(), added.size() + leftOut.size()));
     }
     if (added.empty()) return;
     addDialogLog.info("Built " + std::to_string(added.size()) + " new items, updating model");
@@ -175,13 +199,20 @@ void DragAndDropHandler::showAddItemsPanel() {
     addDialogLog.info("Final item count: " + std::to_string(itemsModel_.items().size()));
 }
 
+std::size_t DragAndDropHandler::room() const {
+    const DockAppDelegate* delegate = context_.delegate;
+    if (delegate && dockState_) return delegate->roomForElements(dockState_->id());
+    const std::size_t used = itemsModel_.elements().size();
+    return used >= kMaximumElementsPerDock ? 0 : kMaximumElementsPerDock - used;
+}
+
 void DragAndDropHandler::showDropFailedAlert(const std::string& text) {
     if (services_.alerts)
         services_.alerts->runModal({"Drop Failed", text, {"OK"}, DockAlert::Style::informational});
 }
 
 void DragAndDropHandler::showFileNotFoundAlert(const std::string& path) {
-    showDropFailedAlert("File does not exist: " + fs::path(path).filename().string());
+    showDropFailedAlert("File does not exist: " + visibleName(fs::path(path).filename().string()));
 }
 
 }  // namespace wharfside

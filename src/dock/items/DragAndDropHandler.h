@@ -18,7 +18,8 @@ struct DockContext;
 struct DockServices;
 
 // Turns files, folders and applications dropped on a dock's free space, or chosen in the add-items
-// panel, into new items at the end of the dock. Main thread.
+// panel, into new items at the end of the dock, as many as the dock takes under the layout's bound.
+// Main thread.
 class DragAndDropHandler {
   public:
     DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState, DockContext& context);
@@ -37,11 +38,15 @@ class DragAndDropHandler {
 
   private:
     bool dockHasPath(const std::vector<DockItem>& items, const std::string& path) const;
+    // The items the dock still takes under the layout's bound (none without a dock).
+    std::size_t room() const;
 
     DockItemsModel& itemsModel_;
     QPointer<DockState> dockState_;
     DockContext& context_;
     DockServices& services_;
+    // A drop past the bound says so once, not once for each of its files.
+    bool toldBoundOfThisDrop_ = false;
     // Work queued for later turns finds out through this whether the handler still exists.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Applications.h"
+#include "platform/DesktopTrash.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 
@@ -16,23 +17,6 @@ namespace wharfside {
 namespace {
 
 const platform::Log volumeLog{"NetworkVolumeService"};
-
-// /proc/self/mounts writes blanks, tabs, newlines and backslashes as octal escapes.
-std::string unescapeMountField(const std::string& field) {
-    std::string result;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const std::string digits = field.substr(i + 1, 3);
-            if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
-                result += static_cast<char>(std::stoi(digits, nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        result += field[i];
-    }
-    return result;
-}
 
 std::string trimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
@@ -99,14 +83,8 @@ std::optional<std::string> NetworkVolumeService::networkURL(const std::string& p
 
 std::optional<std::string> NetworkVolumeService::mountSource(const std::string& mountTable,
                                                              const std::string& mountPoint) {
-    std::istringstream table(mountTable);
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string source, target;
-        if (!(fields >> source >> target)) continue;
-        if (unescapeMountField(target) == mountPoint) return unescapeMountField(source);
-    }
+    for (const platform::MountedVolume& volume : platform::parseMountTable(mountTable))
+        if (volume.root.string() == mountPoint) return volume.source;
     return std::nullopt;
 }
 

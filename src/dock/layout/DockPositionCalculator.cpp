@@ -6,6 +6,7 @@
 #include "displays/ScreenIdentityKeys.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockEdgeSharing.h"
 #include "dock/layout/DockLayoutCalculator.h"
 #include "dock/layout/NotchGeometry.h"
 #include "dock/screens/DockScreens.h"
@@ -150,6 +151,17 @@ std::optional<DockPositionResult> DockPositionCalculator::calculatePosition(
         orientation = vertical ? DockOrientation::vertical : DockOrientation::horizontal;
         origin = fixedDockOrigin(*request.edge, request.alignment, size, request.edgePadding,
                                  request.edgeSpacing, bounds);
+        // Its aligned place taken by a dock before it on the edge, it goes beside that one.
+        if (const auto window = dockWindowWithId(context, request.dockId);
+            window && window->dockState().layoutMode() != DockLayoutMode::notch) {
+            if (const auto beside =
+                    DockEdgeSharing::placeBesideEarlierDocks(context, request.dockId, *request.edge, *screen,
+                                                             Rect(origin, size), bounds, request.edgePadding))
+                origin = *beside;
+            else
+                log("No room on the " + std::string(toRaw(*request.edge)) +
+                    " edge beside the docks fixed there: keeping the aligned place");
+        }
         log("Fixed mode positioning: edge=" + std::string(toRaw(*request.edge)) + ", orientation=" +
             std::string(toRaw(orientation)) + ", size=" + describe(size) + ", origin=" + describe(origin));
     } else {

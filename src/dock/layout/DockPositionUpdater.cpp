@@ -5,9 +5,14 @@
 
 #include "bridge/MCPHostError.h"
 #include "displays/ScreenIdentityKeys.h"
+#include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
+#include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockEdgeSharing.h"
+#include "dock/layout/DockLayoutCalculator.h"
 #include "dock/layout/NotchPlacementService.h"
 #include "dock/screens/DockScreens.h"
+#include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockLifecycleService.h"
 #include "model/DockState.h"
@@ -69,6 +74,27 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
             log_.notice("Fixed without an edge: nearest edge " + std::string(toRaw(*edge)));
         }
     }
+    refusal_.reset();
+    const bool pinning =
+        mode == DockMode::fixed && edge && (state.mode() != DockMode::fixed || state.pinnedEdge() != edge);
+    if (pinning && target && state.layoutMode() != DockLayoutMode::notch) {
+        // Pinned where other docks are fixed: a place of its own on the edge, never over theirs.
+        const Size size = sizeOnEdge(window, *edge, target);
+        const auto free =
+            DockEdgeSharing::freeAlignment(context_, window, *edge, *target, size,
+                                           {state.edgeAlignment(), DockEdgeAlignment::center,
+                                            DockEdgeAlignment::leading, DockEdgeAlignment::trailing});
+        // With every alignment taken it may still go beside the others, when the layout puts it there.
+        if (!free && !DockEdgeSharing::placeBesideAll(context_, window, *edge, *target, size)) {
+            keepFloating(window, *edge, std::move(completion));
+            return true;
+        }
+        if (free && *free != state.edgeAlignment()) {
+            log_.notice("The " + std::string(toRaw(*edge)) + " edge is taken at " +
+                        std::string(toRaw(state.edgeAlignment())) + ": aligned " + std::string(toRaw(*free)));
+            state.setEdgeAlignment(*free);
+        }
+    }
     const DockOrientation previous = state.orientation();
     state.setMode(mode);
     state.setPinnedEdge(edge);
@@ -108,6 +134,36 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
     return true;
 }
 
+Size DockPositionUpdater::sizeOnEdge(CustomWindow& window, DockEdge edge,
+                                     const std::optional<platform::ScreenInfo>& screen) const {
+    const auto& state = window.dockState();
+    const DockOrientation next = orientationForEdge(edge);
+    const auto* delegate = context_.delegate;
+    const auto* model = delegate ? delegate->itemsModel(state.id()) : nullptr;
+    if (next == state.orientation() || !model) return window.frame().size;
+    return DockLayoutCalculator::contentSize(*model, state, next, screen);
+}
+
+void DockPositionUpdater::keepFloating(CustomWindow& window, DockEdge edge,
+                                       std::function<void(bool)> completion) {
+    auto& state = window.dockState();
+    refusal_ = "The " + std::string(toRaw(edge)) + " edge has no room for \"" + state.customName() +
+               "\" beside the docks fixed there, so it stays floating where it is.";
+    log_.notice(*refusal_);
+    if (state.mode() == DockMode::fixed) {
+        state.setMode(DockMode::floating);
+        state.setPinnedEdge(std::nullopt);
+    }
+    if (const auto screen = window.screen())
+        state.positionOnScreen =
+            Point{window.frame().minX() - screen->frame.minX(), window.frame().minY() - screen->frame.minY()};
+    if (DockAlertPresenter* alerts = context_.services.alerts)
+        alerts->present({"No Room on That Edge", *refusal_, {"OK"}, DockAlert::Style::informational},
+                        [](int) {});
+    steps_.announceAndSave();
+    if (completion) completion(false);
+}
+
 void DockPositionUpdater::update(const Uuid& dock, DockMode mode, std::optional<DockEdge> edge,
                                  std::optional<platform::ScreenInfo> screen) {
     const auto window = dockWindowWithId(context_, dock);
@@ -138,10 +194,12 @@ void DockPositionUpdater::updateForAutomation(const Uuid& dock, DockMode mode, s
     // Resumed exactly once: by the apply step, or at once when the update did not start.
     auto resumed = std::make_shared<bool>(false);
     const bool started =
-        perform(*window, mode, edge, std::move(targetScreen), [completion, resumed](bool applied) {
+        perform(*window, mode, edge, std::move(targetScreen), [this, completion, resumed](bool applied) {
             if (std::exchange(*resumed, true)) return;
             if (applied)
                 completion(std::nullopt);
+            else if (refusal_)
+                completion(MCPHostError::invalidArgument(*refusal_));
             else
                 completion(MCPHostError::invalidArgument(
                     "Dock position could not be applied: no display is connected"));

@@ -40,7 +40,10 @@ class DockPositionUpdater {
 
     // False when an update that turns the dock is still in flight; the completion runs only for a
     // started update, once its frame was applied or could not be (no screen), with whether it was.
-    // Fixed without an edge means the edge the dock was pinned to, else the one nearest to it.
+    // Fixed without an edge means the edge the dock was pinned to, else the one nearest to it. A dock
+    // pinned to an edge where other docks are fixed takes an alignment whose place is free, else the
+    // place beside them when the layout keeps it there; with neither it stays floating where it is
+    // (stored so), the user is told, and the completion gets false.
     bool perform(CustomWindow& window, DockMode mode, std::optional<DockEdge> edge,
                  std::optional<platform::ScreenInfo> screen = std::nullopt,
                  std::function<void(bool applied)> completion = {});
@@ -60,7 +63,15 @@ class DockPositionUpdater {
                          std::function<void(bool applied)> completion);
 
   private:
+    // The dock's size once turned to the edge's orientation.
+    Size sizeOnEdge(CustomWindow& window, DockEdge edge,
+                    const std::optional<platform::ScreenInfo>& screen) const;
+    // Pinning to the edge was refused: the dock floats where it is, and the user is told why.
+    void keepFloating(CustomWindow& window, DockEdge edge, std::function<void(bool)> completion);
+
     DockContext& context_;
+    // Why the last pin was refused, for the assistant; none after any other update.
+    std::optional<std::string> refusal_;
     Steps steps_;
     // The lines keep the settings service's category: they were always its lines.
     platform::Log log_;

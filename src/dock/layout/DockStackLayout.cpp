@@ -331,8 +331,8 @@ void DockStackLayout::paintBar(QPainter& painter, const QRectF& bar) {
     painter.setWorldTransform(painter.deviceTransform().inverted());
     // On pixels cleared for the bar, the picture is the first thing there: copied as it is.
     if (DrawnOnClear::holds(painter)) painter.setCompositionMode(QPainter::CompositionMode_Source);
-    // Taller than one fill may be on this thread when the whole bar is drawn (for the outline, under
-    // the layer's rounded clip); a picture copied unscaled is a span a row, so the bands are tall.
+    // Taller than one fill may be on this thread when the whole bar is drawn; a picture copied
+    // unscaled is a span a row, so the bands are tall.
     paintInSpanBands(painter, QRect(whole.toPoint(), chrome.image.size()),
                      [&] { painter.drawImage(whole, chrome.image); });
     painter.restore();

@@ -21,6 +21,8 @@ namespace {
 constexpr int kBandDeviceRows = 12;
 // A fill of one span a row: below the limit of 96.
 constexpr int kSpanBandDeviceRows = 80;
+// A scaled picture's fill of three spans a row, its partly covered edges on either side.
+constexpr int kPictureBandDeviceRows = 30;
 
 void paintBanded(QPainter& painter, const QRect& area, int deviceRows, const std::function<void()>& paint) {
     // Device rows per logical row, as the painter maps them now.
@@ -134,6 +136,10 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 
 void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
     paintBanded(painter, area, kSpanBandDeviceRows, paint);
+}
+
+void paintInPictureBands(QPainter& painter, const QRect& area, const std::function<void()>& paint) {
+    paintBanded(painter, area, kPictureBandDeviceRows, paint);
 }
 
 void paintScrollBarsInBands(QAbstractScrollArea& area) {

@@ -21,6 +21,8 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
 // as many rows as stay below the limit, so that a large picture is read once or twice, not a dozen
 // times.
 void paintInSpanBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+// The same for a picture drawn scaled with antialiased edges: three spans a row.
+void paintInPictureBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
 // The scroll bars of `area` drawn in the application's style, in bands: each wheel step paints a
 // scroll bar again, whose groove and lines run its whole height.
 void paintScrollBarsInBands(QAbstractScrollArea& area);

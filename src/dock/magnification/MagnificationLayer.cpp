@@ -26,22 +26,36 @@ MagnificationStage::Layer::Layer(MagnificationStage* stage, QWidget* source)
 
 void MagnificationStage::Layer::setTarget(MagnifiedPainter paint, const QRectF& frame,
                                           std::optional<QRectF> clip, double bleed,
-                                          std::optional<double> cornerRadius, double opacity, bool banded) {
+                                          std::optional<double> cornerRadius, double opacity, bool banded,
+                                          double tolerance) {
+    const auto near = [&](double a, double b) { return std::abs(a - b) <= tolerance; };
+    const bool kept = tolerance >= 0 && near(frame.x(), target_.x()) && near(frame.y(), target_.y()) &&
+                      near(frame.width(), target_.width()) && near(frame.height(), target_.height()) &&
+                      near(bleed, bleed_) && clip == targetClip_ && cornerRadius == cornerRadius_ &&
+                      opacity == opacity_ && banded == banded_;
     paint_ = std::move(paint);
-    banded_ = banded;
-    cornerRadius_ = cornerRadius;
-    opacity_ = opacity;
+    if (kept) return;
+    target_ = frame;
+    targetClip_ = clip;
+    bleed_ = bleed;
     QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
     if (clip) bounds = bounds.intersected(*clip);
     const QRect geometry = onWholePixels(bounds.toAlignedRect());
-    frame_ = frame.translated(-geometry.topLeft());
-    clip_ = clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
+    const QRectF inLayer = frame.translated(-geometry.topLeft());
+    std::optional<QRectF> clipInLayer =
+        clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
+    banded_ = banded;
+    cornerRadius_ = cornerRadius;
+    opacity_ = opacity;
+    frame_ = inLayer;
+    clip_ = std::move(clipInLayer);
     if (geometry != this->geometry()) setGeometry(geometry);
     redraw();
 }
 
 void MagnificationStage::Layer::redraw() {
     stale_ = rect();
+    outlineStale_ = rect();
     drawnWhole_ = true;
     update();
 }
@@ -53,19 +67,20 @@ void MagnificationStage::Layer::repaintFrame(const std::vector<QRectF>& parts) {
 void MagnificationStage::Layer::updateFrame() {
     const QRect inside = frame_.toAlignedRect().intersected(rect());
     stale_ += inside;
+    outlineStale_ += inside;
     update(inside);
 }
 
 void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
     if (!source_ || !paint_ || frame_.isEmpty() || opacity_ <= 0) return;
-    if (stage_->isRenderingOutline()) {
-        // The outline leaves out what moves inside a surface, which its picture may show.
-        QPainter painter(this);
-        paintThing(painter, event->rect());
-        if (cornerRadius_) cutCorners(painter, event->rect());
+    const bool outline = stage_->isRenderingOutline();
+    const double ratio = devicePixelRatioF();
+    if (outline && qobject_cast<const MagnificationSurface*>(source_.data())) {
+        paintOutline(event->region(), ratio);
         return;
     }
-    const double ratio = devicePixelRatioF();
+    // Anything but a surface is drawn for the outline as on screen, from its picture brought up to
+    // date now, which the repaint that follows copies as it is.
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (picture_.size() != pixels || picture_.devicePixelRatio() != ratio) {
         picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -75,7 +90,7 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
     }
     const QRegion shown = event->region();
     QPainter painter(this);
-    const bool firstPainted = isFirstPaintedInWindow(painter);
+    const bool firstPainted = !outline && isFirstPaintedInWindow(painter);
     if (firstPainted && stage_->isPaintingFrame() && !drawnWhole_) {
         // A frame of what moves inside the lowest thing is drawn straight onto the window's pixels,
         // cleared for it: no picture to clear, draw and copy again for each frame. The picture is
@@ -109,13 +124,46 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         const QRect area = each & painted_;
         if (area.isEmpty()) continue;
         painter.setClipRect(area);
-        // Whole pixels of the picture onto whole pixels of the window (the layer's corner is on one):
-        // at a scale between whole ones a point's edge lies inside a pixel.
-        const QRect pixels =
-            QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect() &
-            picture_.rect();
-        painter.drawImage(QPointF(pixels.topLeft()) / ratio, picture_, pixels);
+        copyWholePixels(painter, picture_, area, ratio);
     }
+}
+
+void MagnificationStage::Layer::paintOutline(const QRegion& shown, double ratio) {
+    // The outline leaves out what moves inside a surface, which its picture may show: the surface is
+    // drawn for it on a picture of its own, its corners masked as on screen, and kept until the
+    // surface changes. A frame of the outline copies it, a rectangle at a time: under the rounded
+    // shape as a clip every fill would have several spans a row, which Qt hands to its pool.
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (outlinePicture_.size() != pixels || outlinePicture_.devicePixelRatio() != ratio) {
+        outlinePicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        outlinePicture_.setDevicePixelRatio(ratio);
+        outlineStale_ = rect();
+    }
+    if (!outlineStale_.isEmpty()) {
+        const QRegion areas = framePaintPieces(std::exchange(outlineStale_, QRegion()));
+        QPainter picture(&outlinePicture_);
+        picture.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& area : areas) picture.fillRect(area, Qt::transparent);
+        picture.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const DrawnOnClear cleared(&outlinePicture_);
+        paintAreas(picture, areas);
+    }
+    QPainter painter(this);
+    for (const QRect& each : shown) {
+        const QRect area = each & rect();
+        if (area.isEmpty()) continue;
+        painter.setClipRect(area);
+        copyWholePixels(painter, outlinePicture_, area, ratio);
+    }
+}
+
+void MagnificationStage::Layer::copyWholePixels(QPainter& painter, const QImage& picture, const QRect& area,
+                                                double ratio) {
+    // Whole pixels of the picture onto whole pixels of the window (the layer's corner is on one): at
+    // a scale between whole ones a point's edge lies inside a pixel.
+    const QRect pixels =
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect() & picture.rect();
+    painter.drawImage(QPointF(pixels.topLeft()) / ratio, picture, pixels);
 }
 
 void MagnificationStage::Layer::paintAreas(QPainter& painter, const QRegion& areas) {
@@ -139,11 +187,7 @@ void MagnificationStage::Layer::cutCorners(QPainter& painter, const QRect& area)
     const Mask& mask = roundedMask();
     for (const QRect& edge : mask.edges.intersected(area)) {
         painter.setClipRect(edge);
-        // Whole pixels of the mask, as the picture is copied.
-        const QRect pixels =
-            QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio).toAlignedRect() &
-            mask.picture.rect();
-        painter.drawImage(QPointF(pixels.topLeft()) / ratio, mask.picture, pixels);
+        copyWholePixels(painter, mask.picture, edge, ratio);
     }
     painter.restore();
 }
@@ -193,18 +237,33 @@ std::optional<bool> MagnificationStage::Layer::onlyQuietBefore(const QWidget* wi
 }
 
 QRect MagnificationStage::Layer::paintedBounds() const {
-    int top = picture_.height(), bottom = -1, left = picture_.width(), right = -1;
-    for (int y = 0; y < picture_.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
-        for (int x = 0; x < picture_.width(); ++x) {
-            if (qAlpha(line[x]) == 0) continue;
-            top = std::min(top, y);
-            bottom = y;
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
+    // Found from the edges inwards: each picture is searched again whenever its thing is drawn anew
+    // (every frame of a magnified icon), and only its clear margins are read whole.
+    const int width = picture_.width(), height = picture_.height();
+    const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(picture_.constScanLine(y)); };
+    const auto clearRow = [&](int y) {
+        const QRgb* pixels = line(y);
+        return std::all_of(pixels, pixels + width, [](QRgb p) { return qAlpha(p) == 0; });
+    };
+    int top = 0;
+    while (top < height && clearRow(top)) ++top;
+    if (top == height) return {};
+    int bottom = height - 1;
+    while (clearRow(bottom)) --bottom;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const QRgb* pixels = line(y);
+        for (int x = 0; x < left; ++x)
+            if (qAlpha(pixels[x]) != 0) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (qAlpha(pixels[x]) != 0) {
+                right = x;
+                break;
+            }
     }
-    if (bottom < 0) return {};
     const double ratio = picture_.devicePixelRatio();
     return QRectF(QPointF(left, top) / ratio, QPointF(right + 1, bottom + 1) / ratio).toAlignedRect();
 }

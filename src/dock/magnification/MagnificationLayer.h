@@ -24,8 +24,12 @@ class MagnificationStage::Layer final : public QWidget {
   public:
     Layer(MagnificationStage* stage, QWidget* source);
 
+    // Where and how the thing is drawn. The thing is painted anew when `tolerance` is negative, or
+    // when its frame moved or grew by `tolerance` (points) or more, or anything else of that changed;
+    // otherwise it stays as it was drawn (a pose that leaves it where it was, or nearly).
     void setTarget(MagnifiedPainter paint, const QRectF& frame, std::optional<QRectF> clip, double bleed = 0,
-                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1, bool banded = true);
+                   std::optional<double> cornerRadius = std::nullopt, double opacity = 1, bool banded = true,
+                   double tolerance = -1);
     // Paints the thing anew on the next paint.
     void redraw();
     // Paints the thing's own frame again at once, without the room around it (its shadows), which
@@ -52,6 +56,8 @@ class MagnificationStage::Layer final : public QWidget {
 
     // The thing drawn in each of `areas` on its own, over clear pixels, its corners rounded.
     void paintAreas(QPainter& painter, const QRegion& areas);
+    // A surface drawn for the dock's outline where `shown`, without what moves inside it.
+    void paintOutline(const QRegion& shown, double ratio);
     // Whether `painter` draws into the window's own pixels, cleared for this repaint, and nothing the
     // window paints lies under this layer: its picture may then be copied as it is, not blended.
     bool isFirstPaintedInWindow(const QPainter& painter) const;
@@ -66,12 +72,17 @@ class MagnificationStage::Layer final : public QWidget {
     // Clears what lies outside the rounded frame's whole pixels, within `area`.
     void cutCorners(QPainter& painter, const QRect& area);
     QRect onWholePixels(const QRect& geometry) const;
+    static void copyWholePixels(QPainter& painter, const QImage& picture, const QRect& area, double ratio);
     const Mask& roundedMask();
 
     MagnificationStage* stage_;
     QPointer<QWidget> source_;
     MagnifiedPainter paint_;
     QRectF frame_;
+    // The frame, the clip and the room around the frame as the stage last asked, in the stage.
+    QRectF target_;
+    std::optional<QRectF> targetClip_;
+    double bleed_ = 0;
     std::optional<QRectF> clip_;
     std::optional<double> cornerRadius_;
     double opacity_ = 1;
@@ -79,6 +90,9 @@ class MagnificationStage::Layer final : public QWidget {
     QImage picture_;
     // Where the picture no longer shows the thing, in the layer.
     QRegion stale_;
+    // A surface's picture for the outline, and where it no longer shows the surface.
+    QImage outlinePicture_;
+    QRegion outlineStale_;
     bool drawnWhole_ = true;
     QRect painted_;
     Mask mask_;

@@ -51,6 +51,8 @@ constexpr const char* kDrawsNothingProperty = "wharfside.drawsNothingItself";
 
 // The spring of the pose's arrival and departure: response 0.18 s, critically damped.
 constexpr double kSpringResponse = 0.18;
+// A frame of the screen: the pose follows the pointer at most this often.
+constexpr double kFrameSeconds = 1.0 / 60;
 
 double springProgress(double elapsed) {
     const double omega = 2 * std::numbers::pi / kSpringResponse;
@@ -154,6 +156,29 @@ MagnificationStage::MagnificationStage(QWidget* parent) : QWidget(parent), now_(
     frameTimer_ = new QTimer(this);
     frameTimer_->setInterval(16);
     connect(frameTimer_, &QTimer::timeout, this, &MagnificationStage::advanceAnimation);
+    poseFrame_ = new QTimer(this);
+    poseFrame_->setSingleShot(true);
+    poseFrame_->setTimerType(Qt::PreciseTimer);
+    connect(poseFrame_, &QTimer::timeout, this, [this] {
+        if (model_ && !animation_) placePose();
+    });
+    poseRests_ = new QTimer(this);
+    poseRests_->setSingleShot(true);
+    poseRests_->setInterval(int(std::ceil(2 * kFrameSeconds * 1000)));
+    connect(poseRests_, &QTimer::timeout, this, &MagnificationStage::settle);
+}
+
+void MagnificationStage::setPoseRestDelay(int milliseconds) {
+    poseRests_->setInterval(milliseconds);
+}
+
+bool MagnificationStage::isSettling() const {
+    return poseRests_->isActive();
+}
+
+void MagnificationStage::settle() {
+    poseRests_->stop();
+    if (model_ && !animation_) place(Redraw::moved);
 }
 
 MagnificationStage::~MagnificationStage() {
@@ -173,6 +198,8 @@ void MagnificationStage::setModel(DockMagnification* model) {
     if (model_) connect(model_, &DockMagnification::poseChanged, this, &MagnificationStage::poseDidChange);
     painted_ = model_ ? model_->pose() : DockMagnification::Pose{};
     animation_.reset();
+    poseFrame_->stop();
+    poseRests_->stop();
     scheduleSync();
 }
 
@@ -213,6 +240,9 @@ bool MagnificationStage::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
+            // A participant the stage floats along the dock changes nothing the views report.
+            if (!placing_) scheduleSync();
+            break;
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::ChildAdded:
@@ -399,22 +429,29 @@ void MagnificationStage::walk(QWidget* widget, QPointF origin, Walk& w) {
     visit(widget, origin, Frame{});
 }
 
-void MagnificationStage::place() {
+void MagnificationStage::place(Redraw redraw) {
     if (!content_) return;
     const QPointF contentOrigin = content_ == this ? QPointF() : QPointF(content_->mapTo(this, QPoint(0, 0)));
     const bool horizontal = model_ ? model_->isHorizontal() : true;
-    for (const auto& slot : floatedSlots_) {
-        if (!slot || !slot->content()) continue;
-        const double o = painted_.offsets.valueOr(slot->fullId().toStdString(), 0);
-        const QPointF resting = slot->resting_;
-        // Widgets sit on whole points; the artworks above carry the exact shift.
-        const QPointF at =
-            resting + contentOrigin + (horizontal ? QPointF(std::round(o), 0) : QPointF(0, std::round(o)));
-        slot->floatIn(this, QRect(at.toPoint(), slot->size()));
+    {
+        const bool outer = std::exchange(placing_, true);
+        for (const auto& slot : floatedSlots_) {
+            if (!slot || !slot->content()) continue;
+            const double o = painted_.offsets.valueOr(slot->fullId().toStdString(), 0);
+            const QPointF resting = slot->resting_;
+            // Widgets sit on whole points; the artworks above carry the exact shift.
+            const QPointF at = resting + contentOrigin +
+                               (horizontal ? QPointF(std::round(o), 0) : QPointF(0, std::round(o)));
+            slot->floatIn(this, QRect(at.toPoint(), slot->size()));
+        }
+        placing_ = outer;
     }
     if (!model_) return;
     const auto window = model_->window();
     const double backingScale = window ? window->backingScaleFactor : 1;
+    const double tolerance = redraw == Redraw::all            ? -1
+                             : redraw == Redraw::visiblyMoved ? 0.25 / std::max(backingScale, 1.0)
+                                                              : 0;
     // Where the content lies in the window, and in its device pixels.
     const QPointF inWindow = contentOrigin + QPointF(mapTo(this->window(), QPoint(0, 0)));
     const QPointF pixelOrigin = contentPixelOrigin_.value_or(inWindow * backingScale);
@@ -473,6 +510,7 @@ void MagnificationStage::place() {
                                             model_->growth.anchor, model_->state().iconSize(), horizontal);
                 paint = artwork->painter();
                 bleed = artwork->bleed() * std::max(scale, 1.0);
+                banded = !artwork->isPaintedInOnePass();
                 break;
             }
             case Placement::Kind::indicator: {
@@ -489,7 +527,8 @@ void MagnificationStage::place() {
         std::optional<QRectF> clip;
         if (p->clip) clip = qRect(*p->clip).translated(contentOrigin);
         p->drawn = qRect(frame).translated(contentOrigin);
-        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity, banded);
+        p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity, banded,
+                            tolerance);
     }
     if (outline != outline_) {
         outline_ = outline;
@@ -555,16 +594,35 @@ void MagnificationStage::poseDidChange() {
     const auto& target = model_->pose();
     const bool arrivingOrLeaving = target.isEngaged() != painted_.isEngaged();
     if (arrivingOrLeaving && !reduceMotion_) {
+        poseFrame_->stop();
         animation_ = Animation{painted_, now_()};
         frameTimer_->start();
         advanceAnimation();
         return;
     }
-    if (!animation_) {
-        painted_ = target;
-        place();
-    }
     // While the spring runs it heads for the newest pose.
+    if (animation_) return;
+    // The pointer moves far more often than the screen shows a frame (a motion event every few
+    // milliseconds): a pose within a frame of the last one waits for that frame's end, and the
+    // newest pose by then is the one placed.
+    if (poseFrame_->isActive()) return;
+    const double since = posePlacedAt_ ? now_() - *posePlacedAt_ : kFrameSeconds;
+    if (since >= kFrameSeconds || since < 0) {
+        placePose();
+        return;
+    }
+    poseFrame_->start(std::max(1, int(std::ceil((kFrameSeconds - since) * 1000))));
+}
+
+bool MagnificationStage::isPoseWaiting() const {
+    return poseFrame_->isActive();
+}
+
+void MagnificationStage::placePose() {
+    painted_ = model_->pose();
+    posePlacedAt_ = now_();
+    place(Redraw::visiblyMoved);
+    poseRests_->start();
 }
 
 void MagnificationStage::advanceAnimation() {
@@ -573,16 +631,19 @@ void MagnificationStage::advanceAnimation() {
         animation_.reset();
         return;
     }
-    const double elapsed = now_() - animation_->start;
-    const double x = springProgress(std::max(elapsed, 0.0));
-    if (1 - x < 1e-3) {
+    const double now = now_();
+    const double x = springProgress(std::max(now - animation_->start, 0.0));
+    const bool done = 1 - x < 1e-3;
+    if (done) {
         animation_.reset();
         frameTimer_->stop();
         painted_ = model_->pose();
     } else {
         painted_ = blend(animation_->from, model_->pose(), x);
     }
-    place();
+    // A step of the spring is a frame of the pose too; its last places everything exactly.
+    posePlacedAt_ = now;
+    place(done ? Redraw::moved : Redraw::visiblyMoved);
 }
 
 void MagnificationStage::forwardMouse(QMouseEvent* event) {

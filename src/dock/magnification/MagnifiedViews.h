@@ -85,6 +85,13 @@ class MagnificationStage : public QWidget {
     void setClock(std::function<double()> now) { now_ = std::move(now); }
     // Moves the spring to the clock's time; the stage's timer calls it every frame while it runs.
     void advanceAnimation();
+    // Whether a newer pose waits for the end of the frame to be placed.
+    bool isPoseWaiting() const;
+    // How long after the last pose placed the stage takes the pose to rest and draws everything it
+    // moved exactly (two frames); tests set a longer one, and `settle` ends the wait at once.
+    void setPoseRestDelay(int milliseconds);
+    bool isSettling() const;
+    void settle();
 
     // Reads the views again (resting frames, participants) and places every floating layer. Runs by
     // itself after layout changes; tests call it to skip waiting for the event loop.
@@ -144,8 +151,17 @@ class MagnificationStage : public QWidget {
     struct Walk;
 
     void poseDidChange();
+    // Places the model's pose as it is now: one frame of the views.
+    void placePose();
     void walk(QWidget* widget, QPointF origin, Walk& walk);
-    void place();
+    // Which things the floating layers draw anew when they are placed.
+    enum class Redraw {
+        all,           // the views changed
+        moved,         // those the pose moved at all
+        visiblyMoved,  // those it moved or grew by a quarter of a device pixel or more
+    };
+    // Places the floated participants and every floating layer for the painted pose.
+    void place(Redraw redraw = Redraw::all);
     void forwardMouse(QMouseEvent* event);
     void watch(QWidget* widget);
     // Turns off the repaints of the views under the stage that draw nothing, and back on for the
@@ -165,7 +181,15 @@ class MagnificationStage : public QWidget {
     bool surfacesClipped_ = false;
     std::function<double()> now_;
     QTimer* frameTimer_ = nullptr;
+    // The pose is placed at most once a frame; what arrives sooner waits on this for the frame's end.
+    QTimer* poseFrame_ = nullptr;
+    std::optional<double> posePlacedAt_;
+    // While the pose moves, what it moves by less than a quarter of a device pixel stays as it was
+    // drawn; once it rests, this places everything exactly.
+    QTimer* poseRests_ = nullptr;
     bool syncPending_ = false;
+    // While the stage moves floated participants itself: their moves ask for no sync.
+    bool placing_ = false;
     bool paintingFrame_ = false;
     bool renderingOutline_ = false;
     std::vector<std::unique_ptr<Placement>> placements_;
@@ -235,6 +259,10 @@ class MagnificationArtwork : public QWidget {
     // grows it with the artwork.
     void setBleed(double bleed);
     double bleed() const { return bleed_; }
+    // A painter that keeps each of its fills on the painting thread itself (each piece in bands of
+    // its own rows, over only where it draws) is called once for all of the area the stage draws.
+    void setPaintedInOnePass(bool onePass) { paintedInOnePass_ = onePass; }
+    bool isPaintedInOnePass() const { return paintedInOnePass_; }
     // Paints the artwork again, also where the stage draws it past this view.
     void redraw();
     // The same for a change inside the artwork only (MagnificationStage::redrawInside).
@@ -247,6 +275,7 @@ class MagnificationArtwork : public QWidget {
     friend class MagnificationStage;
     MagnifiedPainter paint_;
     double bleed_ = 0;
+    bool paintedInOnePass_ = false;
     bool magnified_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "model/DockState.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -56,13 +57,12 @@ std::vector<DockElement> without(std::vector<DockElement> elements, const Uuid& 
 }  // namespace
 
 void ContentView::confirmRemoval(const DockItem& item) {
-    const int answer =
-        services_.alerts
-            ? services_.alerts->runModal(DockAlert::destructive(
-                  "Remove from Dock?",
-                  "Are you sure you want to remove \"" + item.displayLabel() + "\" from this dock?",
-                  {"Remove"}))
-            : -1;
+    const int answer = services_.alerts ? services_.alerts->runModal(DockAlert::destructive(
+                                              "Remove from Dock?",
+                                              "Are you sure you want to remove \"" +
+                                                  visibleName(item.displayLabel()) + "\" from this dock?",
+                                              {"Remove"}))
+                                        : -1;
     if (answer != 0) {
         platform::Log("ReorderMode").info("User cancelled removal of: " + item.name);
         return;

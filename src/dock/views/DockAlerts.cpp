@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -46,12 +47,15 @@ DockAlert DockAlert::destructive(std::string message, std::string informativeTex
         std::move(message), std::move(informativeText), std::move(actions), Style::warning, cancel, cancel};
 }
 
-int QtDockAlertPresenter::runModal(const DockAlert& alert) {
-    const auto icon = alert.style == DockAlert::Style::critical        ? QMessageBox::Critical
-                      : alert.style == DockAlert::Style::informational ? QMessageBox::Information
-                                                                       : QMessageBox::Warning;
-    QMessageBox box(icon, QString::fromStdString(alert.message), QString::fromStdString(alert.message));
+namespace {
+
+// A message box of the alert; its buttons in order.
+std::vector<QPushButton*> fill(QMessageBox& box, const DockAlert& alert) {
     box.setInformativeText(QString::fromStdString(alert.informativeText));
+    // Texts quote names from outside: "<b>" in a file's name is the name, never markup or a link.
+    box.setTextFormat(Qt::PlainText);
+    if (auto* informative = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+        informative->setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     std::vector<QPushButton*> buttons;
     for (const auto& title : alert.buttons)
@@ -60,11 +64,56 @@ int QtDockAlertPresenter::runModal(const DockAlert& alert) {
         box.setDefaultButton(buttons[static_cast<std::size_t>(alert.defaultButton)]);
     if (alert.cancelButton >= 0 && alert.cancelButton < static_cast<int>(buttons.size()))
         box.setEscapeButton(buttons[static_cast<std::size_t>(alert.cancelButton)]);
-    box.activateWindow();
-    box.exec();
+    return buttons;
+}
+
+QMessageBox::Icon iconOf(const DockAlert& alert) {
+    return alert.style == DockAlert::Style::critical        ? QMessageBox::Critical
+           : alert.style == DockAlert::Style::informational ? QMessageBox::Information
+                                                            : QMessageBox::Warning;
+}
+
+int chosen(const QMessageBox& box, const std::vector<QPushButton*>& buttons) {
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
     return -1;
+}
+
+}  // namespace
+
+int QtDockAlertPresenter::runModal(const DockAlert& alert) {
+    QMessageBox box(iconOf(alert), QString::fromStdString(alert.message),
+                    QString::fromStdString(alert.message));
+    const auto buttons = fill(box, alert);
+    box.activateWindow();
+    box.exec();
+    return chosen(box, buttons);
+}
+
+QtDockAlertPresenter::~QtDockAlertPresenter() {
+    for (const auto& box : presented_)
+        if (box) {
+            QObject::disconnect(box, nullptr, nullptr, nullptr);
+            delete box.data();
+        }
+}
+
+void QtDockAlertPresenter::present(const DockAlert& alert, std::function<void(int)> answered) {
+    auto* box = new QMessageBox(iconOf(alert), QString::fromStdString(alert.message),
+                                QString::fromStdString(alert.message));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box holds every window of the program by default.
+    box->setWindowModality(Qt::NonModal);
+    auto buttons = fill(*box, alert);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, buttons = std::move(buttons), answered = std::move(answered)] {
+                         if (answered) answered(chosen(*box, buttons));
+                     });
+    std::erase_if(presented_, [](const QPointer<QMessageBox>& shown) { return shown.isNull(); });
+    presented_.emplace_back(box);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 std::optional<std::string> QtDockAlertPresenter::chooseLocation(const std::string& title,

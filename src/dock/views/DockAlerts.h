@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QPointer>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +36,12 @@ class DockAlertPresenter {
     virtual ~DockAlertPresenter() = default;
     // The index of the chosen button; -1 when the alert was closed without one.
     virtual int runModal(const DockAlert& alert) = 0;
+    // Shows the alert without holding the rest of the program: the docks, the other windows and
+    // the status icon answer while it is up. `answered` gets the chosen button's index (-1 when
+    // closed without one) once the user chose. Here: waits as `runModal` does.
+    virtual void present(const DockAlert& alert, std::function<void(int)> answered) {
+        answered(runModal(alert));
+    }
     // One file or folder; none when cancelled.
     virtual std::optional<std::string> chooseLocation(const std::string& title,
                                                       const std::string& prompt) = 0;
@@ -43,9 +52,18 @@ class DockAlertPresenter {
 // Message boxes and file dialogs of Qt Widgets, in front of other windows.
 class QtDockAlertPresenter final : public DockAlertPresenter {
   public:
+    QtDockAlertPresenter() = default;
+    // Alerts still up go with it, unanswered.
+    ~QtDockAlertPresenter() override;
+    QtDockAlertPresenter(const QtDockAlertPresenter&) = delete;
+    QtDockAlertPresenter& operator=(const QtDockAlertPresenter&) = delete;
     int runModal(const DockAlert& alert) override;
+    void present(const DockAlert& alert, std::function<void(int)> answered) override;
     std::optional<std::string> chooseLocation(const std::string& title, const std::string& prompt) override;
     std::vector<std::string> chooseItems(const std::string& title) override;
+
+  private:
+    std::vector<QPointer<QMessageBox>> presented_;
 };
 
 }  // namespace wharfside

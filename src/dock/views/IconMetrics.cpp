@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/items/ApplicationResolution.h"
 #include "dock/views/TextCharacters.h"
 #include "model/NotificationSettings.h"
 #include "platform/CanonicalText.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside::IconMetrics {
 
@@ -34,10 +36,10 @@ double displayIconSize(const DockItem& item, double iconSize, double scale) {
 }
 
 std::string labelText(const DockItem& item) {
-    std::string text = item.name;
+    std::string text = visibleName(item.name);
     if (item.customVisibleName)
         if (std::string custom = trimmedText(*item.customVisibleName); !custom.empty())
-            text = std::move(custom);
+            text = visibleName(custom);
     if (TextCharacters::count(text) < 11) return text;
     return TextCharacters::prefix(text, 9) + "\u2026";
 }
@@ -47,9 +49,10 @@ double labelFontSize(double iconSize) {
 }
 
 std::optional<BadgeValue> badge(const DockItem& item, const NotificationSettings& settings) {
-    if (item.type != DockItemType::application || item.notificationCount < 1 || !item.bundleID)
-        return std::nullopt;
-    if (!settings.isBadgeEnabled(*item.bundleID)) return std::nullopt;
+    if (item.type != DockItemType::application || item.notificationCount < 1) return std::nullopt;
+    // The identity the badge observer watches: the stored one, else the desktop id of the item's path.
+    const auto identity = ApplicationResolution::storedIdentifier(item);
+    if (!identity || !settings.isBadgeEnabled(*identity)) return std::nullopt;
     if (item.notificationCount < 100 || settings.showFullNumber())
         return BadgeValue::ofCount(item.notificationCount);
     return BadgeValue::ofText("99+");

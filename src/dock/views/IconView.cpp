@@ -11,6 +11,7 @@
 
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationResolution.h"
+#include "dock/magnification/BandedPainting.h"
 #include "dock/magnification/DockMagnification.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/BadgeView.h"
@@ -34,6 +35,8 @@ namespace {
 
 // The spring of the hover growth, as a short ease.
 constexpr int kScaleMilliseconds = 150;
+// The artwork's room past its frame at rest: its antialiased edges and a badge's shadow.
+constexpr double kArtworkEdgeRoom = 3;
 
 }  // namespace
 
@@ -64,7 +67,8 @@ IconView::IconView(DockItem item, DockState& dockState, std::function<void()> re
         },
         this);
     artwork_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    artwork_->setBleed(IconMetrics::artworkReach(iconSize_));
+    artwork_->setPaintedInOnePass(true);
+    updateArtworkRoom();
     indicator_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &IconView::artworkChanged, artwork_, &MagnificationArtwork::redraw);
     updateDynamicIcon();
@@ -193,19 +197,30 @@ void IconView::paintIcon(QPainter& painter, const QRectF& frame) {
     painter.scale(shownScale_, shownScale_);
     painter.translate(-center);
 
-    QFont labelFont = painter.font();
-    labelFont.setPixelSize(
-        std::max(1, static_cast<int>(std::lround(IconMetrics::labelFontSize(iconSize_) * k))));
-    labelFont.setWeight(QFont::Medium);
-    const double labelHeight = labelled ? QFontMetricsF(labelFont).height() : 0;
+    // Only a labelled folder needs a font: the artwork is painted once for each band of its rows.
+    QFont labelFont;
+    double labelHeight = 0;
+    if (labelled) {
+        labelFont = painter.font();
+        labelFont.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(IconMetrics::labelFontSize(iconSize_) * k))));
+        labelFont.setWeight(QFont::Medium);
+        labelHeight = QFontMetricsF(labelFont).height();
+    }
     const double stack = d + (labelled ? 1 + labelHeight : 0);
     const QRectF icon(center.x() - d / 2, center.y() - stack / 2, d, d);
+    // Each piece keeps its fills below the size at which Qt hands them to its pool, in bands of its
+    // own rows over only where it draws: the picture in tall ones, what has curves in short ones. A
+    // magnified icon is drawn anew at every frame of the pose.
+    const QRect iconArea = icon.toAlignedRect().adjusted(-1, -1, 1, 1);
     if (dynamicIcon_)
-        dynamicIcon_->paintFace(painter, icon);
+        paintInBands(painter, iconArea, [&] { dynamicIcon_->paintFace(painter, icon); });
     else if (!cachedDisplayIcon_.isNull())
-        painter.drawImage(icon, cachedDisplayIcon_);
+        paintInPictureBands(painter, iconArea, [&] { painter.drawImage(icon, cachedDisplayIcon_); });
     else
-        paintSymbol(painter, Symbol::questionMarkCircle, icon, QColor(200, 200, 200), 0.7);
+        paintInBands(painter, iconArea, [&] {
+            paintSymbol(painter, Symbol::questionMarkCircle, icon, QColor(200, 200, 200), 0.7);
+        });
     if (labelled) {
         painter.setFont(labelFont);
         painter.setPen(Qt::white);
@@ -214,8 +229,14 @@ void IconView::paintIcon(QPainter& painter, const QRectF& frame) {
     }
     if (const auto value = badge()) {
         const Point offset = badgeOffset();
-        BadgeView{*value, IconMetrics::badgeScale(iconSize_) * k}.paint(
-            painter, QPointF(frame.right() + offset.x * k, frame.top() + offset.y * k));
+        const BadgeView view{*value, IconMetrics::badgeScale(iconSize_) * k};
+        const QPointF topRight(frame.right() + offset.x * k, frame.top() + offset.y * k);
+        // With its shadow, a point and a half around it and one more below.
+        const QSizeF box = view.size();
+        const QRect around =
+            QRectF(topRight.x() - box.width() - 2, topRight.y() - 2, box.width() + 4, box.height() + 5)
+                .toAlignedRect();
+        paintInBands(painter, around, [&] { view.paint(painter, topRight); });
     }
     painter.restore();
 }
@@ -404,14 +425,29 @@ void IconView::animateScale() {
             shownScale_ = value.toDouble();
             emit artworkChanged();
         });
+        connect(scaleAnimation_, &QVariantAnimation::finished, this, &IconView::updateArtworkRoom);
     }
-    if (scaleAnimation_->endValue().toDouble() == target &&
-        scaleAnimation_->state() == QAbstractAnimation::Running)
-        return;
+    const bool running = scaleAnimation_->state() == QAbstractAnimation::Running;
+    if (running && scaleAnimation_->endValue().toDouble() == target) return;
     scaleAnimation_->stop();
+    // Already there: under a dock's magnification an icon keeps its scale when hovered, and what does
+    // not move is not animated (each tick would ask for a frame that draws nothing new).
+    if (shownScale_ == target) return;
     scaleAnimation_->setStartValue(shownScale_);
     scaleAnimation_->setEndValue(target);
     scaleAnimation_->start();
+    updateArtworkRoom();
+}
+
+void IconView::updateArtworkRoom() {
+    const auto running = [](const QVariantAnimation* a) {
+        return a && a->state() == QAbstractAnimation::Running;
+    };
+    // A magnified icon is drawn anew at every frame of the pose: the room around it is drawn, cleared
+    // and sent to the X server with it.
+    const bool moving = shownScale_ != 1.0 || shownBounce_ != 0.0 || isDropTargeted_ ||
+                        running(scaleAnimation_) || running(bounceAnimation_);
+    artwork_->setBleed(moving ? IconMetrics::artworkReach(iconSize_) : kArtworkEdgeRoom);
 }
 
 void IconView::animateBounce(double target, double seconds, bool easeIn) {
@@ -421,6 +457,7 @@ void IconView::animateBounce(double target, double seconds, bool easeIn) {
             shownBounce_ = value.toDouble();
             emit artworkChanged();
         });
+        connect(bounceAnimation_, &QVariantAnimation::finished, this, &IconView::updateArtworkRoom);
     }
     bounceOffset_ = target;
     bounceAnimation_->stop();
@@ -429,12 +466,14 @@ void IconView::animateBounce(double target, double seconds, bool easeIn) {
     bounceAnimation_->setStartValue(shownBounce_);
     bounceAnimation_->setEndValue(target);
     bounceAnimation_->start();
+    updateArtworkRoom();
 }
 
 void IconView::setDropTargeted(bool targeted) {
     if (isDropTargeted_ == targeted) return;
     isDropTargeted_ = targeted;
     animateScale();
+    updateArtworkRoom();
     emit artworkChanged();
 }
 

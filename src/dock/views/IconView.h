@@ -193,6 +193,9 @@ class IconView final : public QWidget {
     void bounceDown(int step);
     void animateBounce(double target, double seconds, bool easeIn);
     void animateScale();
+    // The room past its frame the artwork takes: what a bounce and a hover growth need while either
+    // moves or holds, a little for its antialiased edges otherwise.
+    void updateArtworkRoom();
     void captureFrame();
     DockMagnification* magnificationModel() const;
     bool magnifies() const;

@@ -26,6 +26,7 @@
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -227,10 +228,11 @@ void IconView::openFolder(const std::string& path, std::function<void(bool)> com
 
 void IconView::showFolderOpenFailedAlert(const std::string& reason) {
     if (!services_.alerts) return;
-    services_.alerts->runModal({"Could Not Open Folder",
-                                "'" + item_.name + "' could not be opened. " + reason,
-                                {"OK"},
-                                DockAlert::Style::warning});
+    services_.alerts->runModal(
+        {"Could Not Open Folder",
+         "'" + visibleName(item_.name) + "' could not be opened. " + visibleName(reason),
+         {"OK"},
+         DockAlert::Style::warning});
 }
 
 FolderOpenerPreference IconView::effectiveFolderOpener() const {
@@ -254,7 +256,7 @@ void IconView::showItemNotFoundAlert() {
     if (!services_.alerts) return;
     const int answer = services_.alerts->runModal(DockAlert::destructive(
         item_.type == DockItemType::folder ? "Folder Not Found" : "Application Not Found",
-        "'" + item_.name + "' could not be found. It may have been moved or deleted.",
+        "'" + visibleName(item_.name) + "' could not be found. It may have been moved or deleted.",
         {"Remove from Dock", "Choose Location"}));
     if (answer == 0) {
         if (removeAction_) removeAction_();
@@ -315,7 +317,7 @@ void IconView::showLaunchFailedAlert() {
     if (!services_.alerts) return;
     services_.alerts->runModal(
         {"Failed to Launch",
-         "Could not open '" + item_.name + "'. The file may be corrupted or incompatible.",
+         "Could not open '" + visibleName(item_.name) + "'. The file may be corrupted or incompatible.",
          {"OK"},
          DockAlert::Style::warning});
 }
@@ -437,7 +439,10 @@ void IconView::iconPickerRequestChanged(bool requested) {
 void IconView::presentIconPicker() {
     if (!services_.iconPicker) return;
     const QPointer<IconView> view(this);
-    services_.iconPicker->present({item_.name, item_.name, item_.icon, item_.customIconId, dockState_.id(),
+    // The header shows the picture the icon shows now, also one read from the item's path.
+    std::optional<QImage> current = item_.icon;
+    if ((!current || current->isNull()) && !cachedDisplayIcon_.isNull()) current = cachedDisplayIcon_;
+    services_.iconPicker->present({item_.name, item_.name, current, item_.customIconId, dockState_.id(),
                                    [view](std::optional<Uuid> iconId) {
                                        if (view) view->applyCustomIcon(iconId);
                                    }});
@@ -518,7 +523,7 @@ void IconView::handleReconnectResult(bool success) {
 void IconView::showConnectionFailedAlert() {
     if (!services_.alerts) return;
     services_.alerts->runModal({"Connection Failed",
-                                "Could not reconnect to the network share for '" + item_.name +
+                                "Could not reconnect to the network share for '" + visibleName(item_.name) +
                                     "'.\n\nPlease check your network connection and try again.",
                                 {"OK"},
                                 DockAlert::Style::warning});
@@ -536,7 +541,7 @@ void IconView::showNetworkFolderUnavailableAlert() {
     const int answer = services_.alerts
                            ? services_.alerts->runModal(
                                  {"Network Folder Unavailable",
-                                  "The folder '" + item_.name +
+                                  "The folder '" + visibleName(item_.name) +
                                       "' is on a network share that is currently disconnected.\n\nWould you "
                                       "like to open the Network browser to reconnect?",
                                   {"Open Network Browser", "Cancel"},

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,12 +14,25 @@
 #include <QVBoxLayout>
 
 #include "platform/FileIcons.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
+
+// The file browser's names as every list shows outside names: a line break or a turning mark in a
+// file's name shows as its escape.
+class VisibleFileNames final : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return value;
+        return visibleName(value.toString());
+    }
+};
 
 }  // namespace
 
@@ -48,10 +62,12 @@ ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<Applicati
     fileModel_ = new QFileSystemModel(this);
     fileModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
     fileModel_->setRootPath(QDir::homePath());
+    auto* shownFiles = new VisibleFileNames(this);
+    shownFiles->setSourceModel(fileModel_);
     files_ = new QTreeView;
     files_->setObjectName("itemChooser.files");
-    files_->setModel(fileModel_);
-    files_->setRootIndex(fileModel_->index(QDir::homePath()));
+    files_->setModel(shownFiles);
+    files_->setRootIndex(shownFiles->mapFromSource(fileModel_->index(QDir::homePath())));
     files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     for (int column = 1; column < fileModel_->columnCount(); ++column) files_->hideColumn(column);
     files_->header()->hide();
@@ -96,9 +112,9 @@ void ItemChooserDialog::showApplications() {
     applicationList_->clear();
     for (const auto& application : filterApplications(applications_, filter_->text().toStdString())) {
         const QString path = QString::fromStdString(application.file.string());
-        auto* row = new QListWidgetItem(QString::fromStdString(application.name));
+        auto* row = new QListWidgetItem(QString::fromStdString(visibleName(application.name)));
         row->setData(kPathRole, path);
-        row->setToolTip(path);
+        row->setToolTip(visibleName(path));
         applicationList_->addItem(row);
         // Read on a file reader: a list of every installed application would read every entry here.
         platform::FileIcons::shared().requestIcon(
@@ -111,13 +127,18 @@ void ItemChooserDialog::showApplications() {
     }
 }
 
+QModelIndex ItemChooserDialog::fileRow(const QString& path) const {
+    return static_cast<const QIdentityProxyModel*>(files_->model())->mapFromSource(fileModel_->index(path));
+}
+
 std::vector<std::string> ItemChooserDialog::chosenPaths() const {
     std::vector<std::string> paths;
     for (int row = 0; row < applicationList_->count(); ++row)
         if (applicationList_->item(row)->isSelected())
             paths.push_back(applicationList_->item(row)->data(kPathRole).toString().toStdString());
+    const auto* shownFiles = static_cast<const QIdentityProxyModel*>(files_->model());
     for (const QModelIndex& index : files_->selectionModel()->selectedRows())
-        paths.push_back(fileModel_->filePath(index).toStdString());
+        paths.push_back(fileModel_->filePath(shownFiles->mapToSource(index)).toStdString());
     return paths;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QModelIndex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ class ItemChooserDialog final : public QDialog {
     QLineEdit* filterField() const { return filter_; }
     QListWidget* applicationList() const { return applicationList_; }
     QTreeView* fileBrowser() const { return files_; }
+    // The file browser's row of a path; invalid while the path is not listed.
+    QModelIndex fileRow(const QString& path) const;
 
   private:
     void showApplications();

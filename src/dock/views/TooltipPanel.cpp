@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/magnification/BandedPainting.h"
 #include "dock/views/PaintColor.h"
 #include "dock/views/SymbolPainter.h"
 #include "platform/ScreenGeometry.h"
@@ -97,7 +98,9 @@ void TooltipPanel::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.75));
-    painter.drawRoundedRect(bounds, layout_.cornerRadius, layout_.cornerRadius);
+    // A capsule's every row has antialiased ends: in one piece Qt hands the fill to its pool.
+    paintInBands(painter, rect(),
+                 [&] { painter.drawRoundedRect(bounds, layout_.cornerRadius, layout_.cornerRadius); });
     if (layout_.symbol && content_.iconSystemName)
         paintSymbol(painter, symbolNamed(*content_.iconSystemName).value_or(Symbol::dot), *layout_.symbol,
                     paintColor(content_.iconColor), 1.2);

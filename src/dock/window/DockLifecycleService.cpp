@@ -160,6 +160,42 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
     if (marks) state.setIsUpdatingPosition(false);
     if (fixedOnEdge && placedScreen)
         state.positionOnScreen = Point{origin.x - placedScreen->origin.x, origin.y - placedScreen->origin.y};
+    if (fixedOnEdge)
+        if (const auto on = window.screen()) settleEdge(&window, *state.pinnedEdge(), *on);
+}
+
+void DockLifecycleService::settleEdge(const CustomWindow* after, DockEdge edge,
+                                      const platform::ScreenInfo& screen) {
+    auto* delegate = context_.delegate;
+    if (!delegate) return;
+    bool reached = after == nullptr;
+    for (const auto& window : delegate->docks()) {
+        if (!window) continue;
+        if (window.get() == after) {
+            reached = true;
+            continue;
+        }
+        if (!reached) continue;
+        auto& state = window->dockState();
+        // A dock hidden, folded, moved or in the user's hand is placed when it rests again.
+        if (state.mode() != DockMode::fixed || state.pinnedEdge() != edge ||
+            state.layoutMode() == DockLayoutMode::notch || state.isCollapsed() || state.isAutoHidden() ||
+            state.isDraggingWindow() || state.isUpdatingPosition())
+            continue;
+        const auto on = window->screen();
+        if (!on || runtimeID(*on) != runtimeID(screen)) continue;
+        const Rect frame = window->frame();
+        const auto result = DockPositionCalculator::calculatePosition(
+            context_, DockPositionRequest::fixed(state, screen), frame);
+        if (!result || (std::abs(result->origin.x - frame.origin.x) < 0.5 &&
+                        std::abs(result->origin.y - frame.origin.y) < 0.5))
+            continue;
+        state.setIsUpdatingPosition(true);
+        window->setFrame(Rect(result->origin, frame.size), true, false);
+        state.setIsUpdatingPosition(false);
+        state.positionOnScreen =
+            Point{result->origin.x - screen.frame.origin.x, result->origin.y - screen.frame.origin.y};
+    }
 }
 
 void DockLifecycleService::announceResizeLater(CustomWindow& window, const char* completionLine) {

@@ -22,8 +22,13 @@ class DockLifecycleService {
     // Works on the docks of the context's application delegate.
     explicit DockLifecycleService(DockContext& context);
 
-    // Nothing without an application delegate or an items model for the dock.
+    // Nothing without an application delegate or an items model for the dock. A fixed dock that
+    // changed takes the docks after it on its edge along (`settleEdge`).
     void applyLayout(CustomWindow& window, bool animated);
+    // The resting fixed docks on the edge of the screen after `after` in the dock order (every one
+    // with none) go where the position calculation places them now: beside the docks before them,
+    // never over one that grew or moved.
+    void settleEdge(const CustomWindow* after, DockEdge edge, const platform::ScreenInfo& screen);
     // A collapsed dock shrinks around its collapse button's anchor; an expanded one is laid out again
     // and kept on the anchor while the collapse animation runs.
     void resizeCollapsedWindow(CustomWindow& window);

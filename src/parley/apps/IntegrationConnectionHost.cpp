@@ -46,6 +46,8 @@ struct Session {
     std::uint64_t serial = 0;
     std::shared_ptr<PairingHost> host;
     std::shared_ptr<SessionTask> task;
+    // The process that asked: only it can pair there.
+    std::shared_ptr<const platform::ProcessHandle> consumer;
 };
 
 // What a session task is given when it starts.
@@ -113,12 +115,25 @@ struct IntegrationConnectionHost::Core : std::enable_shared_from_this<Integratio
     void handle(const AuthenticatedAppMessage& message) {
         const auto connect = readConnect(message, providerBundleID);
         std::optional<Session> replaced;
+        std::vector<Session> over;
+        // The sessions given up end once the lock is released: stopping a pairing host reaches its
+        // completion, which takes the lock.
+        struct Ending {
+            std::vector<Session>& sessions;
+            ~Ending() {
+                for (auto& session : sessions) {
+                    session.task->cancellation.request_stop();
+                    session.host->stop();
+                }
+            }
+        } ending{over};
         {
             std::lock_guard guard(lock);
             if (stopped || !connect) return;
             const Date now = options.clock.now();
             std::erase_if(recent, [&](const auto& entry) { return !(entry.second > now); });
             if (recent.contains(connect->requestID)) return;
+            over = takeOverLocked();
             if (active.size() < kMaximumSessions && recent.size() < kMaximumRecentRequests) {
                 try {
                     replaced = startSessionLocked(*connect, now);
@@ -130,6 +145,22 @@ struct IntegrationConnectionHost::Core : std::enable_shared_from_this<Integratio
         }
         // Nothing is recorded: the consumer may ask again with the same request.
         sendError(options.send, ParleyError::busy, connect->requestID, connect->request.consumer);
+    }
+
+    // The sessions that can no longer pair, as their consumer has ended: they give up their places at
+    // once rather than at the end of their lifetime.
+    std::vector<Session> takeOverLocked() {
+        std::vector<Session> over;
+        for (auto it = active.begin(); it != active.end();) {
+            const auto& consumer = it->second.consumer;
+            if (consumer && !consumer->isAlive()) {
+                over.push_back(std::move(it->second));
+                it = active.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return over;
     }
 
     // Returns a session this one displaced, for the caller to let go of outside the lock.
@@ -144,7 +175,7 @@ struct IntegrationConnectionHost::Core : std::enable_shared_from_this<Integratio
                            .end = now.addingSeconds(options.lifetime),
                            .serial = ++serials};
         Session session{start.serial, std::make_shared<PairingHost>(options.timers, options.clock),
-                        std::make_shared<SessionTask>()};
+                        std::make_shared<SessionTask>(), connect.request.consumer.process};
         // The task waits for the lock before it looks at the session, so it finds the session entered.
         std::thread(runSession, weak_from_this(), std::move(start), session.host, session.task, approve,
                     options.send, std::cref(options.clock))

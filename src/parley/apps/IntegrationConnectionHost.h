@@ -27,7 +27,8 @@ namespace wharfside::parley {
 // decides which record it gets. Malformed, misaddressed and replayed messages are dropped without an
 // answer or a log line; answerable failures go back as integration-error naming a ParleyError case.
 //
-// At most 4 sessions at once and 32 accepted requests in any 120 s. Messages come with their proved
+// At most 4 sessions at once and 32 accepted requests in any 120 s; a session whose consumer has
+// ended gives up its place at once. Messages come with their proved
 // sender (`AuthenticatedAppMessage`), and replies go to exactly that process. `handle` never waits;
 // each session runs on a thread of its own. Any thread.
 class IntegrationConnectionHost {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -73,7 +74,7 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     Core(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
         : timers(std::move(timers)),
           clock(clock),
-          listener(clock, AcceptedConnections::Crowding::silentGiveWay,
+          listener(clock, AcceptedConnections::Crowding::lesserGiveWay,
                    ParleyListener::Admission::onceSpoken) {}
 
     const std::shared_ptr<TimerSource> timers;
@@ -154,11 +155,13 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
 
     // Any local program can reach the port, so a connection counts only once its TLS handshake proved
     // that it holds the credential: until then it is one of a few handshakes, each with a short
-    // deadline, and nothing it does ends the offer. Connections that stay silent cannot keep the
-    // consumer out, whose first bytes come with its connection, nor crowd out one that has spoken.
+    // deadline, and nothing it does ends the offer. A place is kept only while its peer gets on, so
+    // connections that stay silent or stop part of the way cannot keep the consumer out, whose whole
+    // hello comes with its connection and whose handshake is over in moments.
     void accept(ParleyConnection accepted) {
+        using Progress = ParleyConnection::HandshakeProgress;
         auto taken = std::make_shared<ParleyConnection>(std::move(accepted));
-        // Who has spoken is asked of the I/O thread, outside the lock.
+        // How far each has come is asked of the I/O thread, outside the lock.
         std::vector<std::pair<std::uint64_t, std::shared_ptr<ParleyConnection>>> held;
         {
             std::lock_guard guard(lock);
@@ -173,10 +176,9 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
             for (const auto& handshake : handshakes)
                 held.emplace_back(handshake.serial, handshake.connection);
         }
-        const bool newcomerSpoke = taken->spoke();
-        std::vector<std::uint64_t> silent;
-        for (const auto& [serial, connection] : held)
-            if (!connection->spoke()) silent.push_back(serial);
+        const Progress newcomer = taken->handshakeProgress();
+        std::map<std::uint64_t, Progress> progress;
+        for (const auto& [serial, connection] : held) progress[serial] = connection->handshakeProgress();
         std::optional<Handshake> dropped;
         {
             std::lock_guard guard(lock);
@@ -185,12 +187,7 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
                 return;
             }
             if (handshakes.size() >= kMaximumHandshakes) {
-                const Date now = clock.now();
-                const auto place =
-                    std::find_if(handshakes.begin(), handshakes.end(), [&](const Handshake& h) {
-                        return std::find(silent.begin(), silent.end(), h.serial) != silent.end() &&
-                               (newcomerSpoke || !(now < h.accepted.addingSeconds(kSilenceSeconds)));
-                    });
+                const auto place = givingWayLocked(progress, newcomer);
                 if (place == handshakes.end()) {
                     taken->close();
                     return;
@@ -204,6 +201,33 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
             dropped->stop.request_stop();
             dropped->connection->close();
         }
+    }
+
+    // The place a newcomer takes: one whose peer has come no further than the newcomer's (a silent
+    // one only once it has been silent for a while), or one that has stalled; the least far first, then
+    // the oldest. None when every place is held by a peer that is further on and still getting on.
+    std::deque<Handshake>::iterator givingWayLocked(
+        const std::map<std::uint64_t, ParleyConnection::HandshakeProgress>& progress,
+        ParleyConnection::HandshakeProgress newcomer) {
+        using Progress = ParleyConnection::HandshakeProgress;
+        const Date now = clock.now();
+        // Sampled before the lock; a place that came since has not got far.
+        const auto progressOf = [&](const Handshake& h) {
+            const auto found = progress.find(h.serial);
+            return found == progress.end() ? Progress::silent : found->second;
+        };
+        const auto gives = [&](const Handshake& h) {
+            const Progress reached = progressOf(h);
+            const bool silent = reached == Progress::silent;
+            if (!(now < h.accepted.addingSeconds(silent ? kSilenceSeconds : kHelloSeconds))) return true;
+            return reached < newcomer || (reached == newcomer && !silent);
+        };
+        auto chosen = handshakes.end();
+        // In order of arrival: of those as far, the first found is the oldest.
+        for (auto place = handshakes.begin(); place != handshakes.end(); ++place)
+            if (gives(*place) && (chosen == handshakes.end() || progressOf(*place) < progressOf(*chosen)))
+                chosen = place;
+        return chosen;
     }
 
     void startHandshakeLocked(std::shared_ptr<ParleyConnection> connection) {

@@ -91,7 +91,7 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
           clock(clock),
           rate(rate),
           // Connections that never speak give way at the door too, not only in the handshakes' pool.
-          listener(clock, AcceptedConnections::Crowding::silentGiveWay) {}
+          listener(clock, AcceptedConnections::Crowding::lesserGiveWay) {}
 
     const std::shared_ptr<const ContractSchema> contract;
     const PairingRecord record;

@@ -73,6 +73,8 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
     bool closed = false;
     // The handshake has read something of the peer; read from any thread.
     std::atomic<bool> heard{false};
+    // The provider's handshake has read the consumer's whole hello and answered it.
+    bool helloRead = false;
 
     Phase phase = Phase::idle;
     bool watched = false;
@@ -121,6 +123,10 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
         errno = 0;
         const int result = SSL_do_handshake(session);
         if (!heard && BIO_number_read(SSL_get_rbio(session)) > 0) heard = true;
+        if (!helloRead && tls->role() == TLSRole::server) {
+            const OSSL_HANDSHAKE_STATE state = SSL_get_state(session);
+            helloRead = state != TLS_ST_BEFORE && state != TLS_ST_SR_CLNT_HELLO;
+        }
         if (result == 1) {
             if (!LoopbackTLSParameters::agreedOnProtocol(session)) {
                 failStart("failed=" + TransportDiagnostics::describe(TransportError{}));
@@ -306,6 +312,32 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
         if (confirm && wasRunning) record("cancelled");
     }
 
+    // What waits unread on the socket: nothing, part of a first TLS record, or a whole one that holds
+    // a whole handshake message (a hello, when nothing was read before).
+    ParleyConnection::HandshakeProgress waitingProgress() const {
+        if (socket < 0) return HandshakeProgress::silent;
+        int count = 0;
+        if (::ioctl(socket, FIONREAD, &count) != 0 || count <= 0) return HandshakeProgress::silent;
+        // A record's header, then the handshake message's type and length.
+        unsigned char header[9];
+        const ssize_t peeked = ::recv(socket, header, sizeof header, MSG_PEEK | MSG_DONTWAIT);
+        if (peeked < static_cast<ssize_t>(sizeof header) || header[0] != 0x16)
+            return HandshakeProgress::begun;
+        const std::size_t record = (std::size_t{header[3]} << 8) | header[4];
+        const std::size_t message =
+            (std::size_t{header[6]} << 16) | (std::size_t{header[7]} << 8) | header[8];
+        const bool whole = static_cast<std::size_t>(count) >= 5 + record && message + 4 <= record;
+        return whole ? HandshakeProgress::hello : HandshakeProgress::begun;
+    }
+
+    ParleyConnection::HandshakeProgress progress() const {
+        if (phase == Phase::ready) return HandshakeProgress::ready;
+        if (helloRead) return HandshakeProgress::hello;
+        // Read in part, the rest waiting: a whole hello waits only where nothing was read yet.
+        if (heard) return HandshakeProgress::begun;
+        return waitingProgress();
+    }
+
     void release() {
         if (socket >= 0 && watched) io.unwatch(socket);
         watched = false;
@@ -429,6 +461,11 @@ bool ParleyConnection::bytesWaiting() const {
 
 bool ParleyConnection::spoke() const {
     return heardFrom() || transport_->io.run([this] { return bytesWaiting(); });
+}
+
+ParleyConnection::HandshakeProgress ParleyConnection::handshakeProgress() const {
+    if (!transport_) return HandshakeProgress::silent;
+    return transport_->io.run([this] { return transport_->progress(); });
 }
 
 bool ParleyConnection::reading() const {

@@ -20,6 +20,10 @@ class ParleyConnection {
   public:
     static constexpr int kMaximumWrites = 16;
 
+    // How far the peer has come in the handshake of an accepted connection, in order: nothing yet,
+    // part of its hello, its whole hello (the handshake answers it), proved and ready.
+    enum class HandshakeProgress { silent, begun, hello, ready };
+
     // The consumer's end to a provider's port. unavailable for port 0; the failures of the loopback
     // TLS parameters. Touches no socket.
     ParleyConnection(std::uint16_t port, const PairingCredential& credential,
@@ -53,6 +57,9 @@ class ParleyConnection {
     // Whether the peer has sent anything yet: read by the handshake, or waiting to be read. Any thread
     // but the I/O thread, which it waits for.
     bool spoke() const;
+    // How far the peer of an accepted connection has come, counting a whole first record waiting
+    // unread as its hello. Any thread; the I/O thread answers at once, others wait for it.
+    HandshakeProgress handshakeProgress() const;
     bool reading() const;
     int writes() const;
     bool closed() const;

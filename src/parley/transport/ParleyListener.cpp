@@ -35,14 +35,22 @@ bool AcceptedConnections::offer(ParleyConnection& connection) {
     std::lock_guard guard(lock_);
     if (ended_) return false;
     if (connections_.size() >= kCapacity) {
-        if (crowding_ != Crowding::silentGiveWay) return false;
-        const auto silent =
-            std::find_if(connections_.begin(), connections_.end(),
-                         [](const ParleyConnection& waiting) { return !waiting.bytesWaiting(); });
-        if (silent == connections_.end()) return false;
+        if (crowding_ != Crowding::lesserGiveWay) return false;
+        using Progress = ParleyConnection::HandshakeProgress;
+        auto least = connections_.end();
+        Progress leastProgress = Progress::ready;
+        for (auto waiting = connections_.begin(); waiting != connections_.end(); ++waiting) {
+            const Progress progress = waiting->handshakeProgress();
+            if (least == connections_.end() || progress < leastProgress) {
+                least = waiting;
+                leastProgress = progress;
+            }
+        }
+        if (leastProgress != Progress::silent && !(leastProgress < connection.handshakeProgress()))
+            return false;
         // Its socket closes when `leaving` goes.
-        leaving = std::move(*silent);
-        connections_.erase(silent);
+        leaving = std::move(*least);
+        connections_.erase(least);
         TransportDiagnostics::recordIfEnabled(
             [&] { return "connection=" + std::to_string(leaving->diagnosticID()) + " gave-way"; });
     }

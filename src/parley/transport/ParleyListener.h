@@ -16,22 +16,24 @@
 namespace wharfside::parley {
 
 // The connections a listener accepted that its owner has not taken yet: at most 8, in arrival order.
-// A newcomer beyond that is refused and the waiting ones stay, unless the queue lets silent ones give
-// way: then the oldest waiting connection whose peer has sent nothing yet is closed and the newcomer
-// queued (refused only when every waiting peer has spoken), so connections that never speak cannot
-// keep out one that does. Safe from any thread.
+// A newcomer beyond that is refused and the waiting ones stay, unless the queue lets the lesser give
+// way: then the oldest waiting connection whose peer has come least far is closed and the newcomer
+// queued, when that one has sent nothing yet or less than the newcomer (a part of its hello against
+// a whole one). So connections that never speak, or stop in their first record, cannot keep out a
+// consumer, whose whole hello comes with its connection. Safe from any thread.
 class AcceptedConnections {
   public:
     static constexpr std::size_t kCapacity = 8;
 
-    enum class Crowding { refuseNewcomer, silentGiveWay };
+    enum class Crowding { refuseNewcomer, lesserGiveWay };
     explicit AcceptedConnections(Crowding crowding = Crowding::refuseNewcomer) : crowding_(crowding) {}
 
     // The oldest waiting connection, waiting for one; nothing once the queue has ended and is empty.
     // A stop requested through `cancellation` fails the wait with CancellationError.
     std::optional<ParleyConnection> next(std::stop_token cancellation = {});
     // Queues the connection; false (the connection untouched) when 8 wait and none gives way, or the
-    // queue has ended. On the Parley I/O thread, where the listener accepts.
+    // queue has ended. On the Parley I/O thread, where the listener accepts and the peers' progress
+    // is read.
     bool offer(ParleyConnection& connection);
     // No connection is queued after this; those waiting are still handed out.
     void end();

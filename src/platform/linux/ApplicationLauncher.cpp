@@ -8,6 +8,7 @@
 #include "platform/Applications.h"
 #include "platform/DesktopExec.h"
 #include "platform/Log.h"
+#include "platform/ProcessStarts.h"
 
 namespace wharfside::platform {
 
@@ -16,6 +17,16 @@ namespace {
 const Log& launchLog() {
     static const Log instance("com.wharfSide", "Applications");
     return instance;
+}
+
+// This program's environment with the entry's variables, as a started application gets it.
+std::string startEnvironment(const std::map<std::string, std::string>& added) {
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : added)
+        variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+    std::string text;
+    for (const auto& entry : variables.toStringList()) text += entry.toStdString() + '\0';
+    return text;
 }
 
 }  // namespace
@@ -61,10 +72,14 @@ std::vector<int> ApplicationLauncher::launch(const DesktopEntry& entry,
     const std::filesystem::path folder = entry.value("Path");
     // Lets the started process be traced back to its entry, as other launchers do.
     const std::map<std::string, std::string> environment{{"GIO_LAUNCHED_DESKTOP_FILE", entry.file.string()}};
+    // Started with an environment of this program's that loads nothing from an untrusted place, the
+    // process is one whose code of no file may count as its own (its program declaring so).
+    const bool clean = foreignLoaderVariables(startEnvironment(environment), CodeTrust{}).empty();
     std::vector<int> pids;
     for (auto command : commands) {
         if (inTerminal) command.insert(command.begin(), options_.terminal.begin(), options_.terminal.end());
         pids.push_back(startDetached(command, folder, environment));
+        if (clean) ProcessStarts::shared().record(ProcessHandle::open(pids.back()));
     }
     return pids;
 }

@@ -34,8 +34,13 @@ QObject& soundThread() {
 // in the stream is known: what is rendered for frame n is heard as frame n.
 class PushedStream final : public QObject {
   public:
-    PushedStream(int sampleRate, double bufferSeconds, SoundRender render)
-        : rate_(sampleRate), buffer_(bufferSeconds), render_(std::move(render)), feeder_(new QTimer(this)) {
+    // `held`: the stream opens without rendering anything until `play`.
+    PushedStream(int sampleRate, double bufferSeconds, SoundRender render, bool held = false)
+        : rate_(sampleRate),
+          buffer_(bufferSeconds),
+          render_(std::move(render)),
+          feeder_(new QTimer(this)),
+          playing_(!held) {
         feeder_->setTimerType(Qt::PreciseTimer);
         // Half the buffer: the thread sleeps until the server has played half of what it holds, and
         // the other half covers a feed held up that long again.
@@ -65,9 +70,16 @@ class PushedStream final : public QObject {
             close();
             return false;
         }
-        feed();
-        feeder_->start();
+        // Held, the stream waits with nothing written: the server plays nothing until it has its
+        // first block, which then starts at once.
+        if (playing_) startFeeding();
         return true;
+    }
+
+    void play() {
+        if (playing_) return;
+        playing_ = true;
+        if (sink_) startFeeding();
     }
 
     void close() {
@@ -80,6 +92,11 @@ class PushedStream final : public QObject {
     }
 
   private:
+    void startFeeding() {
+        feed();
+        feeder_->start();
+    }
+
     // Writes what an earlier feed could not; true when nothing is left over.
     bool writePending() {
         while (pending_ < block_.size()) {
@@ -115,11 +132,17 @@ class PushedStream final : public QObject {
     std::vector<float> block_;
     std::size_t pending_ = 0;
     std::uint64_t position_ = 0;
+    bool playing_;
 };
 
 class ThreadStream final : public SoundStream {
   public:
     explicit ThreadStream(PushedStream* stream) : stream_(stream) {}
+    // After the opening, which was asked of the same thread first.
+    void play() override {
+        QMetaObject::invokeMethod(
+            stream_, [stream = stream_] { stream->play(); }, Qt::QueuedConnection);
+    }
     ~ThreadStream() override {
         QMetaObject::invokeMethod(
             stream_,
@@ -153,6 +176,22 @@ std::unique_ptr<SoundStream> QtSoundOutputs::openStream(int sampleRate, double b
         },
         Qt::BlockingQueuedConnection);
     if (!opened) return nullptr;
+    return std::make_unique<ThreadStream>(stream);
+}
+
+std::unique_ptr<SoundStream> QtSoundOutputs::openStreamAhead(int sampleRate, double bufferSeconds,
+                                                             SoundRender render,
+                                                             std::function<void(const std::string&)> failed) {
+    auto* stream = new PushedStream(sampleRate, bufferSeconds, std::move(render), true);
+    stream->moveToThread(soundThread().thread());
+    // A stream that did not open stays closed (and plays nothing) until its owner lets it go.
+    QMetaObject::invokeMethod(
+        stream,
+        [stream, failed = std::move(failed)] {
+            std::string error;
+            if (!stream->open(error) && failed) failed(error);
+        },
+        Qt::QueuedConnection);
     return std::make_unique<ThreadStream>(stream);
 }
 

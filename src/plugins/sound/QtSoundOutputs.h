@@ -23,6 +23,8 @@ class QtSoundOutputs final : public QObject, public SoundOutputs {
 
     std::unique_ptr<SoundStream> openStream(int sampleRate, double bufferSeconds, SoundRender render,
                                             std::string& error) override;
+    std::unique_ptr<SoundStream> openStreamAhead(int sampleRate, double bufferSeconds, SoundRender render,
+                                                 std::function<void(const std::string&)> failed) override;
     void playFile(const QUrl& file) override;
 
   private:

@@ -22,6 +22,7 @@
 
 #include "controls/TextStyle.h"
 #include "controls/WindowFrameAutosave.h"
+#include "controls/WindowFront.h"
 
 namespace wharfside {
 
@@ -111,11 +112,8 @@ bool ConfigWindowController::isWindowVisible() const {
     return window_ && window_->isVisible();
 }
 
-void ConfigWindowController::showWindow() {
-    if (!window_) return;
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+void ConfigWindowController::showWindow(QWidget* owner) {
+    if (window_) showInFront(*window_, owner);
 }
 
 void ConfigWindowController::close() {

@@ -84,8 +84,9 @@ class ConfigWindowController {
     // The window; none once it closed.
     QWidget* window() const;
     bool isWindowVisible() const;
-    // Shows the window, key and in front.
-    void showWindow();
+    // Shows the window, back from minimised, key and in front (of its owner's window, when given,
+    // which the window manager keeps it above).
+    void showWindow(QWidget* owner = nullptr);
     void close();
 
   protected:

@@ -375,6 +375,12 @@ std::optional<QImage> CustomIconPickerSheet::previewPicture() const {
     return request_.currentIcon;
 }
 
+void CustomIconPickerSheet::showCurrentIcon(const QImage& icon) {
+    if (icon.isNull()) return;
+    request_.currentIcon = icon;
+    showState();
+}
+
 bool CustomIconPickerSheet::errorRowVisible() const {
     return errorRow_->isVisibleTo(this) && selectedTab_ == 1;
 }

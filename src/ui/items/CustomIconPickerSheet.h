@@ -52,6 +52,8 @@ class CustomIconPickerSheet : public QWidget {
     bool isLoading() const { return isLoading_; }
     // The picture in the header: the chosen library icon's, else the item's own.
     std::optional<QImage> previewPicture() const;
+    // The item's own picture, once read (a picture of its path the item does not keep).
+    void showCurrentIcon(const QImage& icon);
     bool errorRowVisible() const;
 
     void setSearchText(const QString& text);

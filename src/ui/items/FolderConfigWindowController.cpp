@@ -41,9 +41,9 @@ FolderConfigWindowController::~FolderConfigWindowController() {
     close();
 }
 
-void FolderConfigWindowController::showWindow() {
+void FolderConfigWindowController::showWindow(QWidget* owner) {
     if (!window()) return;
-    ConfigWindowController::showWindow();
+    ConfigWindowController::showWindow(owner);
     controllerLog.info("Window shown");
 }
 

@@ -34,7 +34,7 @@ class FolderConfigWindowController final : public ConfigWindowController {
     const FolderOriginalConfig& originalConfig() const { return originalConfig_; }
     FolderConfigSheet* sheet() const { return sheet_.data(); }
     // Also says so in the log.
-    void showWindow();
+    void showWindow(QWidget* owner = nullptr);
 
   private:
     void dropPendingPreview() override;

@@ -4,7 +4,7 @@
 #include "controls/CountedText.h"
 #include "controls/IconSizeBadgeView.h"
 #include "controls/OrientationIndicatorView.h"
-#include "controls/VisibleName.h"
+#include "platform/VisibleName.h"
 
 #include <QHBoxLayout>
 #include <QInputDialog>

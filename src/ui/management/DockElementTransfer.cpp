@@ -69,6 +69,10 @@ bool copyElementToDock(DockAppDelegate* delegate, const DockElement& element, co
         transferLog.info("❌ Destination dock " + dock.toString() + " not found");
         return false;
     }
+    if (delegate->roomForElements(dock) == 0) {
+        transferLog.info("❌ Destination dock " + dock.toString() + " holds as many elements as a dock can");
+        return false;
+    }
     auto clone = cloneElementForTransfer(element, whenUnencodable);
     if (!clone) return false;
     auto elements = model->elements();
@@ -77,13 +81,20 @@ bool copyElementToDock(DockAppDelegate* delegate, const DockElement& element, co
     return true;
 }
 
-void copyElementToAllOtherDocks(DockAppDelegate* delegate, const DockElement& element, const Uuid& source) {
-    if (!delegate) return;
+std::vector<Uuid> copyElementToAllOtherDocks(DockAppDelegate* delegate, const DockElement& element,
+                                             const Uuid& source) {
+    std::vector<Uuid> full;
+    if (!delegate) return full;
     std::vector<Uuid> destinations;
     for (const auto& window : delegate->docks())
         if (window && window->dockState().id() != source && delegate->itemsModel(window->dockState().id()))
             destinations.push_back(window->dockState().id());
-    for (const auto& dock : destinations) copyElementToDock(delegate, element, dock);
+    for (const auto& dock : destinations)
+        if (delegate->roomForElements(dock) == 0)
+            full.push_back(dock);
+        else
+            copyElementToDock(delegate, element, dock);
+    return full;
 }
 
 bool moveElementToDock(DockAppDelegate* delegate, const DockElement& element, const Uuid& source,

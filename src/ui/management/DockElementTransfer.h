@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "model/DockElement.h"
 #include "platform/Uuid.h"
@@ -32,12 +33,14 @@ std::optional<DockElement> cloneElementForTransfer(
     UnencodableConfiguration whenUnencodable = UnencodableConfiguration::useDefault);
 
 // Appends a clone of the element to the dock and saves at once; false when there is no delegate,
-// the dock has no model or the element cannot be cloned.
+// the dock has no model or no room left under the layout's bound, or the element cannot be cloned.
 bool copyElementToDock(DockAppDelegate* delegate, const DockElement& element, const Uuid& dock,
                        UnencodableConfiguration whenUnencodable = UnencodableConfiguration::useDefault);
 // A clone of its own into every other dock that has a model, in the application's dock order (the
-// order the management window lists them in), each saved separately.
-void copyElementToAllOtherDocks(DockAppDelegate* delegate, const DockElement& element, const Uuid& source);
+// order the management window lists them in), each saved separately; the docks that had no room
+// left, in that order.
+std::vector<Uuid> copyElementToAllOtherDocks(DockAppDelegate* delegate, const DockElement& element,
+                                             const Uuid& source);
 // Copies the element to the destination, then removes every element with its id from the source;
 // false, with the source untouched, for the same dock or when the copy fails. A widget whose
 // configuration cannot be encoded is not moved.

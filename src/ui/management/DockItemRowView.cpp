@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "controls/VisibleName.h"
+#include "platform/VisibleName.h"
 #include "ui/management/DockElementTransferMenu.h"
 #include "ui/management/DockItemIconThumbnail.h"
 #include "ui/management/ElementRowParts.h"
@@ -44,7 +44,7 @@ DockItemRowView::DockItemRowView(DockItem item, DockItemRowActions actions, QIma
     setObjectName("dockItems.itemRow");
 
     auto* thumbnail = thumbnail_ = new DockItemIconThumbnail(item_, std::move(icon), actions_.onChangeIcon);
-    auto* name = new QLabel(visibleName(QString::fromStdString(item_.name)));
+    auto* name = new QLabel(QString::fromStdString(visibleName(item_.name)));
     name->setObjectName("dockItems.itemName");
     name->setTextFormat(Qt::PlainText);
     // One line: a long name is cut, not wrapped.

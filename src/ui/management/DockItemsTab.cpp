@@ -19,7 +19,7 @@
 #include <set>
 
 #include <QShowEvent>
-#include "controls/VisibleName.h"
+#include "controls/WindowFront.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
@@ -30,12 +30,14 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockNotifications.h"
 #include "model/WidgetRegistry.h"
 #include "platform/FileIcons.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/VisibleName.h"
 #include "ui/items/CustomIconPickerSheet.h"
 #include "ui/items/FolderConfigWindowController.h"
 #include "ui/items/ItemConfigWindowController.h"
@@ -254,8 +256,11 @@ DockItemsTab::DockItemsTab(ManagementContext& context, DockInfo dock, DockItemsM
         showElements();
         showContent();
     });
-    // The rows offer the other docks, so they follow the mirror's list of them.
-    connect(&c_.dockManager, &DockManager::docksChanged, this, [this] { showElements(); });
+    // The rows offer the other docks by name, so they follow the mirror's list of them; a change of
+    // this dock's own counts is the model's, which the rows follow already.
+    connect(&c_.dockManager, &DockManager::docksChanged, this, [this] {
+        if (destinationNames() != offeredDestinations_) showElements();
+    });
     showElements();
     showContent();
 }
@@ -321,7 +326,14 @@ int DockItemsTab::modelOffset(int row) const {
     return item ? item->data(kModelOffsetRole).toInt() : -1;
 }
 
+std::vector<std::pair<Uuid, std::string>> DockItemsTab::destinationNames() const {
+    std::vector<std::pair<Uuid, std::string>> names;
+    for (const auto& dock : destinationDocks()) names.emplace_back(dock.id, dock.name);
+    return names;
+}
+
 void DockItemsTab::showElements() {
+    offeredDestinations_ = destinationNames();
     list_->clear();
     const auto addRow = [this](const QString& text, QWidget* view, int offset) {
         auto* row = new QListWidgetItem(list_);
@@ -355,7 +367,7 @@ void DockItemsTab::showElements() {
         int offset = 0;
         for (const auto& element : model_->elements()) {
             const QString text = element.item()
-                                     ? visibleName(QString::fromStdString(element.item()->name))
+                                     ? QString::fromStdString(visibleName(element.item()->name))
                                      : QString::fromStdString(element.widget()->metadata().displayName);
             addRow(text, makeRow(element), offset++);
             present.insert(element.id());
@@ -398,7 +410,7 @@ QWidget* DockItemsTab::makeRow(const DockElement& element) {
         DockItemRowActions actions;
         static_cast<ElementRowActions&>(actions) = std::move(common);
         actions.onChangeIcon = [self, item = *item] {
-            if (self) self->changeIcon(item);
+            if (self) self->changeIcon(item, nullptr);
         };
         actions.onRevertIcon = [self, item = *item] {
             if (self) self->revertToOriginalIcon(item);
@@ -480,163 +492,14 @@ void DockItemsTab::removeElement(const DockElement& element) {
     tabLog.info("Element removed: " + element.id().toString());
 }
 
-void DockItemsTab::copyToDock(const DockElement& element, const Uuid& dock) {
-    copyElementToDock(c_.dock.delegate, element, dock);
-    tabLog.info("Copied element " + element.id().toString() + " to dock " + dock.toString());
-}
-
-void DockItemsTab::copyToAllDocks(const DockElement& element) {
-    copyElementToAllOtherDocks(c_.dock.delegate, element, dock_.id);
-    tabLog.info("Copied element " + element.id().toString() + " to all other docks");
-}
-
-void DockItemsTab::moveToDock(const DockElement& element, const Uuid& dock) {
-    moveElementToDock(c_.dock.delegate, element, dock_.id, dock);
-    tabLog.info("Moved element " + element.id().toString() + " to dock " + dock.toString());
-}
-
-void DockItemsTab::presentWidgetPicker() {
-    if (widgetPicker_) {
-        widgetPicker_->raise();
-        widgetPicker_->activateWindow();
-        return;
-    }
-    WidgetPickerServices services{WidgetRegistry::shared(), c_.scheduler, c_.alerts};
-    services.settings = c_.settings;
-    services.accessibility = c_.accessibility;
-    services.bluetooth = c_.bluetoothPermissions;
-    services.refreshBluetoothDevices = [] { BluetoothDeviceMonitor::shared().refresh(); };
-    widgetPicker_ = new WidgetPickerSheet(
-        std::move(services),
-        [self = QPointer(this)](const WidgetMetadata& metadata) {
-            if (self) self->addWidget(metadata);
-        },
-        window());
-    widgetPicker_->setAttribute(Qt::WA_DeleteOnClose);
-    widgetPicker_->setWindowModality(Qt::WindowModal);
-    widgetPicker_->open();
-}
-
-WidgetPickerSheet* DockItemsTab::widgetPickerSheet() const {
-    return widgetPicker_;
-}
-
-void DockItemsTab::addWidget(const WidgetMetadata& metadata) {
-    tabLog.info("Adding widget: " + metadata.displayName);
-    DockAppDelegate* delegate = c_.dock.delegate;
-    if (!delegate) {
-        tabLog.info("❌ Cannot get AppDelegate");
-        return;
-    }
-    const auto factory = WidgetRegistry::shared().factory(metadata.identifier);
-    if (!factory) {
-        tabLog.info("❌ Failed to create widget: " + metadata.identifier);
-        return;
-    }
-    AnyDockWidget widget = (*factory)(Uuid::generate(), std::nullopt);
-    // A Live Dock added here mirrors the whole dock; the type's own default mirrors the running apps.
-    if (const std::any stored = widget.configuration();
-        const auto* live = std::any_cast<LiveDockConfiguration>(&stored)) {
-        LiveDockConfiguration fullDock = *live;
-        fullDock.mode = LiveDockMode::fullDock;
-        widget.setConfiguration(fullDock);
-    }
-    const DockItemsModel* model = currentModel(delegate, dock_.id);
-    if (!model) return;
-    auto elements = model->elements();
-    tabLog.info("Elements before: " + std::to_string(elements.size()));
-    elements.emplace_back(std::move(widget));
-    tabLog.info("Elements after: " + std::to_string(elements.size()));
-    delegate->updateDockElements(std::move(elements), dock_.id, true);
-    tabLog.info("✅ Widget added successfully: " + metadata.displayName);
-}
-
-void DockItemsTab::presentAddItemPanel() {
-    const auto chosen = c_.alerts.chooseItems("Select applications or folders to add to the dock");
-    addURLs(chosen, "picker", true);
-}
-
-std::optional<DockItem> DockItemsTab::makeDockItem(const std::string& path) const {
-    const auto window = dockWindowWithId(c_.dock, dock_.id);
-    if (!window || !model_) return std::nullopt;
-    const DragAndDropHandler handler(*model_, &window->dockState(), c_.dock);
-    const auto resolved = handler.resolveDroppedURL(path);
-    if (!resolved) {
-        tabLog.info("File does not exist: " + path);
-        return std::nullopt;
-    }
-    std::error_code error;
-    if (!fs::exists(*resolved, error)) {
-        tabLog.info("File does not exist: " + *resolved);
-        return std::nullopt;
-    }
-    const bool folder = fs::is_directory(*resolved, error) && !isApplicationBundle(*resolved) &&
-                        !isPackageDirectory(*resolved);
-    DockItem item = handler.makeDockItem(*resolved, folder);
-    if (item.bundleID)
-        if (const auto* applications = c_.dock.services.applications)
-            item.isRunning = ApplicationResolution::runningApplication(item, *applications).has_value();
-    return item;
-}
-
-void DockItemsTab::addURLs(const std::vector<std::string>& paths, const std::string& source,
-                           bool saveImmediately) {
-    if (paths.empty()) return;
-    DockAppDelegate* delegate = c_.dock.delegate;
-    const DockItemsModel* model = currentModel(delegate, dock_.id);
-    if (!model) return;
-    auto elements = model->elements();
-    std::set<std::string> present;
-    for (const auto& element : elements)
-        if (const auto* item = element.item()) present.insert(item->path);
-    std::vector<DockElement> added;
-    for (const auto& path : paths) {
-        auto item = makeDockItem(path);
-        if (!item) continue;
-        if (present.contains(item->path)) {
-            tabLog.info("Item already exists in dock: " + item->path);
-            continue;
-        }
-        present.insert(item->path);
-        added.emplace_back(std::move(*item));
-    }
-    if (added.empty()) return;
-    const std::size_t count = added.size();
-    for (auto& element : added) elements.push_back(std::move(element));
-    tabLog.info("Batch add via " + source + ": +" + std::to_string(count) + " -> " +
-                std::to_string(elements.size()) + " elements");
-    delegate->updateDockElements(std::move(elements), dock_.id, saveImmediately);
-}
-
-void DockItemsTab::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) {
-            event->acceptProposedAction();
-            return;
-        }
-}
-
-void DockItemsTab::dropEvent(QDropEvent* event) {
-    std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
-    if (paths.empty()) return;
-    event->acceptProposedAction();
-    // The drop's source waits for this answer; the items are added on the next turn.
-    c_.scheduler.after(0, [self = QPointer(this), paths] {
-        if (self) self->addURLs(paths, "drop", true);
-    });
-}
-
 // Custom icons.
 
-void DockItemsTab::changeIcon(const DockItem& item) {
+void DockItemsTab::changeIcon(const DockItem& item, QWidget* opener) {
     showIconPickerForItem_ = item;
-    iconPickerSheet(item);
+    iconPickerSheet(item, opener);
 }
 
-QWidget* DockItemsTab::iconPickerSheet(const DockItem& item) {
+QWidget* DockItemsTab::iconPickerSheet(const DockItem& item, QWidget* opener) {
     CustomIconManager* library = c_.dock.services.customIcons;
     if (!library) {
         showIconPickerForItem_.reset();
@@ -654,8 +517,25 @@ QWidget* DockItemsTab::iconPickerSheet(const DockItem& item) {
                               [self, item](std::optional<Uuid> iconId) {
                                   if (self) self->applyCustomIcon(iconId, item);
                               }};
-    iconPicker_ = CustomIconPickerSheet::presentAsDialog(std::move(request), *library, this);
-    connect(iconPicker_, &QObject::destroyed, this, [this] { showIconPickerForItem_.reset(); });
+    const QPointer<QWidget> owner = opener ? opener->window() : window();
+    iconPicker_ = CustomIconPickerSheet::presentAsDialog(std::move(request), *library, owner.data());
+    // The header shows what the item shows: a picture of its path, unless it has one of its own.
+    if (!item.icon || item.icon->isNull())
+        if (platform::FileIcons* icons = c_.dock.services.icons)
+            if (auto* sheet = iconPicker_->findChild<CustomIconPickerSheet*>()) {
+                const QPointer<CustomIconPickerSheet> shown(sheet);
+                sheet->showCurrentIcon(icons->iconWithoutWaiting(
+                    item.path, sheet,
+                    [shown](const QImage& icon) {
+                        if (shown) shown->showCurrentIcon(icon);
+                    },
+                    item.type == DockItemType::folder));
+            }
+    connect(iconPicker_, &QObject::destroyed, this, [this, owner] {
+        showIconPickerForItem_.reset();
+        // Back to the window that asked for the picker, in front of the others.
+        if (owner) showInFront(*owner);
+    });
     return iconPicker_;
 }
 

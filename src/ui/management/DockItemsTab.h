@@ -125,11 +125,14 @@ class DockItemsTab : public QWidget {
     void itemConfigWindowClosed(const DockItem& item);
 
     // Turns each path into a new item at the end of the dock, leaving out what the dock holds or
-    // the batch added before; `source` names the road in the log. Nothing for an empty list.
+    // the batch added before; `source` names the road in the log. Nothing for an empty list. Only as
+    // many as the dock has room for are added, in one change; the user is told how many were left out.
     void addURLs(const std::vector<std::string>& paths, const std::string& source, bool saveImmediately);
     // A new item for the path (through symbolic links, else an installed application of the same
-    // name); none when it leads to nothing that exists.
+    // name); none when it leads to nothing that exists. `existingItemPath` is the path such an item
+    // would have, without making it.
     std::optional<DockItem> makeDockItem(const std::string& path) const;
+    std::optional<std::string> existingItemPath(const std::string& path) const;
 
     QListWidget* elementList() const;
     // The row widget shown for the list's row.
@@ -140,10 +143,12 @@ class DockItemsTab : public QWidget {
     // `showIconPickerForItem` holds the item); what it hands back goes through `applyCustomIcon`,
     // which writes the library icon (none: the item's own icon) into the item as the dock holds it
     // now, clearing the tint and the always-shown name when a library icon is chosen.
-    void changeIcon(const DockItem& item);
+    // `opener` is the window that asked (the item's settings window): the picker stays in front of
+    // it and gives it back the keyboard when it closes; the management window when none.
+    void changeIcon(const DockItem& item, QWidget* opener = nullptr);
     void revertToOriginalIcon(const DockItem& item);
     void applyCustomIcon(const std::optional<Uuid>& iconId, const DockItem& item);
-    QWidget* iconPickerSheet(const DockItem& item);
+    QWidget* iconPickerSheet(const DockItem& item, QWidget* opener = nullptr);
     const std::optional<DockItem>& showIconPickerForItem() const { return showIconPickerForItem_; }
     QWidget* iconPickerWindow() const { return iconPicker_; }
     // Items recorded as applications whose path is a plain folder become folder items; run one
@@ -163,6 +168,13 @@ class DockItemsTab : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // At the layout's bound: whether the dock takes one more element, the user told when not.
+    bool hasRoom(const Uuid& dock, const char* refusal);
+    void refuse(const std::string& title, const std::string& sentence);
+    std::string dockName(const Uuid& dock) const;
+    // The other docks the rows offer, as they were when the rows were made.
+    std::vector<std::pair<Uuid, std::string>> destinationNames() const;
+    std::vector<std::pair<Uuid, std::string>> offeredDestinations_;
     // The dock's list with the item at its index replaced by `edit` of it; none, silently, when the
     // dock or the item is gone.
     std::optional<std::vector<DockElement>> elementsWithItem(

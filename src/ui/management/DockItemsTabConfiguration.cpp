@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/TypeName.h"
 #include "platform/UserDefaults.h"
+#include "platform/VisibleName.h"
 #include "ui/items/FolderConfigWindowController.h"
 #include "ui/items/ItemConfigWindowController.h"
 #include "ui/management/DockItemsTab.h"
@@ -181,7 +182,7 @@ void DockItemsTab::openFolderConfigWindow(const DockItem& item) {
     if (const auto open = openFolderConfigWindows_.find(item.id);
         open != openFolderConfigWindows_.end() && open->second->isWindowVisible()) {
         itemsLog.info("Folder config window already open for: " + item.name);
-        open->second->showWindow();
+        open->second->showWindow(this);
         return;
     }
     itemsLog.info("Opening folder config for: " + item.name);
@@ -212,13 +213,13 @@ void DockItemsTab::openFolderConfigWindow(const DockItem& item) {
             sheet->showIcon(icons->iconWithoutWaiting(
                 item.path, sheet, [sheet](const QImage& icon) { sheet->showIcon(icon); }, true));
         }
-    stored->showWindow();
+    stored->showWindow(this);
 }
 
 void DockItemsTab::openItemConfigWindow(const DockItem& item) {
     if (const auto open = openItemConfigWindows_.find(item.id);
         open != openItemConfigWindows_.end() && open->second->isWindowVisible()) {
-        open->second->showWindow();
+        open->second->showWindow(this);
         return;
     }
     const QPointer<DockItemsTab> self(this);
@@ -251,7 +252,7 @@ void DockItemsTab::openItemConfigWindow(const DockItem& item) {
             sheet->showIcon(icons->iconWithoutWaiting(
                 item.path, sheet, [sheet](const QImage& icon) { sheet->showIcon(icon); }));
         }
-    stored->showWindow();
+    stored->showWindow(this);
 }
 
 FolderConfigWindowController* DockItemsTab::folderConfigWindow(const Uuid& item) const {
@@ -308,7 +309,7 @@ void DockItemsTab::reportItemGone(const Uuid& item) {
     itemsLog.info("⚠️ " + name + " is no longer in its dock; its settings were not saved");
     // After the settings window has closed.
     c_.scheduler.after(0, [&alerts = c_.alerts, name] {
-        alerts.runModal({"\u201c" + name + "\u201d is no longer in its dock",
+        alerts.runModal({"\u201c" + visibleName(name) + "\u201d is no longer in its dock",
                          "It was removed while its settings window was open, so the settings were not saved.",
                          {"OK"},
                          DockAlert::Style::warning,
@@ -362,8 +363,12 @@ const DockElement* currentElement(const DockContext& dock, const Uuid& dockId, c
 }  // namespace
 
 void DockItemsTab::requestIconChange(const Uuid& item) {
-    if (const DockElement* element = currentElement(c_.dock, dock_.id, item); element && element->isItem())
-        changeIcon(DockItem(*element->item()));
+    const DockElement* element = currentElement(c_.dock, dock_.id, item);
+    if (!element || !element->isItem()) return;
+    // The picker belongs to the settings window that asked for it, and gives the keyboard back to it.
+    const auto window = openItemConfigWindows_.find(item);
+    changeIcon(DockItem(*element->item()),
+               window == openItemConfigWindows_.end() ? nullptr : window->second->window());
 }
 
 void DockItemsTab::requestIconRevert(const Uuid& item) {
@@ -474,7 +479,7 @@ void DockItemsTab::duplicateURLWidget(const AnyDockWidget& widget) {
     }
     AnyDockWidget copy = (*factory)(Uuid::generate(), *data);
     const DockItemsModel* model = delegate->itemsModel(dock_.id);
-    if (!model) return;
+    if (!model || !hasRoom(dock_.id, "Widget Not Duplicated")) return;
     auto elements = model->elements();
     elements.emplace_back(copy);
     delegate->updateDockElements(std::move(elements), dock_.id, true);

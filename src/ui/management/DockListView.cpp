@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <set>
 
 #include "dock/context/DockContext.h"
 #include "dock/views/DockAlerts.h"
@@ -257,7 +258,8 @@ void DockListView::composeSupportEmail(const std::vector<Uuid>& dockIDs) {
         if (c_.troubleshootingSummary)
             summary = c_.troubleshootingSummary(dock);
         else
-            platform::Log("DockSettingsService").error("Troubleshooting summary lookup failed: dock not found");
+            platform::Log("DockSettingsService")
+                .error("Troubleshooting summary lookup failed: dock not found");
         if (summary) summaries.push_back(*summary);
     }
     openSupportMail(c_.supportAddress, SupportMail::kSubject, SupportMail::body(summaries));
@@ -270,8 +272,8 @@ void DockListView::openSupportMail(const std::string& to, const std::string& sub
     if (c_.openMailURL && c_.openMailURL(url)) return;
     // Often no mail application is set up on this desktop: the user learns where to write instead.
     c_.alerts.runModal({"No Mail Application",
-                        "Wharfside could not open a new message in a mail application. Please write to " + to +
-                            " and describe what you need help with.",
+                        "Wharfside could not open a new message in a mail application. Please write to " +
+                            to + " and describe what you need help with.",
                         {"OK"},
                         DockAlert::Style::warning});
 }
@@ -420,12 +422,15 @@ void DockListView::handleSelectionRequest(const platform::Notification& notifica
 }
 
 void DockListView::addDock() {
+    std::set<Uuid> before;
+    for (const auto& dock : c_.dockManager.docks()) before.insert(dock.id);
     c_.dockManager.createDock();
-    c_.scheduler.after(kSelectNewDockDelay, [self = std::weak_ptr(self_)] {
+    // Only a dock that was made is selected: at the layout's bound none is.
+    c_.scheduler.after(kSelectNewDockDelay, [self = std::weak_ptr(self_), before = std::move(before)] {
         auto alive = self.lock();
         if (!alive) return;
         const auto& docks = (*alive)->c_.dockManager.docks();
-        if (!docks.empty()) (*alive)->select(docks.back().id);
+        if (!docks.empty() && !before.contains(docks.back().id)) (*alive)->select(docks.back().id);
     });
 }
 

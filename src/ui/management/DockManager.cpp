@@ -8,7 +8,9 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/layout/DockPositionCalculator.h"
 #include "dock/settings/DockSettingsService.h"
+#include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
+#include "model/DockLayoutBounds.h"
 #include "model/DockNotifications.h"
 #include "platform/DockWindow.h"
 #include "platform/Log.h"
@@ -206,6 +208,12 @@ void DockManager::scheduleSync() {
     });
 }
 
+void DockManager::refuse(const std::string& title, const std::string& sentence) {
+    managerLog.info("❌ " + title + ": " + sentence);
+    if (DockAlertPresenter* alerts = c_.dock.services.alerts)
+        alerts->present({title, sentence, {"OK"}, DockAlert::Style::informational}, [](int) {});
+}
+
 void DockManager::afterCommand() {
     c_.scheduler.after(kCommandResyncDelay, [self = std::weak_ptr(self_)] {
         if (auto alive = self.lock()) (*alive)->updateDocksList();
@@ -219,6 +227,10 @@ void DockManager::createDock(std::optional<std::string> name) {
         DockManager& manager = **alive;
         DockAppDelegate* delegate = manager.c_.dock.delegate;
         if (!delegate) return;
+        if (delegate->roomForDocks() == 0) {
+            manager.refuse("Dock Not Created", dockBoundSentence());
+            return;
+        }
         const std::string title = name ? *name : "Dock " + std::to_string(delegate->docks().size() + 1);
         delegate->createNewDock();
         manager.c_.scheduler.after(kCommandResyncDelay, [self, title] {
@@ -265,6 +277,10 @@ void DockManager::duplicateDock(const DockInfo& dock) {
         if (!alive) return;
         DockAppDelegate* delegate = (*alive)->c_.dock.delegate;
         if (!delegate) return;
+        if (delegate->roomForDocks() == 0) {
+            (*alive)->refuse("Dock Not Duplicated", dockBoundSentence());
+            return;
+        }
         delegate->duplicateDock(id);
         (*alive)->afterCommand();
     });

@@ -49,7 +49,8 @@ class DockManager : public QObject {
     // A rebuild at once after a quiet period, else one at the end of the interval.
     void scheduleSync();
 
-    // Queued; the new dock's window gets the name (default "Dock <count + 1>") as its title.
+    // Queued; the new dock's window gets the name (default "Dock <count + 1>") as its title. At the
+    // layout's bound the user is told so, and nothing is made (also for `duplicateDock`).
     void createDock(std::optional<std::string> name = std::nullopt);
     // Queued; nothing for a dock that has no window any more.
     void removeDock(const DockInfo& dock);
@@ -70,6 +71,8 @@ class DockManager : public QObject {
   private:
     void observe(const char* name, std::function<void(const platform::Notification&)> handler);
     void afterCommand();
+    // A command refused at the layout's bounds: the user is told why, nothing changes.
+    void refuse(const std::string& title, const std::string& sentence);
     CustomWindow* dockWindow(const void* object) const;
     void pruneFinishedDrags();
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <any>
 
-#include "controls/VisibleName.h"
+#include "platform/VisibleName.h"
 #include "ui/management/DockElementTransferMenu.h"
 #include "ui/management/ElementRowParts.h"
 #include "ui/widgetpicker/WidgetSymbol.h"
@@ -60,7 +60,7 @@ WidgetRow::WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* pa
 QString WidgetRow::title() const {
     const std::any configuration = widget_.configuration();
     if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
-        return visibleName(QString::fromStdString(dockFolderDisplayTitle(stack->name)));
+        return QString::fromStdString(visibleName(dockFolderDisplayTitle(stack->name)));
     return QString::fromStdString(widget_.metadata().displayName);
 }
 
@@ -130,7 +130,7 @@ UnknownWidgetRow::UnknownWidgetRow(const std::string& identifier, std::function<
 }
 
 QString UnknownWidgetRow::title(const std::string& identifier) {
-    return "Unknown widget (" + visibleName(QString::fromStdString(identifier)) + ")";
+    return "Unknown widget (" + QString::fromStdString(visibleName(identifier)) + ")";
 }
 
 void UnknownWidgetRow::contextMenuEvent(QContextMenuEvent* event) {

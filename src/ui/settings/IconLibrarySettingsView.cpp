@@ -35,6 +35,8 @@ namespace {
 using SettingsStyle::TextStyle;
 
 constexpr int kMinimumColumn = 80;
+constexpr const char* kNotALocalFile = "Only files on this computer can be imported.";
+constexpr const char* kNotAPicture = "Only PNG, JPEG, SVG and ICNS pictures can be imported.";
 constexpr int kColumnSpacing = 8;
 constexpr int kRowSpacing = 16;
 
@@ -535,10 +537,14 @@ void IconLibrarySettingsView::setSuccess(const QString& text) {
     });
 }
 
-void IconLibrarySettingsView::finishImport(int succeeded, int failed) {
+void IconLibrarySettingsView::finishImport(int succeeded, const std::vector<ItemFailure>& failed) {
     reloadList();
     if (succeeded > 0) setSuccess(importedText(succeeded));
-    if (failed > 0) errorMessage_ = failedText(failed);
+    // Which files, and why: "it is a named pipe" is the user's to know, not only the log's.
+    if (!failed.empty())
+        errorMessage_ = failedText(int(failed.size())) + ": " +
+                        QString::fromStdString(failedItemNames(failed)) + "\n" +
+                        QString::fromStdString(failureReasonLines(failed));
     showState();
 }
 
@@ -547,35 +553,44 @@ void IconLibrarySettingsView::browseFiles() {
     showState();
     auto files = chooseFiles_(this);
     if (files.empty()) return;
-    importFiles(std::move(files), 0);
+    importFiles(std::move(files), {});
 }
 
 void IconLibrarySettingsView::importDroppedURLs(const QList<QUrl>& urls) {
     clearCards();
-    int failed = 0;
+    std::vector<ItemFailure> failed;
     std::vector<fs::path> files;
     for (const QUrl& url : urls) {
         // Folders and other files fail without being read.
-        if (url.isEmpty() || !url.isLocalFile() || !isSupportedExtension(url.toLocalFile().toStdString()))
-            ++failed;
+        if (url.isEmpty() || !url.isLocalFile()) {
+            failed.push_back({url.isEmpty() ? "(no address)" : url.toString().toStdString(), kNotALocalFile});
+            continue;
+        }
+        const fs::path file = url.toLocalFile().toStdString();
+        if (isSupportedExtension(file))
+            files.push_back(file);
         else
-            files.emplace_back(url.toLocalFile().toStdString());
+            failed.push_back({file.filename().string(), kNotAPicture});
     }
-    importFiles(std::move(files), failed);
+    importFiles(std::move(files), std::move(failed));
 }
 
-void IconLibrarySettingsView::importFiles(std::vector<fs::path> files, int failed) {
+void IconLibrarySettingsView::importFiles(std::vector<fs::path> files, std::vector<ItemFailure> failed) {
     if (files.empty()) return finishImport(0, failed);
     showState();
     ++importsUnderWay_;
-    icons_.importIconsInBackground(
-        std::move(files), std::nullopt, this, [this, failed](CustomIconImports results) {
-            --importsUnderWay_;
-            const int succeeded = int(std::count_if(results.begin(), results.end(), [](const auto& result) {
-                return std::holds_alternative<Uuid>(result.second);
-            }));
-            finishImport(succeeded, failed + int(results.size()) - succeeded);
-        });
+    icons_.importIconsInBackground(std::move(files), std::nullopt, this,
+                                   [this, failed = std::move(failed)](CustomIconImports results) mutable {
+                                       --importsUnderWay_;
+                                       int succeeded = 0;
+                                       for (const auto& [file, outcome] : results) {
+                                           if (const auto* error = std::get_if<CustomIconError>(&outcome))
+                                               failed.push_back({file.filename().string(), error->what()});
+                                           else
+                                               ++succeeded;
+                                       }
+                                       finishImport(succeeded, failed);
+                                   });
 }
 
 void IconLibrarySettingsView::download() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dock/views/FailureAlert.h"
 #include "model/CustomIconManager.h"
 #include "ui/settings/SettingsPage.h"
 
@@ -114,8 +115,9 @@ class IconLibrarySettingsView : public SettingsPage {
     void clearCards();
     void setSuccess(const QString& text);
     // Imports the files, `failed` of the delivered ones having failed unread already.
-    void importFiles(std::vector<std::filesystem::path> files, int failed);
-    void finishImport(int succeeded, int failed);
+    void importFiles(std::vector<std::filesystem::path> files, std::vector<ItemFailure> failed);
+    // The failure card names the files that failed, with each reason once.
+    void finishImport(int succeeded, const std::vector<ItemFailure>& failed);
     IconLibraryThumbnail* makeCell(const CustomIconLibraryItem& item);
 
     CustomIconManager& icons_;

@@ -116,6 +116,14 @@ QWidget* WharfsideImportWizardView::exactMatchHeader(QWidget* parent) {
 QWidget* WharfsideImportWizardView::makeReviewStep() {
     auto* list = new QWidget(this);
     auto* layout = boxOn<QVBoxLayout>(list, 0, {0, 0, 0, 0});
+    if (const auto room = importRoomSentence(dockPlans_, currentDockCount_)) {
+        auto [row, lines] = listRow<QVBoxLayout>(0, list);
+        auto* note = SettingsStyle::label(importwizard::text(*room), TextStyle::callout, QFont::Normal,
+                                          SettingsStyle::orange(), row);
+        note->setObjectName("importWizard.roomNote");
+        lines->addWidget(note);
+        layout->addWidget(row);
+    }
     for (const auto& plan : changedPlans(dockPlans_)) layout->addWidget(changedPlanRow(plan, list));
     const auto exact = exactMatchPlans(dockPlans_);
     if (!exact.empty()) {
@@ -309,6 +317,15 @@ QWidget* WharfsideImportWizardView::makeConfirmStep() {
                              TextStyle::body, QFont::Normal, SettingsStyle::secondary(*this), step);
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
+    confirmProblem_ = SettingsStyle::label({}, TextStyle::body, QFont::Normal, SettingsStyle::orange(), step);
+    confirmProblem_->setObjectName("importWizard.boundProblem");
+    confirmProblem_->setAlignment(Qt::AlignCenter);
+    // Centred by stretches, not by alignment: an aligned label gets no height for its wrapped lines.
+    auto* problemRow = boxOn<QHBoxLayout>(nullptr, 0, {0, 0, 0, 0});
+    problemRow->addStretch(1);
+    problemRow->addWidget(confirmProblem_, 100);
+    problemRow->addStretch(1);
+    layout->addLayout(problemRow);
     layout->addStretch(1);
     refreshConfirm();
     return step;
@@ -316,9 +333,18 @@ QWidget* WharfsideImportWizardView::makeConfirmStep() {
 
 void WharfsideImportWizardView::refreshConfirm() {
     if (!confirmSymbol_) return;
-    confirmSymbol_->setSymbol(isImporting_ ? "arrow.clockwise" : "checkmark.circle",
-                              isImporting_ ? SettingsStyle::accent(*this) : SettingsStyle::green());
-    confirmTitle_->setText(isImporting_ ? "Importing..." : "Ready to Import");
+    // Import would refuse choices past the layout's bound: the step says so instead of "Ready".
+    const auto problem = importBoundProblem(importBounds(dockPlans_, currentDockCount_));
+    if (problem && !isImporting_) {
+        confirmSymbol_->setSymbol("exclamationmark.triangle", SettingsStyle::orange());
+        confirmTitle_->setText("Too Many Docks to Import");
+    } else {
+        confirmSymbol_->setSymbol(isImporting_ ? "arrow.clockwise" : "checkmark.circle",
+                                  isImporting_ ? SettingsStyle::accent(*this) : SettingsStyle::green());
+        confirmTitle_->setText(isImporting_ ? "Importing..." : "Ready to Import");
+    }
+    confirmProblem_->setText(problem ? importwizard::text(*problem) : QString());
+    confirmProblem_->setVisible(problem.has_value());
     refreshControls();
 }
 

@@ -192,6 +192,7 @@ void WharfsideImportWizardView::showStep() {
     busy_ = nullptr;
     confirmSymbol_ = nullptr;
     confirmTitle_ = nullptr;
+    confirmProblem_ = nullptr;
     optionRows_.clear();
     switch (step_) {
         case Step::file:
@@ -232,7 +233,7 @@ void WharfsideImportWizardView::refreshControls() {
     const bool anyImporting =
         std::any_of(dockPlans_.begin(), dockPlans_.end(),
                     [](const WharfsideImportDockPlan& plan) { return plan.isImporting(); });
-    import_->setEnabled(!isImporting_ && anyImporting);
+    import_->setEnabled(!isImporting_ && anyImporting && importBounds(dockPlans_, currentDockCount_).fits());
     if (chooseFile_) {
         chooseFile_->setEnabled(!isLoading_);
         chooseFile_->setText(isLoading_ ? QString() : "Choose File...");
@@ -377,9 +378,11 @@ void WharfsideImportWizardView::chooseBackupFile() {
     const int generation = ++readGeneration_;
     // The docks to plan against are taken here, on the main thread; the reading and the planning run
     // on a file reader, which touches only the file and its own working folder, removed at once.
+    auto current = s_.backups.planningDocks();
+    currentDockCount_ = current.docks.size();
     platform::readAwayFromMainThread<ReadOutcome>(
         this,
-        [file = *chosen, read = bundleReader(), current = s_.backups.planningDocks()]() -> ReadOutcome {
+        [file = *chosen, read = bundleReader(), current = std::move(current)]() -> ReadOutcome {
             try {
                 const auto unpacked = read(file);
                 WharfsideBackupBundleService::removeItemQuietly(unpacked.folder);
@@ -404,6 +407,8 @@ void WharfsideImportWizardView::finishReading(int generation, ReadOutcome outcom
     if (auto* read = std::get_if<ReadBundle>(&outcome)) {
         preview_ = std::move(read->preview);
         dockPlans_ = std::move(read->plans);
+        // What would not come in starts skipped; the review says why.
+        skipPastTheBounds(dockPlans_, currentDockCount_);
         step_ = Step::review;
     } else {
         errorMessage_ = std::get<std::string>(outcome);

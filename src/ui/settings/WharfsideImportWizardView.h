@@ -24,8 +24,9 @@ class DockAlertPresenter;
 class SymbolView;
 
 // The modal window that restores docks from a backup bundle dock by dock, in four steps: choose the
-// file, review how its docks compare with the current ones, choose per dock what to do, confirm and
-// import. The bundle is read, and planned, on a file reader with a deadline, the window answering
+// file, review how its docks compare with the current ones (and how many can come in under the
+// layout's bound), choose per dock what to do, confirm and import; choices past the bound are not
+// imported. The bundle is read, and planned, on a file reader with a deadline, the window answering
 // meanwhile; only applying an import is the main thread's. Each window starts afresh at the file
 // step; closing it drops everything.
 class WharfsideImportWizardView : public QDialog {
@@ -137,6 +138,9 @@ class WharfsideImportWizardView : public QDialog {
     int readGeneration_ = 0;
     bool isImporting_ = false;
     std::optional<std::string> errorMessage_;
+    // The docks there were when the backup was chosen: the room under the layout's bound is counted
+    // from them.
+    std::size_t currentDockCount_ = 0;
 
     QPushButton* cancel_ = nullptr;
     QPushButton* back_ = nullptr;
@@ -147,6 +151,7 @@ class WharfsideImportWizardView : public QDialog {
     QLabel* selectionCount_ = nullptr;
     SymbolView* confirmSymbol_ = nullptr;
     QLabel* confirmTitle_ = nullptr;
+    QLabel* confirmProblem_ = nullptr;
     std::vector<QWidget*> stepCircles_;
     std::vector<QLabel*> stepTitles_;
     std::vector<OptionRow> optionRows_;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "controls/WindowFront.h"
+
 namespace wharfside {
 
 WindowController::WindowController(std::unique_ptr<QWidget> window, QObject* parent)
@@ -16,9 +18,7 @@ WindowController::~WindowController() {
 }
 
 void WindowController::showWindow() {
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    showInFront(*window_);
 }
 
 bool WindowController::eventFilter(QObject* watched, QEvent* event) {

@@ -16,7 +16,7 @@ class WindowController : public QObject {
     ~WindowController() override;
 
     QWidget* window() const { return window_.get(); }
-    // Shows the window, brings it to the front and gives it the keyboard.
+    // Shows the window, back from minimised, brings it to the front and gives it the keyboard.
     void showWindow();
 
   signals:

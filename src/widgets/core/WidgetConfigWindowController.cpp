@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "controls/WindowFrameAutosave.h"
+#include "controls/WindowFront.h"
 #include "platform/Log.h"
 #include "widgets/core/WidgetConfigSheet.h"
 
@@ -90,10 +91,7 @@ WidgetConfigSheet* WidgetConfigWindowController::sheet() const {
 
 void WidgetConfigWindowController::showWindow() {
     controllerLog.info("Showing window");
-    if (!window_) return;
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    if (window_) showInFront(*window_);
 }
 
 void WidgetConfigWindowController::close() {

@@ -52,6 +52,14 @@ WidgetRuntimeRegistry::Registration WidgetRuntimeRegistry::registerHandler(const
     return registration;
 }
 
+WidgetRuntimeRegistry::Registration WidgetRuntimeRegistry::registerAsyncHandler(const std::string& identifier,
+                                                                                AsyncHandler handler) {
+    Registration registration;
+    setRuntimeEntry(asyncHandlers_, identifier, std::make_shared<AsyncHandler>(std::move(handler)),
+                    registration.remove_);
+    return registration;
+}
+
 std::shared_ptr<WidgetRuntimeObject> WidgetRuntimeRegistry::object(const Uuid& widget,
                                                                    WidgetRuntimeRole role) const {
     const auto found = objects_.find({widget, role});
@@ -66,6 +74,12 @@ std::shared_ptr<WidgetRuntimeObject> WidgetRuntimeRegistry::sharedObject(WidgetR
 const WidgetRuntimeRegistry::Handler* WidgetRuntimeRegistry::handler(const std::string& identifier) const {
     const auto found = handlers_.find(identifier);
     return found == handlers_.end() ? nullptr : found->second.get();
+}
+
+const WidgetRuntimeRegistry::AsyncHandler* WidgetRuntimeRegistry::asyncHandler(
+    const std::string& identifier) const {
+    const auto found = asyncHandlers_.find(identifier);
+    return found == asyncHandlers_.end() ? nullptr : found->second.get();
 }
 
 }  // namespace wharfside

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,14 @@ class WidgetRuntimeObject {
         (void)widget;
         return std::nullopt;
     }
+    // Runs `work` on the worker the object's own file work runs on, after what was handed in before,
+    // then `done` on the main thread; false, running neither, for an object without one. The
+    // assistant reads and moves files there, so no dock waits for the disk.
+    virtual bool performAway(std::function<void()> work, std::function<void()> done) {
+        (void)work;
+        (void)done;
+        return false;
+    }
 };
 
 // One runtime action of one saved widget, checked against the widget's current controls.
@@ -81,6 +90,12 @@ class WidgetRuntimeRegistry {
     // Performs one action of a family's widget: its result, or throws MCPHostError ("Show the widget
     // before using runtime controls" when a live object it needs has gone) or a service's error.
     using Handler = std::function<bridge::JSONValue(const WidgetRuntimeCall&)>;
+    // The same for a family whose actions read or move files: it checks the call on the main
+    // thread, does the file work on its worker, and then calls `answer` or `fail` (with the
+    // exception), once, on the main thread.
+    using AsyncHandler =
+        std::function<void(const WidgetRuntimeCall&, std::function<void(bridge::JSONValue)> answer,
+                           std::function<void(std::exception_ptr)> fail)>;
 
     // Removes what it registered when it ends, unless something else has taken its place since.
     class Registration {
@@ -107,15 +122,19 @@ class WidgetRuntimeRegistry {
                                               std::shared_ptr<WidgetRuntimeObject> object);
     // A family's handler, by widget identifier ("com.wharfside.widget.clicker").
     [[nodiscard]] Registration registerHandler(const std::string& identifier, Handler handler);
+    // The asynchronous handler of a family, which the assistant prefers where there is one.
+    [[nodiscard]] Registration registerAsyncHandler(const std::string& identifier, AsyncHandler handler);
 
     std::shared_ptr<WidgetRuntimeObject> object(const Uuid& widget, WidgetRuntimeRole role) const;
     std::shared_ptr<WidgetRuntimeObject> sharedObject(WidgetRuntimeRole role) const;
     const Handler* handler(const std::string& identifier) const;
+    const AsyncHandler* asyncHandler(const std::string& identifier) const;
 
   private:
     std::map<std::pair<Uuid, WidgetRuntimeRole>, std::shared_ptr<WidgetRuntimeObject>> objects_;
     std::map<WidgetRuntimeRole, std::shared_ptr<WidgetRuntimeObject>> shared_;
     std::map<std::string, std::shared_ptr<Handler>> handlers_;
+    std::map<std::string, std::shared_ptr<AsyncHandler>> asyncHandlers_;
 };
 
 }  // namespace wharfside

@@ -24,6 +24,7 @@
 #include "platform/Applications.h"
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
+#include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderCollection.h"
 #include "widgets/folders/DockFolderListing.h"
 #include "widgets/stacks/DockFolderClipboard.h"
@@ -254,8 +255,10 @@ void DockFolderBrowser::setStatusText(const QString& text, bool asToolTip) {
     statusLabel_->setText(statusLabel_->fontMetrics().elidedText(text, Qt::ElideRight, width));
 }
 
-void DockFolderBrowser::setPathText(const QString& text) {
-    pathText_ = text;
+void DockFolderBrowser::setPathText(const QString& path) {
+    pathText_ = path;
+    // A folder's path or a stack's name: from outside, so one line with its escapes.
+    const QString text = visibleName(path);
     pathLabel_->setToolTip(text);
     const int width = std::max(pathLabel_->width(), 40);
     pathLabel_->setText(pathLabel_->fontMetrics().elidedText(text, Qt::ElideMiddle, width));

@@ -220,7 +220,7 @@ class DockFolderBrowser : public QWidget {
     void relayout();
     // Whether an entry appeared or went at its path since the last look.
     bool refreshPresence();
-    void setPathText(const QString& text);
+    void setPathText(const QString& path);
     void setStatusText(const QString& text, bool asToolTip);
     void scrollToEntry(std::size_t index);
 

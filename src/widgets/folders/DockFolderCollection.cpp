@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/VisibleName.h"
+#include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/folders/DockFolderListing.h"
 

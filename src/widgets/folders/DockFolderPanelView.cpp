@@ -15,6 +15,7 @@
 
 #include "controls/CountedText.h"
 #include "platform/CanonicalText.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -176,7 +177,7 @@ void DockFolderPanelView::apply(const DockFolderConfiguration& source) {
 }
 
 void DockFolderPanelView::refreshHeader() {
-    titleButton_->setText(QString::fromStdString(displayName()));
+    titleButton_->setText(QString::fromStdString(visibleName(displayName())));
     countLabel_->setText(countedText(qsizetype(configuration_.items.size()), "item", "items") + " in stack");
     QPixmap dot(20, 20);
     dot.setDevicePixelRatio(2);
@@ -237,7 +238,8 @@ void DockFolderPanelView::cancelRename() {
 }
 
 void DockFolderPanelView::addItems() {
-    const auto chosen = services_.chooseFiles(this, QString::fromStdString("Add Items to " + displayName()));
+    const auto chosen =
+        services_.chooseFiles(this, QString::fromStdString("Add Items to " + visibleName(displayName())));
     if (!chosen) return;
     updateConfiguration(configuration_.addingItems(*chosen));
 }

@@ -18,12 +18,12 @@
 #include <cmath>
 
 #include "controls/FrameCaptureView.h"
-#include "controls/VisibleName.h"
 #include "dock/views/IconImage.h"
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
 #include "model/DockState.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/VisibleName.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/folders/DockFolderPanelController.h"
@@ -164,7 +164,7 @@ void DockFolderWidgetView::paintEvent(QPaintEvent*) {
         painter.setPen(dockFolderNameColor(dockState_));
         painter.drawText(
             QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
-            visibleName(QString::fromStdString(dockFolderNameLabelText(widget_.configuration.name))));
+            QString::fromStdString(visibleName(dockFolderNameLabelText(widget_.configuration.name))));
     }
     painter.restore();
     if (dropTargeted_) {
@@ -245,6 +245,8 @@ void DockFolderWidgetView::resizeEvent(QResizeEvent*) {
 void DockFolderWidgetView::animateScale() {
     const double target = dropTargeted_ ? 1.15 : hovered_ ? 1.1 : 1.0;
     scaleAnimation_->stop();
+    // What does not move is not animated.
+    if (scale_ == target) return;
     scaleAnimation_->setStartValue(scale_);
     scaleAnimation_->setEndValue(target);
     scaleAnimation_->start();

@@ -11,12 +11,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controls/VisibleName.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/views/TooltipManager.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/VisibleName.h"
 #include "platform/WindowActions.h"
 #include "widgets/folders/FolderBrowserLayout.h"
 
@@ -116,7 +116,7 @@ void PinnedFolderBrowserController::show(const DockItem& folder, const Uuid& doc
             if (guard) guard->close();
         });
     markDockPanel(*panel_);
-    panel_->setWindowTitle(visibleName(QString::fromStdString(folder.name)));
+    panel_->setWindowTitle(QString::fromStdString(visibleName(folder.name)));
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -149,7 +149,7 @@ QWidget* PinnedFolderBrowserController::makeContent() {
     header->setContentsMargins(12, 12, 12, 12);
     auto* symbol = new QLabel;
     symbol->setPixmap(QIcon::fromTheme("folder").pixmap(16, 16));
-    auto* title = new QLabel(visibleName(QString::fromStdString(item_->name)));
+    auto* title = new QLabel(QString::fromStdString(visibleName(item_->name)));
     title->setObjectName("pinnedFolderPanel.title");
     QFont bold = title->font();
     bold.setBold(true);

@@ -582,8 +582,11 @@ void LiveDockItemView::animateScale() {
             redrawArtwork();
         });
     }
-    if (shownScale_ == target && scaleAnimation_->state() != QAbstractAnimation::Running) return;
+    const bool running = scaleAnimation_->state() == QAbstractAnimation::Running;
+    if (running && scaleAnimation_->endValue().toDouble() == target) return;
     scaleAnimation_->stop();
+    // What does not move is not animated.
+    if (shownScale_ == target) return;
     scaleAnimation_->setStartValue(shownScale_);
     scaleAnimation_->setEndValue(target);
     scaleAnimation_->start();

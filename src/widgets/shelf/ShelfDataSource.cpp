@@ -4,11 +4,11 @@
 #include <iostream>
 #include <system_error>
 
-#include "controls/VisibleName.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/VisibleName.h"
 #include "services/ShelfCloudSyncLog.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/stacks/FileTransfers.h"

@@ -25,8 +25,8 @@
 #include <map>
 #include <system_error>
 
+#include "controls/CountedText.h"
 #include "controls/NamedSymbol.h"
-#include "controls/VisibleName.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/DockGlassViews.h"
 #include "dock/window/CustomWindow.h"
@@ -38,6 +38,7 @@
 #include "platform/Paths.h"
 #include "platform/Pointer.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/VisibleName.h"
 #include "widgets/shelf/ShelfDataSource.h"
 #include "widgets/shelf/ShelfItemCell.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -433,15 +434,15 @@ void ShelfPanelView::reload() {
     const QSignalBlocker blocker(grid_);
     grid_->clear();
     for (const ShelfItem& item : source_.items()) {
-        auto* cell = new QListWidgetItem(visibleName(QString::fromStdString(item.originalName)), grid_);
+        auto* cell = new QListWidgetItem(QString::fromStdString(visibleName(item.originalName)), grid_);
         cell->setData(kShelfItemIdRole, QString::fromStdString(item.id.toString()));
         cell->setIcon(QIcon(QPixmap::fromImage(shelfItemIcon(item, source_.storage()))));
         cell->setData(kShelfBadgeRole, static_cast<int>(shelfStatusBadge(item)));
-        cell->setToolTip(visibleName(QString::fromStdString(item.originalName)));
+        cell->setToolTip(QString::fromStdString(visibleName(item.originalName)));
         cell->setSelected(selected.contains(item.id));
     }
     const bool hasItems = !source_.items().empty();
-    count_->setText(QString::number(source_.items().size()) + QStringLiteral(" items"));
+    count_->setText(countedText(qsizetype(source_.items().size()), "item", "items"));
     emptyState_->setVisible(!hasItems);
     grid_->setVisible(hasItems);
     grid_->updateSpinning();

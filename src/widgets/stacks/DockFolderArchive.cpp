@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "backup/ZipArchive.h"
-#include "controls/VisibleName.h"
 #include "platform/Uuid.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -41,18 +41,11 @@ class PartialArchive {
     fs::path path_;
 };
 
-// Only folders, regular files and links go into an archive; the others are named, one line each.
-std::vector<std::string> unarchivableItems(const DockFolderTransferPlan& plan) {
-    std::vector<std::string> lines;
-    for (const auto& [source, unused] : plan) {
-        (void)unused;
-        struct stat info {};
-        if (::lstat(source.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode) &&
-            !S_ISLNK(info.st_mode))
-            lines.push_back(
-                failureLine(source, std::system_error(std::make_error_code(std::errc::not_supported))));
-    }
-    return lines;
+// Only folders, regular files and links go into an archive.
+bool isArchivable(const fs::path& source) {
+    struct stat info {};
+    return ::lstat(source.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || S_ISREG(info.st_mode) ||
+           S_ISLNK(info.st_mode);
 }
 
 }  // namespace
@@ -65,23 +58,30 @@ DockFolderArchiver& DockFolderArchiver::zip() {
 DockFolderFileResult compressFileItems(const std::vector<fs::path>& items, DockFolderArchiver& archiver) {
     if (items.empty()) return {};
     const DockFolderTransferPlan plan = planArchiveItems(items);
-    if (const auto lines = unarchivableItems(plan); !lines.empty()) {
-        std::string message;
-        for (const auto& line : lines) message += (message.empty() ? "" : "\n") + line;
-        throw DockFolderFileFailure(message);
-    }
+    // A pipe or a device among the chosen items stays out, as one inside a chosen folder does; the
+    // rest is archived all the same.
     std::vector<fs::path> sources;
+    std::vector<std::string> leftOut;
+    std::string unarchivable;
     for (const auto& [source, unused] : plan) {
         (void)unused;
-        sources.push_back(source);
+        if (isArchivable(source)) {
+            sources.push_back(source);
+            continue;
+        }
+        leftOut.push_back(source.filename().string());
+        unarchivable +=
+            (unarchivable.empty() ? "" : "\n") +
+            failureLine(source, std::system_error(std::make_error_code(std::errc::not_supported)));
     }
+    if (sources.empty()) throw DockFolderFileFailure(unarchivable);
 
     const fs::path first = standardizedPath(items.front());
     const std::string base = items.size() == 1 ? first.filename().string() : "Archive";
     const PartialArchive partial(first.parent_path(), base);
-    std::vector<std::string> leftOut;
     try {
-        leftOut = archiver.pack(sources, partial.path());
+        const std::vector<std::string> inside = archiver.pack(sources, partial.path());
+        leftOut.insert(leftOut.end(), inside.begin(), inside.end());
     } catch (const std::exception&) {
         throw DockFolderFileFailure(
             "The archive could not be created. Check that every selected item is readable.");

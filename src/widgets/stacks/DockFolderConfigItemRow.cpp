@@ -11,8 +11,8 @@
 #include "controls/ControlPalette.h"
 #include "controls/ElidedLabel.h"
 #include "controls/TextStyle.h"
-#include "controls/VisibleName.h"
 #include "dock/views/PaintColor.h"
+#include "platform/VisibleName.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/StackSettings.h"
 
@@ -79,7 +79,7 @@ DockFolderConfigItemRow::DockFolderConfigItemRow(DockFolderItem item, std::funct
     row->addWidget(new DockFolderRowIcon(*this, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    name_ = new ElidedLabel(visibleName(QString::fromStdString(item_.name)), this);
+    name_ = new ElidedLabel(QString::fromStdString(visibleName(item_.name)), this);
     name_->setFont(textStyleFont(*this, TextStyle::subheadline));
     path_ = new ElidedLabel(QString::fromStdString(item_.path), this, Qt::ElideMiddle);
     path_->setFont(textStyleFont(*this, TextStyle::caption));

@@ -3,14 +3,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 
-#include "controls/VisibleName.h"
-#include "platform/Paths.h"
+#include "platform/DesktopTrash.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -212,35 +211,15 @@ DockFolderFileResult trashFileItems(const std::vector<fs::path>& items) {
     std::stable_sort(ordered.begin(), ordered.end(), [](const fs::path& a, const fs::path& b) {
         return a.string().size() > b.string().size();
     });
-    // Qt moves an item into "files" of the working folder, and calls it done, when it finds no
-    // Trash; the one in the data folder is made first, as the freedesktop layout has it.
-    const fs::path trash = platform::Paths::dataHome() / "Trash";
-    for (const char* part : {"files", "info"}) {
-        try {
-            platform::Paths::createPrivateDirectories(trash / part);
-        } catch (const std::system_error&) {
-        }
-    }
+    const platform::DesktopTrash trash;
     DockFolderFileResult result;
     for (const auto& item : ordered) {
-        QFile file(QString::fromStdString(item.string()));
-        if (file.moveToTrash()) {
-            const fs::path placed = file.fileName().toStdString();
-            if (placed.is_absolute()) {
-                result.removed.insert(item.string());
-                continue;
-            }
-            // Put back what went astray rather than leave it in a folder nobody looks in.
-            try {
-                moveItemWithoutReplacing(fs::absolute(placed), item);
-            } catch (const std::exception&) {
-            }
-            result.failures.push_back(itemName(item) + ": The Trash is unavailable.");
-            continue;
+        try {
+            trash.moveToTrash(item);
+            result.removed.insert(item.string());
+        } catch (const std::system_error& error) {
+            result.failures.push_back(failureLine(item, error));
         }
-        const std::string reason = file.errorString().toStdString();
-        result.failures.push_back(itemName(item) + ": " +
-                                  (reason.empty() ? "The item could not be moved to the Trash." : reason));
     }
     return result;
 }

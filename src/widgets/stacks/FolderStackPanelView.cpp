@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "controls/VisibleName.h"
 #include "platform/FileIcons.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -79,7 +79,7 @@ FolderStackEntryButton::FolderStackEntryButton(FolderStackEntry entry, bool grid
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setText(visibleName(QString::fromStdString(entry_.name)));
+    setText(QString::fromStdString(visibleName(entry_.name)));
     setAccessibleName(text());
     if (!grid) setToolTip(text());
     setSizePolicy(QSizePolicy::Expanding, grid ? QSizePolicy::Fixed : QSizePolicy::Preferred);
@@ -153,9 +153,10 @@ void FolderStackEntryButton::paintEvent(QPaintEvent*) {
             painter.setPen(folderStackSecondaryText());
             const QRectF line(names.left(), names.bottom() - QFontMetricsF(second).height(), names.width(),
                               QFontMetricsF(second).height());
-            painter.drawText(line, Qt::AlignHCenter,
-                             QFontMetricsF(second).elidedText(QString::fromStdString(entry_.sourceFolderName),
-                                                              Qt::ElideRight, names.width()));
+            painter.drawText(
+                line, Qt::AlignHCenter,
+                QFontMetricsF(second).elidedText(QString::fromStdString(visibleName(entry_.sourceFolderName)),
+                                                 Qt::ElideRight, names.width()));
         }
         return;
     }
@@ -173,9 +174,10 @@ void FolderStackEntryButton::paintEvent(QPaintEvent*) {
         painter.setFont(caption);
         painter.setPen(folderStackSecondaryText());
         const QRectF line(name.left(), name.bottom() + 2, name.width(), captionHeight);
-        painter.drawText(line, Qt::AlignLeft,
-                         QFontMetricsF(caption).elidedText(QString::fromStdString(entry_.sourceFolderName),
-                                                           Qt::ElideRight, name.width()));
+        painter.drawText(
+            line, Qt::AlignLeft,
+            QFontMetricsF(caption).elidedText(QString::fromStdString(visibleName(entry_.sourceFolderName)),
+                                              Qt::ElideRight, name.width()));
     }
     // The arrow towards the folder.
     QPen pen(folderStackSecondaryText(), 1.6);
@@ -229,7 +231,8 @@ FolderStackPanelView::FolderStackPanelView(Uuid widgetId, FolderStackConfigurati
     header->addWidget(symbol);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* title = new QLabel(QString::fromStdString(folderStackHeaderTitle(configuration_)), card_);
+    auto* title =
+        new QLabel(QString::fromStdString(visibleName(folderStackHeaderTitle(configuration_))), card_);
     title->setObjectName("folderStack.title");
     QFont headline = title->font();
     headline.setBold(true);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/VisibleName.h"
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/views/IconImage.h"
@@ -19,6 +18,7 @@
 #include "platform/FileIcons.h"
 #include "platform/ImageFiles.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/VisibleName.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/stacks/FolderStackPanelController.h"
@@ -144,7 +144,7 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
     if (label) {
         painter.setFont(font);
         painter.setPen(Qt::white);
-        const QString text = visibleName(QString::fromStdString(nameLabelText()));
+        const QString text = QString::fromStdString(visibleName(nameLabelText()));
         painter.drawText(QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
                          QFontMetricsF(font).elidedText(text, Qt::ElideRight, size));
     }

@@ -98,6 +98,18 @@ SoundOutputs* soundOutputs(std::string& error) {
 }  // namespace
 
 bool MetronomeAudioOutput::start(SoundRender render, std::string& error) {
+    if (stream_ && ahead_) {
+        std::unique_lock lock(ahead_->mutex);
+        if (!ahead_->failed) {
+            ahead_->played = true;
+            lock.unlock();
+            stream_->play();
+            return true;
+        }
+        // It did not open: opened again now, which says why if it still does not.
+        lock.unlock();
+        stop();
+    }
     if (stream_) return true;
     SoundOutputs* outputs = soundOutputs(error);
     if (!outputs) return false;
@@ -105,8 +117,30 @@ bool MetronomeAudioOutput::start(SoundRender render, std::string& error) {
     return stream_ != nullptr;
 }
 
+void MetronomeAudioOutput::openAhead(SoundRender render, Lost lost) {
+    if (stream_) return;
+    std::string error;
+    SoundOutputs* outputs = soundOutputs(error);
+    // Without the plugin the start says why.
+    if (!outputs) return;
+    auto ahead = std::make_shared<Ahead>();
+    ahead->lost = std::move(lost);
+    stream_ = outputs->openStreamAhead(int(kMetronomeSampleRate), kBufferSeconds, std::move(render),
+                                       [ahead](const std::string& reason) {
+                                           Lost heard;
+                                           {
+                                               const std::lock_guard lock(ahead->mutex);
+                                               ahead->failed = reason;
+                                               if (ahead->played) heard = ahead->lost;
+                                           }
+                                           if (heard) heard(reason);
+                                       });
+    ahead_ = std::move(ahead);
+}
+
 void MetronomeAudioOutput::stop() {
     stream_.reset();
+    ahead_.reset();
 }
 
 std::string MetronomeAudioOutput::prepare() {

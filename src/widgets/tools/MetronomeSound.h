@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,13 +47,24 @@ std::string metronomeClickKey(MetronomeTimbre timbre, MetronomeAccent accent, do
 // from the output's own thread, the first of them before `start` returns.
 class MetronomeOutput {
   public:
+    // Why a stream opened ahead did not open after all; from any thread.
+    using Lost = std::function<void(const std::string& error)>;
+
     virtual ~MetronomeOutput() = default;
-    // Opens the stream; false, with the reason, when it cannot.
+    // Opens the stream; false, with the reason, when it cannot. A stream opened ahead only starts
+    // playing, rendering through the function it was opened with.
     virtual bool start(SoundRender render, std::string& error) = 0;
-    // Closes it: no render call runs after this returns. Harmless when closed.
+    // Closes it (also one opened ahead): no render call runs after this returns. Harmless when closed.
     virtual void stop() = 0;
     // Gets ready for a first start without opening the stream; the reason when it will not open.
     virtual std::string prepare() { return {}; }
+    // Opens the stream ahead of a start that may follow soon, without waiting for it and rendering
+    // nothing until that start. When it turns out not to open, `lost` hears why (the start may have
+    // come already). Nothing when a stream is open.
+    virtual void openAhead(SoundRender render, Lost lost) {
+        (void)render;
+        (void)lost;
+    }
 };
 
 // The desktop's sound output through the sound plugin: one 44.1 kHz mono float stream per started
@@ -68,9 +80,20 @@ class MetronomeAudioOutput final : public MetronomeOutput {
     void stop() override;
     // Whether the sound plugin is there, without loading it.
     std::string prepare() override;
+    // Loads the sound plugin (the first time) and opens the stream on its sound thread.
+    void openAhead(SoundRender render, Lost lost) override;
 
   private:
+    // What the sound thread says of a stream opened ahead, and whether a start has played it.
+    struct Ahead {
+        std::mutex mutex;
+        std::optional<std::string> failed;
+        bool played = false;
+        Lost lost;
+    };
+
     std::unique_ptr<SoundStream> stream_;
+    std::shared_ptr<Ahead> ahead_;
 };
 
 }  // namespace wharfside

@@ -76,7 +76,7 @@ MetronomeWidgetEngine& MetronomeWidget::engine(const Uuid& dock) const {
     auto output = e.makeOutput ? e.makeOutput() : std::make_unique<MetronomeAudioOutput>();
     auto made = std::make_unique<MetronomeWidgetEngine>(configuration, id, dock,
                                                         e.clock ? *e.clock : SteadyMetronomeClock::shared(),
-                                                        std::move(output), e.delegate);
+                                                        std::move(output), e.delegate, e.scheduler);
     MetronomeWidgetEngine& engine = *made;
     engine.prepareSound();
     registry[id] = {std::move(made), WidgetRuntimeRegistry::shared().registerObject(

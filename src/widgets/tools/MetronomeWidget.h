@@ -13,6 +13,9 @@ namespace wharfside {
 
 class DockAppDelegate;
 class DockState;
+namespace platform {
+class Scheduler;
+}
 class MetronomeClock;
 class MetronomeEngines;
 class MetronomeOutput;
@@ -43,12 +46,14 @@ struct MetronomeWidget {
     // Stops the engine, then forgets it.
     static void releaseEngine(const Uuid& widget);
 
-    // What new engines count time on, sound through and store tapped tempos with; tests set their
-    // own. Unset parts are the steady clock, the desktop's sound output and no delegate.
+    // What new engines count time on, sound through, store tapped tempos with and wait on; tests set
+    // their own. Unset parts are the steady clock, the desktop's sound output, no delegate and the
+    // event loop.
     struct Environment {
         MetronomeClock* clock = nullptr;
         std::function<std::unique_ptr<MetronomeOutput>()> makeOutput;
         std::function<DockAppDelegate*()> delegate;
+        platform::Scheduler* scheduler = nullptr;
     };
     static Environment& environment();
 };

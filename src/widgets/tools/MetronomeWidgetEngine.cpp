@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dock/context/DockAppDelegate.h"
 #include "platform/Log.h"
@@ -19,19 +20,58 @@ const platform::Log metronomeLog{"Metronome"};
 MetronomeWidgetEngine::MetronomeWidgetEngine(MetronomeConfiguration configuration, const Uuid& widget,
                                              const Uuid& dock, MetronomeClock& clock,
                                              std::unique_ptr<MetronomeOutput> output, DelegateSource delegate,
-                                             QObject* parent)
+                                             platform::Scheduler* scheduler, QObject* parent)
     : QObject(parent),
       widgetId_(widget),
       dockId_(dock),
       clock_(clock),
       output_(std::move(output)),
       delegate_(std::move(delegate)),
+      scheduler_(scheduler ? *scheduler : platform::Scheduler::main()),
       config_(std::move(configuration)) {}
 
 MetronomeWidgetEngine::~MetronomeWidgetEngine() {
+    aheadExpiry_.cancel();
     // The ticking thread and the stream end before anything they read goes.
     ticker_.reset();
     output_->stop();
+}
+
+SoundRender MetronomeWidgetEngine::renderer() {
+    return [this](float* samples, std::size_t frames, std::uint64_t position, double ahead) {
+        render(samples, frames, position, ahead);
+    };
+}
+
+void MetronomeWidgetEngine::prepareStart() {
+    if (playing_) return;
+    aheadExpiry_.cancel();
+    if (!openedAhead_) {
+        const long long generation = ++aheadOpenings_;
+        output_->openAhead(renderer(), [this, generation](const std::string& error) {
+            QMetaObject::invokeMethod(
+                this, [this, generation, error] { soundLost(generation, error); }, Qt::QueuedConnection);
+        });
+        openedAhead_ = generation;
+    }
+    aheadExpiry_ = scheduler_.schedule(kAheadSeconds, [this] {
+        if (playing_) return;
+        output_->stop();
+        openedAhead_.reset();
+    });
+}
+
+void MetronomeWidgetEngine::soundLost(long long generation, const std::string& error) {
+    if (openedAhead_ == generation) openedAhead_.reset();
+    if (!playing_ || !streaming_ || playingAhead_ != generation) return;
+    output_->stop();
+    streaming_ = false;
+    playingAhead_.reset();
+    soundError_ = error;
+    metronomeLog.error("Failed to start audio engine: " + error);
+    emit changed();
+    // The next click one interval from now, as a silent start would have it.
+    restartTimer();
 }
 
 double MetronomeWidgetEngine::clickInterval(const MetronomeConfiguration& configuration) {
@@ -55,10 +95,11 @@ void MetronomeWidgetEngine::start() {
         soundingAt_ = 0;
     }
     playing_ = true;
+    aheadExpiry_.cancel();
     std::string error;
-    streaming_ = output_->start([this](float* samples, std::size_t frames, std::uint64_t position,
-                                       double ahead) { render(samples, frames, position, ahead); },
-                                error);
+    streaming_ = output_->start(renderer(), error);
+    playingAhead_ = streaming_ ? std::exchange(openedAhead_, std::nullopt) : std::nullopt;
+    openedAhead_.reset();
     soundError_ = streaming_ ? std::string() : error;
     emit changed();
     if (streaming_) return;
@@ -69,7 +110,10 @@ void MetronomeWidgetEngine::start() {
 
 void MetronomeWidgetEngine::stop() {
     if (ticker_) ticker_->cancel();
+    aheadExpiry_.cancel();
     output_->stop();
+    openedAhead_.reset();
+    playingAhead_.reset();
     streaming_ = false;
     const bool wasShowing = playing_ || clickIndex_ != -1;
     playing_ = false;

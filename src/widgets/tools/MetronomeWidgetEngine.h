@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dock/context/WidgetMenuServices.h"
+#include "platform/Scheduler.h"
 #include "platform/Uuid.h"
 #include "widgets/tools/MetronomeConfiguration.h"
 #include "widgets/tools/MetronomeSound.h"
@@ -29,7 +30,9 @@ class MetronomeTicker;
 // silently on a thread of their own at absolute deadlines one interval apart. Clicks are
 // synthesised once per timbre, accent and volume, then reused; a new click cuts off the one still
 // sounding. Their number, beat and accent are published on the main thread, only while the
-// metronome still plays. Main thread, but for the render calls and the ticks.
+// metronome still plays. The output can be opened ahead of a start (a press on the metronome, a stop
+// that may be followed by a start again), so that the start only writes the first click. Main
+// thread, but for the render calls and the ticks.
 class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     Q_OBJECT
   public:
@@ -37,10 +40,14 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     using DelegateSource = std::function<DockAppDelegate*()>;
     static constexpr std::size_t kTapTempoTaps = 6;
     static constexpr double kTapTempoReset = 2.0;
+    // How long an output opened ahead waits for its start before it is closed again.
+    static constexpr double kAheadSeconds = 3.0;
 
+    // `scheduler` closes an output opened ahead that no start came for; none: the event loop's.
     MetronomeWidgetEngine(MetronomeConfiguration configuration, const Uuid& widget, const Uuid& dock,
                           MetronomeClock& clock, std::unique_ptr<MetronomeOutput> output,
-                          DelegateSource delegate = {}, QObject* parent = nullptr);
+                          DelegateSource delegate = {}, platform::Scheduler* scheduler = nullptr,
+                          QObject* parent = nullptr);
     ~MetronomeWidgetEngine() override;
 
     bool isPlaying() const override { return playing_; }
@@ -48,6 +55,9 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     void start() override;
     // Closes the output or stops the ticks; the beat and accent shown last stay.
     void stop() override;
+    // A start may follow soon: the output opens now, without waiting for the sound server, and is
+    // closed again when no start came within kAheadSeconds. Nothing while it plays.
+    void prepareStart();
     int bpm() const override { return config().bpm; }
     // Taps on the engine's clock; a tempo from them (within 40...240) re-times a playing metronome and
     // is stored with the widget.
@@ -86,6 +96,10 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
   private:
     void tick();
     void restartTimer();
+    SoundRender renderer();
+    // The output opened ahead for `generation`, played by the start since, did not open: the clicks
+    // tick silently from now on.
+    void soundLost(long long generation, const std::string& error);
     // Fills a block of the stream; on the output's thread.
     void render(float* samples, std::size_t frames, std::uint64_t position, double ahead);
     // Shows a click on the main thread, unless a stop or a newer start came first.
@@ -100,8 +114,14 @@ class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     MetronomeClock& clock_;
     std::unique_ptr<MetronomeOutput> output_;
     DelegateSource delegate_;
+    platform::Scheduler& scheduler_;
     bool playing_ = false;
     bool streaming_ = false;
+    // Openings ahead so far; the one the output holds now, and the one the playing stream came from.
+    long long aheadOpenings_ = 0;
+    std::optional<long long> openedAhead_;
+    std::optional<long long> playingAhead_;
+    platform::Scheduler::Task aheadExpiry_;
     std::string soundError_;
     long long clickIndex_ = -1;
     int currentBeat_ = 0;

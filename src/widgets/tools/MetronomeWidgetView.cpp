@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -129,10 +130,19 @@ bool MetronomeWidgetView::showsLabel() const {
 void MetronomeWidgetView::togglePlayback() {
     if (!engine_) return;
     if (dockState_) hideWidgetTooltip(*dockState_);
-    if (engine_->isPlaying())
+    if (engine_->isPlaying()) {
         engine_->stop();
-    else
+        // Stopped from the dock, it is often started again soon (a tempo tried, a pause).
+        engine_->prepareStart();
+    } else {
         engine_->start();
+    }
+}
+
+void MetronomeWidgetView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && engine_ && !engine_->isPlaying()) engine_->prepareStart();
+    // The dock's host tells the click from a drag.
+    event->ignore();
 }
 
 std::string MetronomeWidgetView::tooltipText() const {

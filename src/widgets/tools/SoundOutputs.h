@@ -21,6 +21,8 @@ using SoundRender =
 class SoundStream {
   public:
     virtual ~SoundStream() = default;
+    // Starts a stream opened ahead: its first block renders at once, or as soon as it is open.
+    virtual void play() {}
 };
 
 // The desktop's sound output, as the sound plugin offers it; the program loads the plugin (and the
@@ -33,6 +35,13 @@ class SoundOutputs {
     // plugin's sound thread whenever the stream has room. None, with the reason, when it cannot open.
     virtual std::unique_ptr<SoundStream> openStream(int sampleRate, double bufferSeconds, SoundRender render,
                                                     std::string& error) = 0;
+    // The same stream opened ahead of its playing: it opens on the sound thread while this returns
+    // at once, and renders nothing until `SoundStream::play`, which then only writes its first block
+    // (opening it takes the sound server a few answers, each a while on a busy machine). `failed`
+    // hears, on the sound thread, why it did not open.
+    virtual std::unique_ptr<SoundStream> openStreamAhead(int sampleRate, double bufferSeconds,
+                                                         SoundRender render,
+                                                         std::function<void(const std::string&)> failed) = 0;
     // Plays a WAV file (a resource, "qrc:/...", or a local file) once. Main thread.
     virtual void playFile(const QUrl& file) = 0;
 };
@@ -42,5 +51,5 @@ inline constexpr const char* kSoundPluginName = "wharfside-sound";
 
 }  // namespace wharfside
 
-#define WHARFSIDE_SOUND_OUTPUTS_IID "com.wharfside.SoundOutputs/1"
+#define WHARFSIDE_SOUND_OUTPUTS_IID "com.wharfside.SoundOutputs/2"
 Q_DECLARE_INTERFACE(wharfside::SoundOutputs, WHARFSIDE_SOUND_OUTPUTS_IID)

@@ -1,13 +1,6 @@
 #include "widgets/trash/NativeTrashManager.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QFile>
-#include <QStorageInfo>
-#include <QString>
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -20,22 +13,6 @@ namespace wharfside {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own (not a link to one), owned by the user when `owner` is given.
-bool isRealTrashFolder(const fs::path& path, std::optional<unsigned> owner, bool sticky = false) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    if (owner && info.st_uid != *owner) return false;
-    return !sticky || (info.st_mode & S_ISVTX) != 0;
-}
-
-std::vector<NativeTrashManager::Volume> mountedTrashVolumes() {
-    std::vector<NativeTrashManager::Volume> volumes;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes())
-        if (storage.isValid() && storage.isReady())
-            volumes.push_back({storage.rootPath().toStdString(), storage.isReadOnly()});
-    return volumes;
-}
 
 std::string trimmedProgramOutput(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -66,7 +43,20 @@ NativeTrashError NativeTrashError::emptyVerificationUnavailable() {
 
 NativeTrashManager::NativeTrashManager() : NativeTrashManager(Options{}) {}
 
-NativeTrashManager::NativeTrashManager(Options options) : options_(std::move(options)) {
+namespace {
+
+platform::DesktopTrash::Options desktopTrashOptions(const NativeTrashManager::Options& options) {
+    platform::DesktopTrash::Options trash;
+    trash.homeTrash = options.homeTrash.value_or(NativeTrashManager::defaultHomeTrash());
+    if (options.userID) trash.userID = *options.userID;
+    trash.volumes = options.volumes;
+    return trash;
+}
+
+}  // namespace
+
+NativeTrashManager::NativeTrashManager(Options options)
+    : options_(std::move(options)), desktopTrash_(desktopTrashOptions(options_)) {
     if (!options_.commands) options_.commands = std::make_shared<platform::ProcessCommandRunner>();
 }
 
@@ -75,44 +65,12 @@ fs::path NativeTrashManager::defaultHomeTrash() {
 }
 
 void NativeTrashManager::moveToTrash(const fs::path& item) {
-    // The home trash is made inside the data folder, which a new account may not have yet.
-    std::error_code ec;
-    if (fs::create_directories(platform::Paths::dataHome(), ec))
-        fs::permissions(platform::Paths::dataHome(), fs::perms::owner_all, ec);
-    QFile file(QString::fromStdString(item.string()));
-    if (!file.moveToTrash()) throw std::runtime_error(file.errorString().toStdString());
+    desktopTrash_.moveToTrash(item);
 }
 
 std::vector<fs::path> NativeTrashManager::trashDirectories() {
     if (options_.trashDirectoryOverrides) return *options_.trashDirectoryOverrides;
-    const unsigned uid = options_.userID.value_or(static_cast<unsigned>(::geteuid()));
-    const std::string user = std::to_string(uid);
-
-    std::vector<fs::path> candidates;
-    std::error_code ec;
-    const fs::path home = options_.homeTrash.value_or(defaultHomeTrash()) / "files";
-    if (fs::exists(fs::symlink_status(home, ec))) candidates.push_back(home);
-
-    for (const auto& volume : options_.volumes ? options_.volumes() : mountedTrashVolumes()) {
-        if (volume.readOnly) continue;
-        // The shared ".Trash" counts only as a real sticky folder, so no other user can plant ours.
-        const fs::path shared = volume.root / ".Trash";
-        const fs::path inShared = shared / user;
-        if (isRealTrashFolder(shared, std::nullopt, true) && isRealTrashFolder(inShared, uid) &&
-            isRealTrashFolder(inShared / "files", std::nullopt))
-            candidates.push_back(inShared / "files");
-        const fs::path own = volume.root / (".Trash-" + user);
-        if (isRealTrashFolder(own, uid) && isRealTrashFolder(own / "files", std::nullopt))
-            candidates.push_back(own / "files");
-    }
-
-    std::vector<fs::path> kept;
-    std::set<fs::path> seen;
-    for (const auto& candidate : candidates) {
-        const fs::path resolved = fs::weakly_canonical(candidate, ec);
-        if (seen.insert(ec ? candidate.lexically_normal() : resolved).second) kept.push_back(candidate);
-    }
-    return kept;
+    return desktopTrash_.trashFolders();
 }
 
 std::vector<fs::path> NativeTrashManager::entriesOf(const fs::path& folder) {

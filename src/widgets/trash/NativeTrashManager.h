@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DesktopTrash.h"
+
 namespace wharfside {
 
 namespace platform {
@@ -49,17 +51,15 @@ class NativeTrashError : public std::runtime_error {
 };
 
 // The desktop's trash (the freedesktop.org Trash): the home trash under the XDG data folder and the
-// user's trash on each writable volume. Counts and empties the trash folders directly; where the
-// system refuses a folder, asks the desktop's trash service through `gio` for the trash:// list.
-// Holds no state beyond its settings; every call looks at the disk afresh and runs on the caller's
-// thread (never the main thread: the trash service may take up to its time limit).
+// user's trash on each writable volume (platform::DesktopTrash, which also moves items in). Counts and
+// empties the trash folders directly; where the system refuses a folder, asks the desktop's trash
+// service through `gio` for the trash:// list. Holds no state beyond its settings; every call looks
+// at the disk afresh and runs on the caller's thread (never the main thread: the trash service may
+// take up to its time limit).
 class NativeTrashManager {
   public:
     // A mounted volume: its top folder, and whether it is mounted read-only.
-    struct Volume {
-        std::filesystem::path root;
-        bool readOnly = false;
-    };
+    using Volume = platform::MountedVolume;
 
     struct Options {
         // When given, the trash folders are exactly these and nothing is discovered.
@@ -85,8 +85,8 @@ class NativeTrashManager {
     // "<XDG data>/Trash": the home trash, whether or not it exists yet.
     static std::filesystem::path defaultHomeTrash();
 
-    // Moves the item to the trash of its volume, with its information file. Throws
-    // std::runtime_error with the system's reason.
+    // Moves the item to the trash of its volume, with its information file. Throws std::system_error
+    // with the system's reason.
     virtual void moveToTrash(const std::filesystem::path& item);
     // Removes every entry of every trash folder with its information file; the number removed (or
     // the number the trash service listed, when it emptied more). Throws NativeTrashError.
@@ -115,6 +115,7 @@ class NativeTrashManager {
     FinderEmptyOutcome emptyTrashViaFinder();
 
     Options options_;
+    platform::DesktopTrash desktopTrash_;
 };
 
 }  // namespace wharfside

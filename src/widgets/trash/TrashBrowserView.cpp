@@ -15,10 +15,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/CountedText.h"
 #include "controls/ElidedLabel.h"
 #include "controls/RelativeDateText.h"
-#include "controls/VisibleName.h"
 #include "platform/Clock.h"
+#include "platform/VisibleName.h"
 #include "widgets/trash/TrashBrowserViewModel.h"
 
 namespace wharfside {
@@ -84,9 +85,9 @@ TrashFileRow::TrashFileRow(TrashedFileMetadata file, std::function<void()> onRes
     row->addWidget(trashBrowserIcon(trashFileTypeIcon(file_.fileType), 32, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(trashBrowserText(visibleName(QString::fromStdString(file_.fileName)), 14, QFont::Medium,
+    texts->addWidget(trashBrowserText(QString::fromStdString(visibleName(file_.fileName)), 14, QFont::Medium,
                                       false, this));
-    texts->addWidget(trashBrowserText(visibleName(QString::fromStdString(file_.originalPath)), 11,
+    texts->addWidget(trashBrowserText(QString::fromStdString(visibleName(file_.originalPath)), 11,
                                       QFont::Normal, true, this));
     auto* details = new QHBoxLayout;
     details->setSpacing(12);
@@ -103,6 +104,8 @@ QString TrashFileRow::dateText() const {
 }
 
 QString TrashFileRow::sizeText() const {
+    // The toolkit writes "1 bytes".
+    if (file_.fileSize < 1024) return countedText(file_.fileSize, "byte", "bytes");
     return QLocale().formattedDataSize(file_.fileSize);
 }
 
@@ -194,6 +197,25 @@ TrashBrowserView::TrashBrowserView(TrashBrowserViewModel& viewModel, QWidget* pa
     rowsLayout_->addStretch(1);
     scroll->setWidget(listPage_);
     content_->addWidget(scroll);
+
+    // Not "Trash is Empty": what it holds is not known.
+    auto* unreadable = new QWidget(content_);
+    auto* unreadableColumn = new QVBoxLayout(unreadable);
+    unreadableColumn->setSpacing(12);
+    unreadableColumn->addStretch(1);
+    unreadableColumn->addWidget(
+        trashBrowserIcon(trashThemeIcon("dialog-warning", "edit-delete"), 64, unreadable), 0,
+        Qt::AlignHCenter);
+    unreadableColumn->addWidget(
+        trashBrowserText("Wharfside Trash Cannot Be Read", 18, QFont::Medium, false, unreadable), 0,
+        Qt::AlignHCenter);
+    unreadableReason_ = trashBrowserText(QString(), 12, QFont::Normal, true, unreadable);
+    unreadableReason_->setObjectName("trashBrowser.unreadableReason");
+    unreadableReason_->setWordWrap(true);
+    unreadableReason_->setAlignment(Qt::AlignHCenter);
+    unreadableColumn->addWidget(unreadableReason_);
+    unreadableColumn->addStretch(1);
+    content_->addWidget(unreadable);
     stack->addWidget(content_, 1);
 
     connect(&viewModel_, &TrashBrowserViewModel::changed, this, [this] { refresh(); });
@@ -216,16 +238,21 @@ void TrashBrowserView::showEvent(QShowEvent* event) {
 void TrashBrowserView::refresh() {
     emptyButton_->setEnabled(!viewModel_.files().empty());
     if (viewModel_.files() != shownFiles_) rebuildRows();
-    if (viewModel_.isLoading())
+    if (viewModel_.isLoading()) {
         content_->setCurrentIndex(static_cast<int>(Content::loading));
-    else
+    } else if (viewModel_.loadFailure()) {
+        unreadableReason_->setText(QString::fromStdString(*viewModel_.loadFailure()));
+        content_->setCurrentIndex(static_cast<int>(Content::unreadable));
+    } else {
         content_->setCurrentIndex(
             static_cast<int>(viewModel_.files().empty() ? Content::empty : Content::list));
+    }
 
     if (viewModel_.errorMessage() && !errorAlert_) {
         errorAlert_ =
             new QMessageBox(QMessageBox::Warning, "Error", QString::fromStdString(*viewModel_.errorMessage()),
                             QMessageBox::Ok, this);
+        errorAlert_->setTextFormat(Qt::PlainText);
         errorAlert_->setAttribute(Qt::WA_DeleteOnClose);
         connect(errorAlert_, &QMessageBox::finished, this, [this] {
             errorAlert_ = nullptr;

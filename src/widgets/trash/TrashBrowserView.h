@@ -50,13 +50,13 @@ class TrashFileRow final : public QWidget {
 };
 
 // The browser's content: a header with the title, refresh and empty buttons, then "Loading...", the
-// empty state or the list of rows. Failures come up as an alert that clears the model's message;
-// emptying asks first. Showing the view loads the list.
+// empty state, the list of rows, or, when the trash could not be read at all, why. Failures come up
+// as an alert that clears the model's message; emptying asks first. Showing the view loads the list.
 class TrashBrowserView final : public QWidget {
   public:
     explicit TrashBrowserView(TrashBrowserViewModel& viewModel, QWidget* parent = nullptr);
 
-    enum class Content { loading, empty, list };
+    enum class Content { loading, empty, list, unreadable };
     Content content() const;
     QToolButton* refreshButton() const { return refreshButton_; }
     QToolButton* emptyButton() const { return emptyButton_; }
@@ -79,6 +79,7 @@ class TrashBrowserView final : public QWidget {
     QStackedWidget* content_ = nullptr;
     QWidget* listPage_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
+    QLabel* unreadableReason_ = nullptr;
     std::vector<TrashFileRow*> rows_;
     std::vector<TrashedFileMetadata> shownFiles_;
     QMessageBox* errorAlert_ = nullptr;

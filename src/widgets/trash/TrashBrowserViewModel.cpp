@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/VisibleName.h"
 #include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashCanActions.h"
 #include "widgets/trash/TrashDataSource.h"
@@ -80,15 +81,18 @@ void TrashBrowserViewModel::loadFiles() {
             try {
                 return [contents = loadTrashContents(files, service)](TrashBrowserViewModel& model) {
                     model.files_ = contents.items;
+                    model.loadFailure_.reset();
                     // Listed all the same, described from the folder: the reason is still the user's to know.
                     if (contents.recordsFailure)
-                        model.errorMessage_ = "Failed to load trash contents: " + *contents.recordsFailure;
+                        model.errorMessage_ =
+                            "Failed to load trash contents: " + visibleName(*contents.recordsFailure);
                     model.isLoading_ = false;
                     emit model.changed();
                 };
             } catch (const std::exception& error) {
-                return [why = std::string(error.what())](TrashBrowserViewModel& model) {
+                return [why = visibleName(error.what())](TrashBrowserViewModel& model) {
                     model.errorMessage_ = "Failed to load trash contents: " + why;
+                    model.loadFailure_ = why;
                     model.files_.clear();
                     model.isLoading_ = false;
                     emit model.changed();
@@ -121,7 +125,7 @@ void TrashBrowserViewModel::act(const Uuid& id, Operation operation) {
             if (!files) throw std::runtime_error("The Wharfside Trash folder could not be set up.");
             restoring ? files->restore(record) : files->deletePermanently(record);
         } catch (const std::exception& error) {
-            return [why = std::string(error.what()), restoring](TrashBrowserViewModel& model) {
+            return [why = visibleName(error.what()), restoring](TrashBrowserViewModel& model) {
                 model.errorMessage_ =
                     (restoring ? "Failed to restore file: " : "Failed to delete file: ") + why;
                 model.isLoading_ = false;

@@ -34,6 +34,8 @@ class TrashBrowserViewModel : public QObject {
     bool isLoading() const { return isLoading_; }
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     void clearErrorMessage();
+    // Why the last load could not read the trash at all (its folder refused); none once one could.
+    const std::optional<std::string>& loadFailure() const { return loadFailure_; }
 
     void loadFiles();
     // Act on the first listed record of the id; only that record (id and stored name) leaves the
@@ -58,6 +60,7 @@ class TrashBrowserViewModel : public QObject {
     std::vector<TrashedFileMetadata> files_;
     bool isLoading_ = false;
     std::optional<std::string> errorMessage_;
+    std::optional<std::string> loadFailure_;
     std::shared_ptr<std::atomic<bool>> alive_;
 };
 

@@ -1,14 +1,16 @@
 #include "widgets/trash/TrashCanActions.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
-#include "controls/VisibleName.h"
 #include "dock/views/DockAlerts.h"
 #include "platform/Applications.h"
 #include "platform/Log.h"
+#include "platform/VisibleName.h"
 #include "widgets/trash/NativeTrashManager.h"
 #include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashDataSource.h"
@@ -36,16 +38,31 @@ bool isInsideTrashFolder(const fs::path& item, const fs::path& folder) {
     return end == outer.end();
 }
 
-// Moves one item into the own trash with its record; gives the failure's text.
-std::optional<std::string> moveToOwnTrash(const TrashServices& services, const fs::path& item) {
-    if (!services.fileManager || !services.metadataService)
-        return "The Wharfside Trash folder could not be set up.";
-    try {
-        moveIntoOwnTrash(services, item);
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        return std::string(error.what());
+constexpr const char* kOwnTrashNotSetUp = "The Wharfside Trash folder could not be set up.";
+constexpr const char* kEntryStayed = "It is still in the trash folder.";
+
+// The trash cans' alerts waiting for their turn: one is on screen at a time, the next once it closes.
+struct TrashAlertQueue {
+    std::deque<std::pair<DockAlertPresenter*, DockAlert>> waiting;
+    bool showing = false;
+};
+
+void presentTrashAlert(DockAlertPresenter* alerts, DockAlert alert) {
+    static TrashAlertQueue queue;
+    queue.waiting.emplace_back(alerts, std::move(alert));
+    if (queue.showing) return;
+    queue.showing = true;
+    while (!queue.waiting.empty()) {
+        auto [presenter, next] = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        presenter->runModal(next);
     }
+    queue.showing = false;
+}
+
+std::string trashItemName(const fs::path& item) {
+    const fs::path normal = item.lexically_normal();
+    return (normal.has_filename() ? normal : normal.parent_path()).filename().string();
 }
 
 }  // namespace
@@ -53,14 +70,16 @@ std::optional<std::string> moveToOwnTrash(const TrashServices& services, const f
 OwnTrashEmptied emptyOwnTrash(const TrashServices& services, bool clearRecordsWhenEmpty) {
     OwnTrashEmptied outcome;
     if (!services.fileManager || !services.metadataService) {
-        outcome.failure = "The Wharfside Trash folder could not be set up.";
+        outcome.failure = kOwnTrashNotSetUp;
         return outcome;
     }
     const OwnTrashRecords records = loadOwnTrashRecords(services.metadataService);
+    std::map<std::string, std::string> reasons;
     try {
         TrashEmptyResult result = services.fileManager->emptyTrash(records.storedNames());
         outcome.removed = std::move(result.removed);
         outcome.remaining = std::move(result.remaining);
+        reasons = std::move(result.reasons);
     } catch (const std::exception& error) {
         outcome.failure = std::string(error.what());
         return outcome;
@@ -82,11 +101,77 @@ OwnTrashEmptied emptyOwnTrash(const TrashServices& services, bool clearRecordsWh
         outcome.failure = std::string("The trash records could not be updated: ") + error.what();
     }
     if (outcome.remaining.empty()) return outcome;
-    std::string names;
-    for (const auto& name : outcome.remaining) names += (names.empty() ? "" : ", ") + visibleName(name);
-    outcome.failure = std::to_string(outcome.remaining.size()) +
-                      " item(s) could not be removed from Wharfside Trash: " + names;
+    // Named as the browser lists them: by their own names, not the stored ones.
+    std::map<std::string, std::string> ownNames;
+    for (const TrashedFileMetadata& record : records.records)
+        ownNames.try_emplace(record.trashedFileName, record.fileName);
+    for (const auto& name : outcome.remaining) {
+        const auto own = ownNames.find(name);
+        const auto parsed = TrashFileManager::parseStoredName(name);
+        const auto why = reasons.find(name);
+        outcome.stayed.push_back({own != ownNames.end() ? own->second
+                                  : parsed              ? parsed->fileName
+                                                        : name,
+                                  why != reasons.end() ? why->second : kEntryStayed});
+    }
+    outcome.failure =
+        failureAlert("", "could not be removed from Wharfside Trash", outcome.stayed).informativeText;
     return outcome;
+}
+
+std::vector<ItemFailure> TrashMoveOutcome::itemFailures() const {
+    std::vector<ItemFailure> shown;
+    for (const Failure& failure : failures) shown.push_back({trashItemName(failure.item), failure.reason});
+    return shown;
+}
+
+TrashMoveOutcome moveIntoOwnTrash(const TrashServices& services, const std::vector<fs::path>& items) {
+    using Kind = TrashMoveOutcome::Failure::Kind;
+    TrashMoveOutcome outcome;
+    if (!services.fileManager || !services.metadataService) {
+        for (const fs::path& item : items)
+            outcome.failures.push_back({item, Kind::refused, kOwnTrashNotSetUp});
+        return outcome;
+    }
+    std::vector<fs::path> moved;
+    for (const fs::path& item : items) {
+        if (isInsideTrashFolder(item, services.fileManager->trashFolderURL())) {
+            outcome.failures.push_back(
+                {item, Kind::alreadyInTrash, TrashError::alreadyInTrash(item.string()).what()});
+            continue;
+        }
+        try {
+            outcome.records.push_back(services.fileManager->moveToTrash(item));
+            moved.push_back(item);
+        } catch (const std::exception& error) {
+            outcome.failures.push_back({item, Kind::refused, failureReason(error)});
+        }
+    }
+    if (outcome.records.empty()) return outcome;
+    try {
+        services.metadataService->update([&](TrashMetadata& document) {
+            document.files.insert(document.files.end(), outcome.records.begin(), outcome.records.end());
+        });
+        outcome.moved = std::move(moved);
+        return outcome;
+    } catch (const std::exception& error) {
+        trashWidgetLine(std::string("Failed to update metadata after move: ") + error.what());
+        const std::string why = error.what();
+        for (std::size_t i = 0; i < outcome.records.size(); ++i) {
+            const TrashedFileMetadata& record = outcome.records[i];
+            try {
+                services.fileManager->restore(record);
+                outcome.failures.push_back({moved[i], Kind::notSaved, why});
+            } catch (const std::exception& restoreError) {
+                outcome.failures.push_back({moved[i], Kind::lost,
+                                            why + " The item stays in Wharfside Trash as " +
+                                                record.trashedFileName + " (" + restoreError.what() + ").",
+                                            record});
+            }
+        }
+        outcome.records.clear();
+        return outcome;
+    }
 }
 
 TrashedFileMetadata moveIntoOwnTrash(const TrashServices& services, const fs::path& item) {
@@ -109,6 +194,21 @@ TrashedFileMetadata moveIntoOwnTrash(const TrashServices& services, const fs::pa
     }
 }
 
+TrashMoveOutcome moveIntoDesktopTrash(const TrashServices& services, const std::vector<fs::path>& items) {
+    TrashMoveOutcome outcome;
+    for (const fs::path& item : items) {
+        try {
+            if (!services.nativeTrashManager) throw std::runtime_error("The trash is unavailable.");
+            services.nativeTrashManager->moveToTrash(item);
+            outcome.moved.push_back(item);
+        } catch (const std::exception& error) {
+            outcome.failures.push_back(
+                {item, TrashMoveOutcome::Failure::Kind::refused, failureReason(error)});
+        }
+    }
+    return outcome;
+}
+
 fs::path nativeTrashFolderToOpen() {
     const fs::path folder = NativeTrashManager::defaultHomeTrash() / "files";
     std::error_code ec;
@@ -127,33 +227,33 @@ TrashCanActions::TrashCanActions(TrashDataSource& dataSource, TrashConfiguration
       openBrowser_(std::move(openBrowser)) {}
 
 void TrashCanActions::showAlert(const std::string& title, const std::string& message) const {
-    if (alerts_) alerts_->runModal({title, message, {"OK"}, DockAlert::Style::warning, 0, 0});
+    showAlert({title, message, {"OK"}, DockAlert::Style::warning, 0, 0});
+}
+
+void TrashCanActions::showAlert(DockAlert alert) const {
+    if (alerts_) presentTrashAlert(alerts_, std::move(alert));
 }
 
 void TrashCanActions::moveToTrash(const std::vector<fs::path>& items) const {
+    if (items.empty()) return;
     const TrashServices services = dataSource_->services();
     const TrashMode mode = configuration_.trashMode;
-    for (const auto& item : items) {
-        auto failure = std::make_shared<std::optional<std::string>>();
-        dataSource_->perform(
-            [services, mode, item, failure] {
-                if (mode == TrashMode::virtual_) {
-                    *failure = moveToOwnTrash(services, item);
-                    return;
-                }
-                try {
-                    if (!services.nativeTrashManager) throw std::runtime_error("The trash is unavailable.");
-                    services.nativeTrashManager->moveToTrash(item);
-                } catch (const std::exception& error) {
-                    *failure = error.what();
-                }
-            },
-            [actions = *this, item, failure] {
-                if (*failure) return actions.showAlert("Cannot Move to Trash", **failure);
-                actions.dataSource_->refreshCount();
-                trashWidgetLine("Moved to trash: " + item.string());
-            });
-    }
+    auto outcome = std::make_shared<TrashMoveOutcome>();
+    dataSource_->perform(
+        [services, mode, items, outcome] {
+            *outcome = mode == TrashMode::virtual_ ? moveIntoOwnTrash(services, items)
+                                                   : moveIntoDesktopTrash(services, items);
+        },
+        [actions = *this, outcome] {
+            // What went into the own trash unrecorded is there all the same.
+            const bool lost = std::any_of(outcome->failures.begin(), outcome->failures.end(),
+                                          [](const auto& failure) { return failure.record.has_value(); });
+            if (!outcome->moved.empty() || lost) actions.dataSource_->refreshCount();
+            for (const fs::path& item : outcome->moved) trashWidgetLine("Moved to trash: " + item.string());
+            if (outcome->failures.empty()) return;
+            actions.showAlert(failureAlert("Cannot Move to Trash", "could not be moved to the trash",
+                                           outcome->itemFailures()));
+        });
 }
 
 void TrashCanActions::requestEmptyTrash() const {
@@ -163,7 +263,8 @@ void TrashCanActions::requestEmptyTrash() const {
 }
 
 void TrashCanActions::askAndEmpty() const {
-    if (const auto& refused = dataSource_->unusableReason()) return showAlert("Cannot Empty Trash", *refused);
+    if (const auto& refused = dataSource_->unusableReason())
+        return showAlert("Cannot Empty Trash", visibleName(*refused));
     if (dataSource_->isEmpty()) return;
     if (!configuration_.confirmEmpty) return emptyTrash();
     if (!alerts_) return;
@@ -195,7 +296,7 @@ void TrashCanActions::emptyTrash() const {
                                ? static_cast<std::size_t>(services.nativeTrashManager->emptyTrash())
                                : 0;
             } catch (const std::exception& error) {
-                *failure = error.what();
+                *failure = visibleName(error.what());
             }
         },
         [actions = *this, removed, failure] {

@@ -129,6 +129,8 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
     if (::lstat(location.c_str(), &properties) != 0)
         throwTrashFileError("Cannot read the item's properties", location, {}, errno);
 
+    // A refused folder refuses before the item is looked into.
+    const platform::OwnFolder folder = openFolder();
     TrashedFileMetadata record;
     record.id = Uuid::generate();
     record.fileName = location.filename().string();
@@ -141,7 +143,6 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
             .name();
     if (!type.isEmpty()) record.fileType = type.toStdString();
 
-    const platform::OwnFolder folder = openFolder();
     try {
         platform::moveFileItem(location, {folder.descriptor(), record.trashedFileName});
     } catch (const platform::SourceNotRemoved& error) {
@@ -250,11 +251,18 @@ TrashEmptyResult TrashFileManager::emptyTrash(const std::set<std::string>& recor
     std::erase_if(names, [&](const std::string& name) { return !isOwnEntry(name, recorded); });
 
     for (const auto& name : names) {
+        std::string why;
         try {
             folder->removeEntry(name);
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
+            why = error.code().message();
         }
-        (folder->hasEntry(name) ? result.remaining : result.removed).push_back(name);
+        if (!folder->hasEntry(name)) {
+            result.removed.push_back(name);
+            continue;
+        }
+        result.remaining.push_back(name);
+        if (!why.empty()) result.reasons[name] = why;
     }
     logger_.info("Emptied trash: deleted " + std::to_string(result.removed.size()) + " files");
     return result;

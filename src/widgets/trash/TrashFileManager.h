@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -48,10 +49,12 @@ class TrashError : public std::runtime_error {
     std::string path_;
 };
 
-// What emptying the folder did: the stored names of the entries removed and of those that stayed.
+// What emptying the folder did: the stored names of the entries removed and of those that stayed,
+// with why each stayed where the removal said so.
 struct TrashEmptyResult {
     std::vector<std::string> removed;
     std::vector<std::string> remaining;
+    std::map<std::string, std::string> reasons;
 };
 
 // The application's own trash: the folder "Trash" beside the metadata file. Items move in under

@@ -6,10 +6,18 @@
 #include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
 #include "platform/Paths.h"
+#include "platform/ReadableFile.h"
 
 namespace wharfside {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Far beyond the records of any trash a person keeps.
+constexpr std::int64_t kMaximumRecordsBytes = std::int64_t(1) << 30;
+
+}  // namespace
 
 TrashMetadataService::TrashMetadataService(fs::path folder, const platform::Clock& clock)
     : fileURL_(folder / "trashMetadata.json"),
@@ -28,11 +36,9 @@ fs::path TrashMetadataService::defaultFolder() {
 TrashMetadataService::Loaded TrashMetadataService::read() const {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(fileURL_, ec))) return {};
-    const auto text = platform::readWholeFile(fileURL_);
-    if (!text)
-        throw std::system_error(std::make_error_code(std::errc::io_error),
-                                "The trash metadata file cannot be read: " + fileURL_.string());
-    TrashMetadata document = decodeJsonText<TrashMetadata>(*text);
+    // A pipe, a device or a folder in the file's place is refused by its kind and named so.
+    const std::string text = platform::ReadableFile(fileURL_).readAll(kMaximumRecordsBytes);
+    TrashMetadata document = decodeJsonText<TrashMetadata>(text);
     if (document.metadata.version != TrashMetadata::kVersion) {
         logger_.error("Version mismatch (expected " + std::to_string(TrashMetadata::kVersion) + ", got " +
                       std::to_string(document.metadata.version) + "), discarding metadata");

@@ -27,8 +27,9 @@ class TrashMetadataService {
     const std::filesystem::path& fileURL() const { return fileURL_; }
     const std::filesystem::path& backupURL() const { return backupURL_; }
 
-    // Nothing when there is no file or it is of another version. Throws DecodeError or
-    // std::system_error when the file cannot be read or decoded; the file is left as it is.
+    // Nothing when there is no file or it is of another version. Throws DecodeError when the file
+    // cannot be decoded, platform::UnreadableFileError (saying why: "it is a named pipe") when it
+    // cannot be read; the file is left as it is.
     virtual std::optional<TrashMetadata> loadMetadata() const;
     // Writes the document whole (the previous file is copied to the backup first). A file that is
     // not a readable document of this version is first moved aside, never overwritten. Throws

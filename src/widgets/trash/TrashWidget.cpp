@@ -29,8 +29,24 @@ PerWidgetObjects<TrashDataSource>& trashDataSources() {
     return *table;
 }
 
-// What the assistant sees of a shown trash can (its data source) and of a service it may use.
+// What the assistant sees of a service it may use.
 class TrashRuntimePresence final : public WidgetRuntimeObject {};
+
+// What the assistant sees of a shown trash can: its data source, on whose worker the assistant's file
+// work for the can runs.
+class ShownTrashCan final : public WidgetRuntimeObject {
+  public:
+    explicit ShownTrashCan(Uuid widget) : widget_(widget) {}
+    bool performAway(std::function<void()> work, std::function<void()> done) override {
+        TrashDataSource* source = TrashWidget::existingDataSource(widget_);
+        if (!source) return false;
+        source->perform(std::move(work), std::move(done));
+        return true;
+    }
+
+  private:
+    Uuid widget_;
+};
 
 std::map<Uuid, WidgetRuntimeRegistry::Registration>& trashRuntimeRegistrations() {
     static auto* const registrations = new std::map<Uuid, WidgetRuntimeRegistry::Registration>();
@@ -97,7 +113,7 @@ void TrashWidget::recountShownCans() {
 void TrashWidget::onAppear() const {
     dataSource().startMonitoring();
     trashRuntimeRegistrations()[id] = WidgetRuntimeRegistry::shared().registerObject(
-        id, WidgetRuntimeRole::trashDataSource, std::make_shared<TrashRuntimePresence>());
+        id, WidgetRuntimeRole::trashDataSource, std::make_shared<ShownTrashCan>(id));
 }
 
 void TrashWidget::onDisappear() const {

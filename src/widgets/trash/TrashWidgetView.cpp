@@ -21,6 +21,7 @@
 #include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
+#include "platform/FileURLs.h"
 #include "platform/ImageFiles.h"
 #include "platform/UserDefaults.h"
 #include "widgets/core/ShownWidgetViews.h"
@@ -267,7 +268,7 @@ void TrashWidgetView::dropEvent(QDropEvent* event) {
     update();
     std::vector<std::filesystem::path> items;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) items.emplace_back(url.toLocalFile().toStdString());
+        if (url.isLocalFile()) items.push_back(platform::localFilePath(url));
     event->acceptProposedAction();
     dropFiles(items);
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,8 @@
 #include "TestPaths.h"
 #include "parley/apps/ParleyApplications.h"
 #include "platform/DesktopExec.h"
+#include "platform/MessageInbox.h"
+#include "platform/ProcessStarts.h"
 #include "platform/linux/ApplicationLauncher.h"
 #include "platform/linux/DesktopEntryBundles.h"
 #include "platform/linux/DesktopEntrySignatures.h"
@@ -207,6 +211,14 @@ class AppsFixture : public AppsFolders {
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QString::fromStdString(program.string()), arguments);
         if (!process->waitForStarted(10000)) throw std::runtime_error("the peer did not start");
+        // As the desktop's launcher records a start it made with an environment that loads nothing
+        // from an untrusted place: here, where the test's own files count as trusted, one that names
+        // no loader variable at all. Its code of no file may then count as its own.
+        const bool plain = std::none_of(extraPeerEnvironment.begin(), extraPeerEnvironment.end(),
+                                        [](const auto& entry) { return entry.first.starts_with("LD_"); });
+        if (plain)
+            platform::ProcessStarts::shared().record(
+                platform::ProcessHandle::open(static_cast<int>(process->processId())));
         peers.push_back(std::move(process));
         return *peers.back();
     }
@@ -243,6 +255,21 @@ class AppsFixture : public AppsFolders {
         run("openssl", {"pkey", "-in", QString::fromStdString(key.string()), "-pubout", "-out",
                         QString::fromStdString((trust / (name + ".pem")).string())});
         return {name, key};
+    }
+};
+
+// The URLs written into an inbox of the test's own, with their senders, in order.
+struct Received {
+    AppsFixture& f;
+    std::deque<platform::InboxDelivery> deliveries;
+    platform::MessageInbox inbox{f.inbox / "tests.sock", [this](platform::InboxDelivery delivery) {
+                                     deliveries.push_back(std::move(delivery));
+                                 }};
+    explicit Received(AppsFixture& f) : f(f) {}
+    const platform::InboxDelivery& next(std::size_t count) {
+        if (!spinUntil([&] { return deliveries.size() >= count; }, kPeerWait))
+            throw std::runtime_error("nothing arrived");
+        return deliveries[count - 1];
     }
 };
 

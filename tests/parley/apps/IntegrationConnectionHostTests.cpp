@@ -2,6 +2,9 @@
 // own connect messages and pair by hand over loopback TLS: what is dropped, the replay window and the
 // limits, the transcript as received, the record handler's checks, stop and release.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ConnectionTestSupport.h"
 #include "parley/apps/IntegrationConnectionHost.h"
@@ -269,6 +272,35 @@ TEST_F(ConnectionHost, ServesFourAtOnceAndThirtyTwoRequestsIn120Seconds) {
     EXPECT_TRUE(
         eventually([&] { return sent.all().back().url.find("integration-ready") != std::string::npos; }));
     EXPECT_EQ(host->recentRequests(), 1u);
+}
+
+TEST_F(ConnectionHost, ASessionWhoseConsumerEndedGivesUpItsPlaceAtOnce) {
+    // Four consumers, each a process of its own that waits until it is ended.
+    std::vector<RawConsumer> consumers(5);
+    std::vector<pid_t> processes;
+    const auto end = [](pid_t process) {
+        ::kill(process, SIGKILL);
+        ::waitpid(process, nullptr, 0);
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0)
+            for (;;) ::pause();
+        processes.push_back(child);
+        consumers[i].sender.processIdentifier = child;
+        consumers[i].sender.process = platform::ProcessHandle::open(child);
+    }
+    for (std::size_t i = 0; i < 4; ++i) host->handle(consumers[i].message());
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(hostOf(awaitReply(consumers[i])), "integration-ready");
+    // The first has gone without pairing: a newcomer takes its place instead of finding the host busy
+    // until the session's end.
+    end(processes[0]);
+    host->handle(consumers[4].message());
+    EXPECT_EQ(hostOf(awaitReply(consumers[4])), "integration-ready");
+    EXPECT_EQ(host->activeSessions(), 4u);
+    // Its pairing host is closed: nothing pairs there any more.
+    EXPECT_THROW(consumers[0].pair(replyTo(consumers[0].request)->url, timers, clock), std::exception);
+    for (std::size_t i = 1; i < 4; ++i) end(processes[i]);
 }
 
 TEST_F(ConnectionHost, TheTranscriptTakesTheScopesTextAsItCame) {

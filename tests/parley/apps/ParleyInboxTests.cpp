@@ -2,6 +2,8 @@
 // its proved sender, URLs of other schemes dropped, and the records withdrawn when it closes.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <unistd.h>
 
 #include "AppsTestSupport.h"
@@ -52,9 +54,17 @@ TEST(ParleyInbox, AnnouncesEachDeclaredRoleAndHandsOnWhatArrives) {
         f.startPeer(program, "com.example.Peer",
                     {"write", "parley-spike-provider://connect?a=1", path, "stay"});
         ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 1; }, kPeerWait));
-        ASSERT_TRUE(platform::deliverToInbox(inbox.path(), "parley-spike-consumer://endpoint?b=2"));
-        ASSERT_TRUE(platform::deliverToInbox(inbox.path(), "wharfside://settings/parley"));
-        ASSERT_TRUE(platform::deliverToInbox(inbox.path(), "parley-spike-provider://connect?c=3"));
+        // Written from another thread: the inbox takes the connection on this one's loop first.
+        const auto deliver = [&](const std::string& url) {
+            auto sent =
+                std::async(std::launch::async, [&] { return platform::deliverToInbox(inbox.path(), url); });
+            spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                      kPeerWait);
+            return sent.get();
+        };
+        ASSERT_TRUE(deliver("parley-spike-consumer://endpoint?b=2"));
+        ASSERT_TRUE(deliver("wharfside://settings/parley"));
+        ASSERT_TRUE(deliver("parley-spike-provider://connect?c=3"));
         ASSERT_TRUE(spinUntil([&] { return arrivals.size() == 3; }, kPeerWait));
         spinUntil([] { return false; }, 200);
         ASSERT_EQ(arrivals.size(), 3u);

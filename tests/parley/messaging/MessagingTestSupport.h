@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -149,13 +151,29 @@ class SilentConnection {
 
     // Sends the first bytes of a TLS record and then nothing more, as a handshake that stalls.
     void beginHandshake() { EXPECT_EQ(::send(socket_, "\x16\x03\x01", 3, MSG_NOSIGNAL), 3); }
+    // Sends a whole TLS 1.3 hello for the Parley protocol, as any program can without a credential,
+    // and then nothing more: the provider answers it and waits for a certificate that never comes.
+    void sendHello() {
+        const std::string hello = clientHello();
+        EXPECT_EQ(::send(socket_, hello.data(), hello.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(hello.size()));
+    }
+    // One more byte of a hello, as a peer that sends its hello a byte at a time.
+    void sendByte(char byte = 0x16) { EXPECT_EQ(::send(socket_, &byte, 1, MSG_NOSIGNAL), 1); }
 
-    // The provider closed it within the time: a read finds the end (or a reset) instead of waiting.
+    // The provider closed it within the time: past what the provider answered, a read finds the end
+    // (or a reset) instead of waiting.
     bool closedByProvider(double seconds = 10) {
-        pollfd ready{socket_, POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(seconds * 1000)) != 1) return false;
-        char byte;
-        return ::recv(socket_, &byte, 1, MSG_DONTWAIT) <= 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            pollfd ready{socket_, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0))) != 1) return false;
+            char bytes[4096];
+            const ssize_t count = ::recv(socket_, bytes, sizeof bytes, MSG_DONTWAIT);
+            if (count <= 0) return true;
+        }
     }
 
   private:

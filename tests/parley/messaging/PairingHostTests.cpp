@@ -178,26 +178,74 @@ TEST_F(PairingHostTest, SilenceMakesRoomAndTheConsumerTakesThePlaceOfASilentConn
     EXPECT_FALSE(later.closedByProvider(0.05));
 }
 
-TEST_F(PairingHostTest, AConnectionWhoseHandshakeIsUnderWayIsNeverCrowdedOut) {
-    const auto invitation = open();
-    std::vector<std::unique_ptr<SilentConnection>> stalled;
-    for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i) {
-        stalled.push_back(std::make_unique<SilentConnection>(invitation.port));
-        stalled.back()->beginHandshake();
-        ASSERT_TRUE(eventually([&] { return timers->armed() == 1 + stalled.size(); }));
+TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndTheConsumerTakesOneFromAnyStaller) {
+    enum class Staller { partOfARecord, aByteAtATime, wholeHello };
+    enum class Newcomer { consumer, partOfARecord };
+    const struct {
+        const char* what;
+        Staller stallers;
+        double later;
+        Newcomer newcomer;
+        bool takesAPlace;
+    } cases[] = {
+        {"the consumer, among peers stopped in their first record", Staller::partOfARecord, 0,
+         Newcomer::consumer, true},
+        {"the consumer, among peers that send a byte now and then", Staller::aByteAtATime, 0,
+         Newcomer::consumer, true},
+        {"the consumer, among peers stopped after their hello", Staller::wholeHello, 0, Newcomer::consumer,
+         true},
+        {"a peer as far as those there", Staller::partOfARecord, 0, Newcomer::partOfARecord, true},
+        {"a peer less far than those there", Staller::wholeHello, 0, Newcomer::partOfARecord, false},
+        {"a peer less far, once those there stalled", Staller::wholeHello, PairingHost::kHelloSeconds,
+         Newcomer::partOfARecord, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The places of the case before are gone.
+        ASSERT_TRUE(eventually([&] { return timers->armed() == 0; }));
+        PairingHost door{timers, clock};
+        std::atomic<int> served = 0;
+        const auto invitation = door.start(credential, kProvider, 300, [&](std::stop_token) {
+            ++served;
+            return answer;
+        });
+        // The offer's end.
+        ASSERT_TRUE(eventually([&] { return timers->armed() == 1; }));
+        const std::size_t armed = 1;
+        std::vector<std::unique_ptr<SilentConnection>> stalled;
+        for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i) {
+            stalled.push_back(std::make_unique<SilentConnection>(invitation.port));
+            if (c.stallers == Staller::wholeHello)
+                stalled.back()->sendHello();
+            else
+                stalled.back()->beginHandshake();
+            ASSERT_TRUE(eventually([&] { return timers->armed() == armed + stalled.size(); }));
+        }
+        if (c.stallers == Staller::aByteAtATime)
+            for (auto& peer : stalled) peer->sendByte(0x03);
+        clock.advance(c.later);
+        const auto closed = [&] {
+            return std::count_if(stalled.begin(), stalled.end(),
+                                 [](const auto& peer) { return peer->closedByProvider(0.02); });
+        };
+        if (c.newcomer == Newcomer::consumer) {
+            EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
+            EXPECT_EQ(served, 1);
+        } else {
+            SilentConnection newcomer(invitation.port);
+            newcomer.beginHandshake();
+            EXPECT_EQ(newcomer.closedByProvider(c.takesAPlace ? 0.3 : 10), !c.takesAPlace);
+        }
+        // The oldest of those least far gave way, and none else.
+        if (c.takesAPlace) {
+            EXPECT_TRUE(stalled.front()->closedByProvider());
+            EXPECT_EQ(closed(), c.newcomer == Newcomer::consumer ? PairingHost::kMaximumHandshakes : 1)
+                << "a served offer ends everything under way";
+        } else {
+            EXPECT_EQ(closed(), 0);
+        }
+        door.stop();
     }
-    clock.advance(PairingHost::kSilenceSeconds);
-    // Neither a silent newcomer nor a speaking one takes a place that is under way.
-    SilentConnection silent(invitation.port);
-    EXPECT_TRUE(silent.closedByProvider());
-    EXPECT_EQ(outcomeOf([&] { PairingClient::pair(invitation, {}, timers, clock); }), "disconnected");
-    for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_FALSE(stalled[i]->closedByProvider(0.05)) << i;
-    // Their handshakes' deadline ends them, and the offer is still open.
-    timers->advance(PairingHost::kHandshakeSeconds);
-    for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_TRUE(stalled[i]->closedByProvider()) << i;
-    ASSERT_TRUE(eventually([&] { return timers->armed() == 1; }));
-    EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
-    EXPECT_TRUE(eventually([&] { return completions == 1; }));
 }
 
 TEST_F(PairingHostTest, AnyOtherFirstMessageEndsTheOfferUnanswered) {

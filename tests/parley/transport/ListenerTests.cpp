@@ -95,7 +95,7 @@ TEST_F(ListenerTest, ninthWaitingConnectionIsRefusedAndTheEightStayInOrder) {
 }
 
 TEST_F(ListenerTest, admittingOnceSpokenTheSystemKeepsAFloodOfSilentConnectionsUntilTheirSecondIsOver) {
-    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::silentGiveWay,
+    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::lesserGiveWay,
                         ParleyListener::Admission::onceSpoken);
     const auto started = door.start(credential);
     const DiagnosticMark mark;
@@ -127,7 +127,7 @@ TEST_F(ListenerTest, admittingOnceSpokenTheSystemKeepsAFloodOfSilentConnectionsU
 }
 
 TEST_F(ListenerTest, withSilentOnesGivingWayANewcomerTakesThePlaceOfTheOldestThatHasSentNothing) {
-    ParleyListener crowded(platform::Clock::system(), AcceptedConnections::Crowding::silentGiveWay);
+    ParleyListener crowded(platform::Clock::system(), AcceptedConnections::Crowding::lesserGiveWay);
     const auto started = crowded.start(credential);
     const DiagnosticMark mark;
     const auto count = [&](std::string_view text) {
@@ -171,6 +171,45 @@ TEST_F(ListenerTest, withSilentOnesGivingWayANewcomerTakesThePlaceOfTheOldestTha
         ASSERT_TRUE(connection);
         EXPECT_EQ(std::to_string(connection->diagnosticID()), acceptedIDs[index]) << index;
     }
+    for (const int socket : sockets) ::close(socket);
+}
+
+TEST_F(ListenerTest, aNewcomerWhoseWholeHelloCameTakesThePlaceOfTheOldestThatSentLess) {
+    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::lesserGiveWay,
+                        ParleyListener::Admission::onceSpoken);
+    const auto started = door.start(credential);
+    const DiagnosticMark mark;
+    const auto count = [&](std::string_view text) {
+        const auto lines = mark.lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto send = [](int socket, const std::string& bytes) {
+        ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    };
+    // Eight that stopped in their first record wait.
+    std::vector<int> sockets;
+    for (int index = 0; index < 8; ++index) {
+        sockets.push_back(rawConnect(started.port));
+        send(sockets.back(), "\x16\x03\x01");
+        ASSERT_TRUE(eventually([&] { return count(" accept connection=") == index + 1; }));
+    }
+    // One as far is refused; one whose whole hello came takes the oldest's place.
+    sockets.push_back(rawConnect(started.port));
+    send(sockets.back(), "\x16\x03\x01");
+    ASSERT_TRUE(eventually([&] { return count(" rejected-full-or-ended") == 1; }));
+    sockets.push_back(rawConnect(started.port));
+    send(sockets.back(), testing::clientHello());
+    ASSERT_TRUE(eventually([&] { return count(" gave-way") == 1; }));
+    EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
+    const auto first = started.incoming->next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->handshakeProgress(), ParleyConnection::HandshakeProgress::begun);
+    for (int index = 1; index < 7; ++index) started.incoming->next();
+    const auto last = started.incoming->next();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->handshakeProgress(), ParleyConnection::HandshakeProgress::hello);
     for (const int socket : sockets) ::close(socket);
 }
 

@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/bio.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
 
@@ -32,6 +34,26 @@ inline int rawConnect(std::uint16_t port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     return socket;
+}
+
+// The bytes of a TLS 1.3 client hello offering the Parley protocol, made by OpenSSL into memory.
+inline std::string clientHello() {
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(context, TLS1_3_VERSION);
+    static const unsigned char kProtocol[] = "\x0eparley-spike/1";
+    SSL_CTX_set_alpn_protos(context, kProtocol, sizeof kProtocol - 1);
+    SSL* session = SSL_new(context);
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(session, in, out);
+    SSL_set_connect_state(session);
+    SSL_do_handshake(session);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(out, &data);
+    std::string hello(data, static_cast<std::size_t>(size));
+    SSL_free(session);
+    SSL_CTX_free(context);
+    return hello;
 }
 
 // Writes a role's identity as "<name>.pem" and "<name>.key" in `folder`: what an openssl or python3

@@ -122,7 +122,8 @@ TEST(LiveDockViewRules, BadgesFollowTheDocksRuleAndTheWidgetsSwitch) {
         {100, true, true, false, LiveDockItemType::application, "99+"},
         {100, true, true, true, LiveDockItemType::application, "100"},
         {0, true, true, false, LiveDockItemType::application, std::nullopt},
-        {5, false, true, false, LiveDockItemType::application, std::nullopt},
+        // Without a stored identifier the entry's desktop id is the item's, as the badge observer has it.
+        {5, false, true, false, LiveDockItemType::application, "5"},
         {5, true, false, false, LiveDockItemType::application, std::nullopt},
         {5, true, true, false, LiveDockItemType::folder, std::nullopt},
     };
@@ -134,6 +135,9 @@ TEST(LiveDockViewRules, BadgesFollowTheDocksRuleAndTheWidgetsSwitch) {
         const auto badge = LiveDockViewRules::badge(item, c.allowed, settings);
         EXPECT_EQ(badge ? std::optional(badge->label()) : std::nullopt, c.label) << c.count;
     }
+    LiveDockItem program = liveItem("Tool", LiveDockItemType::application, "/opt/tool/run", std::nullopt);
+    program.notificationCount = 5;
+    EXPECT_FALSE(LiveDockViewRules::badge(program, true, settings)) << "neither identifier nor entry";
 }
 
 TEST(LiveDockViewRules, RunningDotsOnlyInFullDockForRunningItems) {

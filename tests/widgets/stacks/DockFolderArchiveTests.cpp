@@ -94,16 +94,26 @@ TEST(DockFolderCompress, WritesBesideTheArchiveFromTheItemsThemselvesAndLeavesNo
     EXPECT_EQ(entriesIn(f.root()), 2u);
     EXPECT_FALSE(fs::exists(f.root() / "a.txt copy.zip"));
 
-    // Items that cannot go into an archive are named, one line each, and nothing is written.
+    // A chosen item that cannot go into an archive stays out and is named; the rest is archived.
     const auto pipe = f.root() / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     archiver.fails = false;
     archiver.archive.clear();
+    const auto packed = compressFileItems({pipe, f.file("b.txt")}, archiver);
+    EXPECT_EQ(archiver.items, std::vector<fs::path>{f.root() / "b.txt"});
+    ASSERT_EQ(packed.created.size(), 1u);
+    EXPECT_EQ(zipEntries(packed.created.front()), std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(packed.failures,
+              std::vector<std::string>{"pipe: left out of " + packed.created.front().filename().string() +
+                                       "; only files, folders and links go into an archive"});
+    fs::remove(packed.created.front());
+    // Nothing but such items: nothing is written, and each is named.
+    archiver.archive.clear();
     try {
-        compressFileItems({pipe, f.file("b.txt")}, archiver);
+        compressFileItems({pipe}, archiver);
         ADD_FAILURE() << "a pipe was archived";
     } catch (const DockFolderFileFailure& failure) {
-        EXPECT_EQ(failure.message(), "pipe: Operation not supported");
+        EXPECT_EQ(failure.message(), "pipe: " + std::make_error_code(std::errc::not_supported).message());
     }
     EXPECT_TRUE(archiver.archive.empty());
     // The checks of a copy come through unchanged.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -228,6 +229,60 @@ TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
         EXPECT_LT(feeds[i].ahead, 1.1 * buffer) << i;
     }
     EXPECT_LE(double(feeds.size()), seconds / (buffer / 2) + 3);
+}
+
+// Opened ahead of its start (a press on the metronome), a stream waits at the server with nothing
+// written, so that the start only writes its first block; the server plays that at once.
+TEST(MetronomeAudioOutput, AStreamOpenedAheadWaitsAtTheServerUntilItsStartPlaysIt) {
+    PrivateSoundServer& server = PrivateSoundServer::ofThisProgram();
+    if (!server.isReady()) GTEST_SKIP() << "no PulseAudio server to play into";
+    qputenv("PULSE_SERVER", server.address().toUtf8());
+
+    std::mutex fed;
+    std::vector<std::uint64_t> positions;
+    // A burst at the stream's first frames, silence after.
+    const SoundRender render = [&](float* samples, std::size_t frames, std::uint64_t position, double) {
+        if (position == 0) std::fill(samples, samples + std::min<std::size_t>(frames, 441), 0.5f);
+        const std::lock_guard lock(fed);
+        positions.push_back(position);
+    };
+    MetronomeAudioOutput output;
+    std::string lost;
+    output.openAhead(render, [&](const std::string& error) { lost = error; });
+    ASSERT_TRUE(spinUntil([&] { return server.streams() == 1; }, 10000)) << "open without a start";
+    testing::spinFor(200);
+    {
+        const std::lock_guard lock(fed);
+        EXPECT_TRUE(positions.empty()) << "nothing rendered before the start";
+    }
+    QProcess recorder;
+    recorder.start(
+        QStringLiteral("parec"),
+        {QStringLiteral("-s"), server.address(), QStringLiteral("-d"), QStringLiteral("metronome.monitor"),
+         QStringLiteral("--raw"), QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
+         QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
+    ASSERT_TRUE(recorder.waitForStarted(5000));
+    testing::spinFor(200);
+
+    std::string error;
+    ASSERT_TRUE(output.start(render, error)) << error;
+    QByteArray recorded;
+    const auto heard = [&] {
+        recorded += recorder.readAllStandardOutput();
+        const auto* samples = reinterpret_cast<const float*>(recorded.constData());
+        const std::size_t count = std::size_t(recorded.size()) / sizeof(float);
+        return std::any_of(samples, samples + count, [](float v) { return v > 0.25f; });
+    };
+    EXPECT_TRUE(spinUntil(heard, 10000)) << "the burst is played";
+    EXPECT_EQ(server.streams(), 1) << "the stream opened ahead, no other";
+    output.stop();
+    recorder.kill();
+    recorder.waitForFinished(5000);
+    EXPECT_TRUE(spinUntil([&] { return server.streams() == 0; }, 10000));
+    const std::lock_guard lock(fed);
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.front(), 0u);
+    EXPECT_EQ(lost, "");
 }
 
 }  // namespace

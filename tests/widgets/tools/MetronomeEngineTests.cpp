@@ -285,6 +285,75 @@ TEST(MetronomeEngine, CountsOnSilentlyWhenTheOutputFailsToStart) {
     engine.stop();
 }
 
+// Opening the sound output takes the sound server a few answers, each a while on a busy machine: a
+// press on the metronome (or a stop, which a start often follows) opens it ahead, and the start then
+// only writes click 0. Opened ahead for nothing, it is closed again.
+TEST(MetronomeEngine, AStartPlaysTheOutputOpenedAheadAndAnUnusedOneCloses) {
+    MetronomeTestEnvironment env;
+    MetronomeWidgetEngine& engine = env.widget().engine(Uuid::generate());
+    engine.prepareStart();
+    EXPECT_EQ(env.log->openedAhead, 1);
+    EXPECT_TRUE(env.log->heard.empty()) << "nothing is rendered before the start";
+    engine.prepareStart();
+    EXPECT_EQ(env.log->openedAhead, 1) << "one stream ahead at a time";
+
+    engine.start();
+    EXPECT_EQ(env.log->playedAhead, 1);
+    EXPECT_FALSE(silent(env.log->at(0, 441))) << "click 0 at the stream's first frame";
+    ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
+    env.scheduler.advance(MetronomeWidgetEngine::kAheadSeconds + 1);
+    EXPECT_TRUE(env.log->started()) << "a playing stream is not closed for having been opened ahead";
+    engine.prepareStart();
+    EXPECT_EQ(env.log->openedAhead, 1) << "nothing while it plays";
+
+    engine.stop();
+    engine.prepareStart();
+    EXPECT_EQ(env.log->openedAhead, 2);
+    const int stops = env.log->stops;
+    env.scheduler.advance(MetronomeWidgetEngine::kAheadSeconds - 0.5);
+    EXPECT_EQ(env.log->stops, stops) << "still waiting for a start";
+    env.scheduler.advance(1);
+    EXPECT_EQ(env.log->stops, stops + 1) << "no start came: closed";
+    EXPECT_FALSE(env.log->heldAhead);
+
+    // A start without a stream opened ahead opens one as it always did.
+    engine.start();
+    EXPECT_EQ(env.log->playedAhead, 1);
+    EXPECT_TRUE(env.log->started());
+    engine.stop();
+}
+
+// A stream opened ahead that turns out not to open, after its start: the clicks go on silently and
+// the reason is shown, as when the output fails at the start itself.
+TEST(MetronomeEngine, AStreamOpenedAheadThatFailsLeavesTheClicksTickingSilently) {
+    MetronomeTestEnvironment env;
+    platform::LogCapture log;
+    MetronomeWidgetEngine& engine = env.widget().engine(Uuid::generate());
+    engine.prepareStart();
+    engine.start();
+    ASSERT_TRUE(spinUntil([&] { return engine.pulseToken() == 1; }));
+    ASSERT_TRUE(engine.nextClickFrame());
+    env.log->lost("the sound server went away");
+    ASSERT_TRUE(spinUntil([&] { return !engine.nextClickFrame(); }));
+    EXPECT_EQ(engine.soundError(), "the sound server went away");
+    EXPECT_TRUE(log.contains("Failed to start audio engine: the sound server went away", "Metronome"));
+    EXPECT_TRUE(engine.isPlaying());
+    ASSERT_TRUE(engine.nextClickDue());
+    const long long shown = engine.pulseToken();
+    env.nextClick(engine);
+    EXPECT_GT(engine.pulseToken(), shown) << "the clicks go on";
+
+    // What a stream of an earlier start says comes too late to matter.
+    const MetronomeOutput::Lost earlier = env.log->lost;
+    engine.stop();
+    engine.start();
+    ASSERT_TRUE(engine.nextClickFrame());
+    earlier("an old stream");
+    testing::spinFor(30);
+    EXPECT_TRUE(engine.nextClickFrame());
+    engine.stop();
+}
+
 TEST(MetronomeEngine, TapTempoSetsClampsRetimesAndStoresTheTempo) {
     MetronomeTestEnvironment env;
     DockContext context;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../support/Spin.h"
+#include "platform/sim/ManualScheduler.h"
 #include "widgets/tools/MetronomeSound.h"
 #include "widgets/tools/MetronomeTicker.h"
 #include "widgets/tools/MetronomeWidget.h"
@@ -60,6 +61,13 @@ struct MetronomeOutputLog {
     int starts = 0;
     int stops = 0;
     bool failStart = false;
+    // Streams opened ahead of a start, how many of them a start played, and what the open one tells
+    // when it turns out not to open (the test calls it, as the sound thread would).
+    int openedAhead = 0;
+    int playedAhead = 0;
+    bool heldAhead = false;
+    SoundRender aheadRender;
+    MetronomeOutput::Lost lost;
     // Frames the stream renders as it opens, and how far ahead of what is heard its blocks are.
     std::size_t firstBlock = 441;
     double ahead = 0;
@@ -98,13 +106,18 @@ struct MetronomeOutputLog {
 class RecordingMetronomeOutput final : public MetronomeOutput {
   public:
     explicit RecordingMetronomeOutput(std::shared_ptr<MetronomeOutputLog> log) : log_(std::move(log)) {}
-    // Like the real output, the stream's first block is rendered before this returns.
+    // Like the real output, the stream's first block is rendered before this returns: a stream opened
+    // ahead only starts, through what it was opened with.
     bool start(SoundRender render, std::string& error) override {
         std::size_t first = 0;
         {
             const std::lock_guard lock(log_->mutex);
             ++log_->starts;
-            if (log_->failStart) {
+            if (log_->heldAhead) {
+                ++log_->playedAhead;
+                log_->heldAhead = false;
+                render = std::move(log_->aheadRender);
+            } else if (log_->failStart) {
                 error = "no device";
                 return false;
             }
@@ -119,6 +132,16 @@ class RecordingMetronomeOutput final : public MetronomeOutput {
         const std::lock_guard lock(log_->mutex);
         ++log_->stops;
         log_->render = nullptr;
+        log_->heldAhead = false;
+        log_->aheadRender = nullptr;
+    }
+    void openAhead(SoundRender render, Lost lost) override {
+        const std::lock_guard lock(log_->mutex);
+        if (log_->render || log_->heldAhead) return;
+        ++log_->openedAhead;
+        log_->heldAhead = true;
+        log_->aheadRender = std::move(render);
+        log_->lost = std::move(lost);
     }
 
   private:
@@ -133,6 +156,7 @@ class MetronomeTestEnvironment {
         auto& e = MetronomeWidget::environment();
         e.clock = &clock;
         e.makeOutput = [this] { return std::make_unique<RecordingMetronomeOutput>(log); };
+        e.scheduler = &scheduler;
     }
     ~MetronomeTestEnvironment() {
         for (const Uuid& id : widgets) MetronomeWidget::releaseEngine(id);
@@ -164,6 +188,8 @@ class MetronomeTestEnvironment {
     }
 
     ManualMetronomeClock clock;
+    // Where an output opened ahead waits for its start.
+    platform::sim::ManualScheduler scheduler;
     std::shared_ptr<MetronomeOutputLog> log = std::make_shared<MetronomeOutputLog>();
     std::vector<Uuid> widgets;
 };

@@ -2,17 +2,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <cerrno>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "TrashTestSupport.h"
+#include "platform/DesktopTrash.h"
 #include "platform/sim/RecordingSystemDock.h"
 #include "widgets/trash/NativeTrashManager.h"
 
@@ -37,6 +40,16 @@ std::string runTrashCli(const std::string& program, const QStringList& arguments
     EXPECT_TRUE(process.waitForFinished(30000)) << program;
     EXPECT_EQ(process.exitCode(), 0) << program << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput().toStdString();
+}
+
+// The lines of a trash tool's listing that name something below `folder`: the tools read every
+// mounted volume's trash, which other programs of the machine use too.
+std::string linesNaming(const std::string& listing, const fs::path& folder) {
+    std::istringstream lines(listing);
+    std::string ours;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(folder.string() + "/") != std::string::npos) ours += line + "\n";
+    return ours;
 }
 
 // A stand-in for `gio` that lists `count` trash addresses until `trash --empty` ran, and then
@@ -215,7 +228,7 @@ TEST(NativeTrashManager, CountsAndEmptiesWhatTrashCliPutInTheHomeTrash) {
     EXPECT_EQ(nativeEntryCount(dataHome / "Trash" / "files"), 0u);
     EXPECT_EQ(nativeEntryCount(dataHome / "Trash" / "info"), 0u);
     EXPECT_EQ(manager.itemCount(), 0);
-    EXPECT_EQ(runTrashCli("trash-list", {}, dataHome), "");
+    EXPECT_EQ(linesNaming(runTrashCli("trash-list", {}, dataHome), f.root), "");
     // Every folder could be read: the trash service was never asked.
     EXPECT_TRUE(commands->history().empty());
 
@@ -226,6 +239,65 @@ TEST(NativeTrashManager, CountsAndEmptiesWhatTrashCliPutInTheHomeTrash) {
     EXPECT_EQ(NativeTrashManager(none).itemCount(), 0);
     EXPECT_EQ(NativeTrashManager(none).emptyTrash(), 0);
     EXPECT_TRUE(commands->history().empty());
+}
+
+// Run inside a private mount namespace with a memory file system mounted at WHARFSIDE_TEST_VOLUME (as
+// /dev/shm or /run/user/<uid> are): an item there goes to that volume's own trash, which the volumes
+// the kernel lists lead to, and is counted and emptied; the desktop's trash tools read it too.
+TEST(NativeTrashManager, DISABLED_OnAMemoryVolumeOfItsOwn) {
+    const fs::path volume = qEnvironmentVariable("WHARFSIDE_TEST_VOLUME").toStdString();
+    ASSERT_FALSE(volume.empty());
+    const std::string user = std::to_string(::geteuid());
+    const fs::path item = volume / "on the volume.txt";
+    platform::writeFileAtomically(item, "on the volume", 0644);
+
+    NativeTrashManager::Options options;
+    // Only this volume of all the kernel lists: the machine's other trashes are not the test's.
+    options.volumes = [volume] {
+        std::vector<NativeTrashManager::Volume> ours;
+        for (const auto& mounted : platform::mountedVolumes())
+            if (mounted.root == volume) ours.push_back(mounted);
+        return ours;
+    };
+    NativeTrashManager manager(options);
+    manager.moveToTrash(item);
+    const fs::path trash = volume / (".Trash-" + user);
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_TRUE(fs::exists(trash / "files" / "on the volume.txt"));
+    const std::string info = TrashFolders::read(trash / "info" / "on the volume.txt.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=on%20the%20volume.txt\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(manager.trashDirectories(), std::vector<fs::path>{trash / "files"});
+    EXPECT_EQ(manager.itemCount(), 1);
+
+    const fs::path dataHome = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    const std::string listed = linesNaming(runTrashCli("trash-list", {}, dataHome), volume);
+    EXPECT_NE(listed.find(" " + item.string() + "\n"), std::string::npos) << listed;
+    EXPECT_EQ(manager.emptyTrash(), 1);
+    EXPECT_EQ(manager.itemCount(), 0);
+    EXPECT_TRUE(fs::is_empty(trash / "files"));
+    EXPECT_TRUE(fs::is_empty(trash / "info"));
+}
+
+TEST(NativeTrashManager, AFileOnAMemoryVolumeOfItsOwnIsTrashedThereCountedAndEmptied) {
+    if (QProcess::execute("unshare", {"-rm", "--propagation", "private", "true"}) != 0)
+        GTEST_SKIP() << "no private mount namespace can be made here";
+    TrashFolders f;
+    const fs::path volume = f.root / "volume";
+    fs::create_directories(volume);
+    QProcess inner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WHARFSIDE_TEST_VOLUME", QString::fromStdString(volume.string()));
+    inner.setProcessEnvironment(environment);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start("unshare",
+                {"-rm", "--propagation", "private", "sh", "-c", "mount -t tmpfs tmpfs \"$0\" && exec \"$@\"",
+                 QString::fromStdString(volume.string()), QCoreApplication::applicationFilePath(),
+                 "--gtest_also_run_disabled_tests",
+                 "--gtest_filter=NativeTrashManager.DISABLED_OnAMemoryVolumeOfItsOwn"});
+    ASSERT_TRUE(inner.waitForFinished(120000));
+    const std::string output = inner.readAll().toStdString();
+    EXPECT_EQ(inner.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 TEST(NativeTrashManager, ARefusedFolderIsCountedAndEmptiedByTheTrashService) {

@@ -186,7 +186,10 @@ TEST(OwnTrashContents, ARecordGoesOnlyWithItsFile) {
     c.files.kept = {hidden.trashedFileName};
     const OwnTrashEmptied emptied = emptyOwnTrash(c.services);
     ASSERT_TRUE(emptied.failure);
-    EXPECT_NE(emptied.failure->find(hidden.trashedFileName), std::string::npos) << *emptied.failure;
+    // Named as the browser lists it, by its own name.
+    EXPECT_EQ(emptied.stayed,
+              (std::vector<ItemFailure>{{".hidden-notes", "It is still in the trash folder."}}));
+    EXPECT_NE(emptied.failure->find("'.hidden-notes'"), std::string::npos) << *emptied.failure;
     ASSERT_EQ(c.storedRecords().size(), 1u);
     EXPECT_EQ(c.storedRecords()[0].trashedFileName, hidden.trashedFileName);
     EXPECT_EQ(ownTrashEntryNames(c.files.trashFolderURL()), std::set<std::string>{hidden.trashedFileName});

@@ -202,7 +202,9 @@ TEST(TrashBrowser, EmptyingAsksWithTheCountAndKeepsTheRecordsOfWhatStayed) {
     ASSERT_TRUE(empty);
     b.settle([&] { empty->click(); });
     ASSERT_TRUE(b.model.errorMessage());
-    EXPECT_EQ(b.model.errorMessage()->rfind("Failed to empty trash: 1 item(s)", 0), 0u)
+    EXPECT_EQ(b.model.errorMessage()->rfind(
+                  "Failed to empty trash: 'two.txt' could not be removed from Wharfside Trash.", 0),
+              0u)
         << *b.model.errorMessage();
     EXPECT_EQ(b.listedNames(), std::vector<std::string>{"two.txt"});
     ASSERT_EQ(b.storedRecords().size(), 1u);

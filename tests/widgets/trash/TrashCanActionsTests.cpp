@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QProcess>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "../../support/Spin.h"
 #include "TrashTestSupport.h"
 #include "dock/views/DockAlerts.h"
+#include "platform/OwnFolder.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimApplications.h"
 #include "widgets/trash/NativeTrashManager.h"
@@ -109,6 +115,82 @@ TEST(TrashCanActions, DroppedFilesMoveIntoTheOwnTrashWithARecordEachAndAFailureI
     ASSERT_TRUE(spinUntil([&] { return c.source.itemCount() == 2; }, kActionsWait));
 }
 
+// A drop is one action: its records are written once, whatever its size (the copy then holds the
+// records as they were before the drop), and all that failed is one alert.
+TEST(TrashCanActions, ADropWritesItsRecordsOnceAndTellsItsFailuresInOneAlert) {
+    CanFixture c;
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({c.f.write("before.txt")}); });
+    ASSERT_EQ(c.storedRecords().size(), 1u);
+    const std::string recordsBefore = TrashFolders::read(c.records.fileURL());
+
+    std::vector<fs::path> dropped;
+    for (int i = 0; i < 60; ++i) dropped.push_back(c.f.write("file-" + std::to_string(i) + ".txt"));
+    dropped.insert(dropped.begin() + 7, c.f.files / "gone-a.txt");
+    dropped.push_back(c.f.files / "gone-b.txt");
+    const std::string output = c.settle([&] { c.can(TrashMode::virtual_).moveToTrash(dropped); });
+
+    EXPECT_EQ(c.storedRecords().size(), 61u);
+    EXPECT_EQ(TrashFolders::read(c.records.backupURL()), recordsBefore);
+    EXPECT_EQ(trashLines(output, "[TrashWidget] Moved to trash: ").size(), 60u);
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Move to Trash");
+    const std::string missing = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    EXPECT_EQ(c.alerts.shown[0].informativeText,
+              "2 items could not be moved to the trash: 'gone-a.txt', 'gone-b.txt'.\n\n" + missing);
+}
+
+// A trash that refuses everything (its folder swapped for a pipe): one alert for the whole drop,
+// nothing moved; and an alert that comes while another is up waits for it instead of opening inside it.
+TEST(TrashCanActions, ARefusedTrashTellsAWholeDropInOneAlertAndAlertsNeverNest) {
+    CanFixture c;
+    fs::remove(c.files.trashFolderURL());
+    ASSERT_EQ(::mkfifo(c.files.trashFolderURL().c_str(), 0600), 0);
+    std::vector<fs::path> dropped;
+    for (int i = 0; i < 150; ++i) {
+        dropped.push_back(c.f.files / ("f" + std::to_string(1000 + i) + ".txt"));
+        std::ofstream(dropped.back()) << "kept";
+    }
+
+    class NestingAlerts final : public DockAlertPresenter {
+      public:
+        std::function<void()> whileShown;
+        std::vector<DockAlert> shown;
+        int depth = 0, deepest = 0;
+        int runModal(const DockAlert& alert) override {
+            shown.push_back(alert);
+            deepest = std::max(deepest, ++depth);
+            if (auto then = std::exchange(whileShown, nullptr)) then();
+            --depth;
+            return 0;
+        }
+        std::optional<std::string> chooseLocation(const std::string&, const std::string&) override {
+            return {};
+        }
+        std::vector<std::string> chooseItems(const std::string&) override { return {}; }
+    } alerts;
+    TrashConfiguration configuration;
+    const TrashCanActions can(c.source, configuration, &alerts, nullptr);
+    // While the first alert is up, a second drop fails too; its alert follows once the first closed.
+    alerts.whileShown = [&] {
+        can.moveToTrash({c.f.write("late.txt")});
+        spinUntil([&] { return !c.source.isBusy(); }, kActionsWait);
+    };
+    c.settle([&] { can.moveToTrash(dropped); });
+    ASSERT_TRUE(spinUntil([&] { return alerts.shown.size() == 2; }, kActionsWait));
+    EXPECT_EQ(alerts.deepest, 1);
+    const std::string reason =
+        platform::UnsafeFolderError(platform::UnsafeFolderError::Kind::notFolder, c.files.trashFolderURL())
+            .what();
+    EXPECT_EQ(
+        alerts.shown[0].informativeText,
+        "150 items could not be moved to the trash: 'f1000.txt', 'f1001.txt', 'f1002.txt', 'f1003.txt', "
+        "'f1004.txt' and 145 more.\n\n" +
+            reason);
+    EXPECT_EQ(alerts.shown[1].informativeText, "'late.txt' could not be moved to the trash.\n\n" + reason);
+    for (const fs::path& item : dropped) ASSERT_TRUE(fs::exists(item)) << item;
+    EXPECT_FALSE(fs::exists(c.records.fileURL()));
+}
+
 TEST(TrashCanActions, DroppedFilesGoToTheDesktopsTrashWithoutRecords) {
     CanFixture c;
     // On the home folder's volume, so that the home trash takes them.
@@ -167,9 +249,11 @@ TEST(TrashCanActions, WhatIsAlreadyInTheOwnTrashIsNotFiledAgain) {
     c.settle([&] {
         c.can(TrashMode::virtual_).moveToTrash({inside, c.f.root / "link" / stored[0].trashedFileName});
     });
-    ASSERT_EQ(c.alerts.shown.size(), 2u);
-    for (const auto& alert : c.alerts.shown)
-        EXPECT_EQ(alert.informativeText, "The selected file is already in Wharfside Trash");
+    // One drop, one alert, its reason once.
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].informativeText,
+              "2 items could not be moved to the trash: '" + stored[0].trashedFileName + "', '" +
+                  stored[0].trashedFileName + "'.\n\nThe selected file is already in Wharfside Trash");
     EXPECT_EQ(c.storedRecords(), stored);
     EXPECT_TRUE(fs::exists(inside));
 }
@@ -197,7 +281,8 @@ TEST(TrashCanActions, EmptyingAsksFirstAndKeepsTheRecordsOfWhatStayed) {
     std::string output = c.settle([&] { c.can(TrashMode::virtual_).requestEmptyTrash(); });
     ASSERT_EQ(c.alerts.shown.size(), 2u);
     EXPECT_EQ(c.alerts.shown[1].message, "Cannot Empty Trash");
-    EXPECT_NE(c.alerts.shown[1].informativeText.find(stored[1].trashedFileName), std::string::npos);
+    EXPECT_NE(c.alerts.shown[1].informativeText.find("'" + stored[1].fileName + "'"), std::string::npos)
+        << c.alerts.shown[1].informativeText;
     EXPECT_EQ(c.storedRecords(), std::vector<TrashedFileMetadata>{stored[1]});
     EXPECT_TRUE(trashLines(output, "[TrashWidget] Emptied trash").empty());
 
@@ -215,7 +300,9 @@ TEST(TrashCanActions, EmptyingAsksFirstAndKeepsTheRecordsOfWhatStayed) {
 TEST(TrashCanActions, EmptyingLeavesNoTraceOfTheDeletedInTheRecordsOrTheirCopy) {
     CanFixture c;
     const fs::path a = c.f.write("secret-plans.txt"), b = c.f.write("diary.txt"), d = c.f.write("keep.txt");
-    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({a, b}); });
+    // Two drops, so that the copy holds the records of the first.
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({a}); });
+    c.settle([&] { c.can(TrashMode::virtual_).moveToTrash({b}); });
     ASSERT_EQ(c.storedRecords().size(), 2u);
     ASSERT_TRUE(fs::exists(c.records.backupURL()));
     const auto mentions = [&](const std::string& name) {

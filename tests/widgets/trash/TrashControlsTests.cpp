@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -173,14 +180,11 @@ TEST(TrashControls, TheOwnTrashTakesListsRestoresAndDeletesFilesWithTheirRecords
         ControlsFixture::refusal([&] { c.run("restore_item", ControlsFixture::contentParameter(reportID)); }),
         "invalid_argument: Trash item no longer exists");
 
-    // A removed original folder fails as the file manager says; the item stays, recorded.
+    // A removed original folder fails with the file manager's reason; the item stays, recorded.
     fs::remove_all(c.f.files);
-    try {
-        c.run("restore_item", ControlsFixture::contentParameter(notesID));
-        ADD_FAILURE() << "restoring into a removed folder did not fail";
-    } catch (const TrashError& error) {
-        EXPECT_EQ(error.what(), "Original directory no longer exists: " + c.f.files.string());
-    }
+    EXPECT_EQ(
+        ControlsFixture::refusal([&] { c.run("restore_item", ControlsFixture::contentParameter(notesID)); }),
+        "invalid_argument: Original directory no longer exists: " + c.f.files.string());
     ASSERT_EQ(c.storedRecords().size(), 1u);
     const std::string stored = c.storedRecords()[0].trashedFileName;
     EXPECT_TRUE(fs::exists(c.files.trashFolderURL() / stored));
@@ -440,6 +444,110 @@ TEST(TrashControls, TheDesktopsTrashTakesFilesEmptiesAndOpens) {
     EXPECT_EQ(*failed["retry"], JSONValue::boolean(false));
     EXPECT_NE(failed["error"]->stringValue()->find("busy.txt"), std::string::npos);
     EXPECT_TRUE(spinUntil([&] { return source.itemCount() == 2; }, kControlsWait));
+}
+
+// The assistant's trash work runs on the can's worker: the call returns at once, the main thread
+// goes on answering while the move waits on the disk, and the answer follows on the main thread.
+TEST(TrashControls, TheAssistantsFileWorkRunsOnTheCansWorkerWhileTheMainThreadGoesOn) {
+    ControlsFixture c;
+    HeldOwnTrash held(c.f.support, c.f.clock);
+    TrashDataSource source(TrashServices{&held, &c.records, &c.native}, TrashMode::virtual_, c.scheduler);
+    TrashControlContext context = c.context({&held, &c.records, &c.native});
+    context.dataSource = &source;
+    const fs::path item = c.f.write("large.iso", "pretend it is 3 GiB");
+    std::optional<JSONValue> answered;
+    std::thread::id answeredOn;
+    performTrashControlAway(
+        {"trash_file", *JSONValue::parse(ControlsFixture::pathParameter(item)).objectValue(),
+         Uuid::generate(), ControlsFixture::can(TrashMode::virtual_)},
+        context,
+        [&](JSONValue answer) {
+            answered = std::move(answer);
+            answeredOn = std::this_thread::get_id();
+        },
+        [](std::exception_ptr) { ADD_FAILURE() << "the move failed"; });
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(spinUntil([&] { return held.entered.load(); }, kControlsWait));
+    // The main thread is free meanwhile: a timer of its own fires.
+    bool mainTurned = false;
+    QTimer::singleShot(0, [&] { mainTurned = true; });
+    ASSERT_TRUE(spinUntil([&] { return mainTurned; }, kControlsWait));
+    EXPECT_FALSE(answered);
+    held.release.set_value();
+    ASSERT_TRUE(spinUntil([&] { return answered.has_value(); }, kControlsWait));
+    EXPECT_NE(held.ranOn, std::this_thread::get_id());
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    EXPECT_EQ(*(*answered)["completed"], JSONValue::string("trash_file"));
+    EXPECT_FALSE(fs::exists(item));
+}
+
+// Each refusal of the disk is the assistant's to act on, with its own reason: a path that is not there,
+// a trash folder or a records file that is a pipe. Nothing moves.
+TEST(TrashControls, WhatTheDiskRefusesIsAnInvalidArgumentWithItsReason) {
+    const struct {
+        const char* name;
+        std::string action;
+        std::function<std::string(ControlsFixture&)> arrange;  // the parameters
+        std::string expected;
+    } cases[] = {
+        {"a missing path", "trash_file",
+         [](ControlsFixture& c) { return ControlsFixture::pathParameter(c.f.files / "missing.txt"); },
+         "Select an existing absolute local file path"},
+        {"a trash folder that is a pipe", "trash_file",
+         [](ControlsFixture& c) {
+             fs::remove(c.files.trashFolderURL());
+             EXPECT_EQ(::mkfifo(c.files.trashFolderURL().c_str(), 0600), 0);
+             return ControlsFixture::pathParameter(c.f.write("kept.txt"));
+         },
+         " is not a folder; nothing in it was touched."},
+        {"emptying a trash folder that is a pipe", "empty_trash",
+         [](ControlsFixture& c) {
+             fs::remove(c.files.trashFolderURL());
+             EXPECT_EQ(::mkfifo(c.files.trashFolderURL().c_str(), 0600), 0);
+             return std::string("{}");
+         },
+         " is not a folder; nothing in it was touched."},
+        {"a records file that is a pipe", "trash_file",
+         [](ControlsFixture& c) {
+             EXPECT_EQ(::mkfifo(c.records.fileURL().c_str(), 0600), 0);
+             return ControlsFixture::pathParameter(c.f.write("kept.txt"));
+         },
+         "Cannot read trashMetadata.json: it is a named pipe."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ControlsFixture c;
+        const std::string parameters = k.arrange(c);
+        std::optional<std::string> refused;
+        performTrashControlAway(
+            {k.action, *JSONValue::parse(parameters).objectValue(), Uuid::generate(),
+             ControlsFixture::can(TrashMode::virtual_)},
+            c.context(), [](JSONValue) { ADD_FAILURE() << "answered"; },
+            [&](std::exception_ptr error) {
+                refused = ControlsFixture::refusal([&] { std::rethrow_exception(error); });
+            });
+        ASSERT_TRUE(spinUntil([&] { return refused.has_value(); }, kControlsWait));
+        EXPECT_EQ(refused->rfind("invalid_argument: ", 0), 0u) << *refused;
+        EXPECT_NE(refused->find(k.expected), std::string::npos) << *refused;
+        if (k.action == "trash_file" && fs::exists(c.f.files / "kept.txt")) {
+            EXPECT_EQ(TrashFolders::read(c.f.files / "kept.txt"), "contents");
+        }
+    }
+}
+
+// An emptying of more entries than an answer lists names the first of them and says how many went.
+TEST(TrashControls, ALargeEmptyingListsTheFirstIdsAndCountsTheRest) {
+    ControlsFixture c;
+    for (int i = 0; i < 5; ++i) c.trash(c.f.write("item" + std::to_string(i) + ".txt"));
+    TrashControlContext context = c.context();
+    context.answeredEntries = 3;
+    const JSONValue emptied = ControlsFixture::run(context, "empty_trash");
+    EXPECT_EQ(*emptied["status"], JSONValue::string("completed"));
+    EXPECT_EQ(emptied["deleted_ids"]->arrayValue()->size(), 3u);
+    EXPECT_EQ(*emptied["deleted_count"], JSONValue::number(5));
+    EXPECT_EQ(*emptied["failure_count"], JSONValue::number(0));
+    EXPECT_EQ(*emptied["lists_truncated"], JSONValue::boolean(true));
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
 }
 
 // The program's own registration: the handler, the shared services once made, the shown can.

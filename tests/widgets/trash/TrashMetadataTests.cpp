@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -166,6 +168,30 @@ TEST(TrashMetadata, AnUnusableFileIsMovedAsideBeforeTheNextRecordStartsANewDocum
         ASSERT_EQ(aside.size(), 1u) << one.name;
         EXPECT_EQ(TrashFolders::read(aside[0]), one.text) << one.name << ": kept, not overwritten";
     }
+}
+
+// A pipe in the records file's place is never opened (a read would wait for a writer): loading and
+// changing fail with what it is, and it is neither replaced nor moved aside.
+TEST(TrashMetadata, ARecordsFileThatIsAPipeIsRefusedAsSuchAndLeftInPlace) {
+    TrashFolders f;
+    const TrashMetadataService service(f.support, f.clock);
+    ASSERT_EQ(::mkfifo(service.fileURL().c_str(), 0600), 0);
+    const std::string why = "Cannot read trashMetadata.json: it is a named pipe.";
+    const auto refusal = [](const std::function<void()>& act) {
+        try {
+            act();
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        return std::string("<none>");
+    };
+    EXPECT_EQ(refusal([&] { service.loadMetadata(); }), why);
+    EXPECT_EQ(refusal([&] { service.update([](TrashMetadata&) {}); }), why);
+    EXPECT_EQ(refusal([&] { service.saveMetadata(TrashMetadata::empty(f.clock.now())); }), why);
+    struct stat info {};
+    ASSERT_EQ(::lstat(service.fileURL().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(asideFiles(f.support).empty());
 }
 
 TEST(TrashMetadata, StoredSizesAddUpWithoutWrappingAndANegativeOneCountsAsNone) {

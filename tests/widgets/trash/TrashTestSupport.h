@@ -4,9 +4,12 @@
 #include <sys/xattr.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/AtomicFile.h"
 #include "platform/sim/ManualClock.h"
@@ -66,6 +69,21 @@ class StubbornTrash final : public TrashFileManager {
             }
         }
         return result;
+    }
+};
+
+// The own trash, whose moves in wait until the test lets them go, saying on which thread they ran.
+class HeldOwnTrash final : public TrashFileManager {
+  public:
+    using TrashFileManager::TrashFileManager;
+    std::promise<void> release;
+    std::atomic<bool> entered{false};
+    std::thread::id ranOn;
+    TrashedFileMetadata moveToTrash(const std::filesystem::path& item) override {
+        ranOn = std::this_thread::get_id();
+        entered = true;
+        release.get_future().wait();
+        return TrashFileManager::moveToTrash(item);
     }
 };
 

@@ -1,0 +1,201 @@
+// The layout's bounds in the delegate: nothing it makes passes them, and a stored layout past them,
+// opened up to them, is left in place by the user's own removals or choice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppDelegateTestSupport.h"
+#include "model/DockLayoutBounds.h"
+#include "platform/JsonCoding.h"
+
+namespace wharfside::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using V5 = DockDataV5;
+
+// `docks` floating docks "Dock 0", "Dock 1", ...; the first holds `firstItems` items, the others two.
+V5 layout(std::size_t docks, std::size_t firstItems) {
+    V5 data;
+    for (std::size_t n = 0; n < docks; ++n) {
+        V5::DockConfiguration dock;
+        dock.id = Uuid::generate();
+        dock.metadata = {"Dock " + std::to_string(n), at("2024-01-01T00:00:00Z"), at("2024-01-01T00:00:00Z")};
+        dock.appearance.color = {V5::DockAppearance::Color::Type::hex, "#00000000"};
+        dock.appearance.iconSize = 45;
+        dock.behavior.mode = {"floating"};
+        dock.behavior.collapse.mode = "none";
+        dock.position.coordinates = {100, 100};
+        for (std::size_t i = 0; i < (n == 0 ? firstItems : 2); ++i)
+            dock.elements.push_back({storedItem("Item " + std::to_string(n) + "-" + std::to_string(i),
+                                                V5::DockItem::ItemType::application)});
+        data.docks.push_back(std::move(dock));
+    }
+    return data;
+}
+
+std::vector<DockElement> items(std::size_t count) {
+    std::vector<DockElement> elements;
+    for (std::size_t i = 0; i < count; ++i)
+        elements.emplace_back(DockItem("Item " + std::to_string(i), "/apps/item-" + std::to_string(i),
+                                       DockItemType::application));
+    return elements;
+}
+
+V5 stored(AppHarness& app) {
+    return decodeDockDataV5(readText(app.store.primary()));
+}
+
+// Every road the delegate makes docks and elements by stops at the bound: the layout and the file
+// stay as they are.
+TEST(LayoutBounds, TheDelegateMakesNothingPastThem) {
+    AppHarness app;
+    auto& delegate = app.make();
+    for (std::size_t n = 0; n < kMaximumDocks; ++n) delegate.makeNewDock(false);
+    const Uuid first = delegate.docks()[0]->dockState().id();
+    delegate.updateDockElements(items(kMaximumElementsPerDock), first, true);
+    const std::string before = readText(app.store.primary());
+    ASSERT_EQ(stored(app).docks.size(), kMaximumDocks);
+    EXPECT_EQ(delegate.roomForDocks(), 0u);
+    EXPECT_EQ(delegate.roomForElements(first), 0u);
+    EXPECT_EQ(delegate.roomForElements(delegate.docks()[1]->dockState().id()), kMaximumElementsPerDock);
+
+    const struct {
+        const char* road;
+        std::function<void()> step;
+    } roads[] = {
+        {"create", [&] { delegate.createNewDock(); }},
+        {"create without saving", [&] { delegate.makeNewDock(false); }},
+        {"duplicate", [&] { delegate.duplicateDock(first); }},
+        {"one element more",
+         [&] { delegate.updateDockElements(items(kMaximumElementsPerDock + 1), first, true); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        road.step();
+        app.scheduler.advance(1);
+        EXPECT_EQ(delegate.docks().size(), kMaximumDocks);
+        EXPECT_EQ(delegate.itemsModel(first)->elements().size(), kMaximumElementsPerDock);
+        EXPECT_EQ(readText(app.store.primary()), before);
+    }
+    // Room made is room taken.
+    delegate.removeDock(*delegate.docks().back());
+    EXPECT_EQ(delegate.roomForDocks(), 1u);
+    delegate.duplicateDock(first);
+    EXPECT_EQ(delegate.docks().size(), kMaximumDocks);
+}
+
+TEST(LayoutBounds, CopiesAreNamedApartFromEveryDock) {
+    AppHarness app;
+    auto& delegate = app.make();
+    delegate.makeNewDock(false);
+    delegate.docks()[0]->dockState().setCustomName("Tour");
+    const Uuid tour = delegate.docks()[0]->dockState().id();
+    delegate.duplicateDock(tour);
+    delegate.duplicateDock(tour);
+    delegate.docks()[1]->dockState().setCustomName("Tour Copy 3");
+    delegate.duplicateDock(tour);
+    std::vector<std::string> names;
+    for (const auto& window : delegate.docks()) names.push_back(window->dockState().customName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tour", "Tour Copy 3", "Tour Copy 2", "Tour Copy"}));
+}
+
+// A file of 65 docks, the first with two items too many: 64 docks open, and what was left out counts
+// against the room while it waits.
+struct TooLarge {
+    TooLarge() {
+        data = layout(kMaximumDocks + 1, kMaximumElementsPerDock + 2);
+        app.persistence.save(data);
+        file = readText(app.store.primary());
+        app.alerts.answers = {2};  // "OK"
+    }
+    AppDelegate& open() {
+        auto& delegate = app.make();
+        delegate.restoreDocks();
+        app.scheduler.runPending();
+        return delegate;
+    }
+    AppHarness app;
+    V5 data;
+    std::string file;
+};
+
+TEST(LayoutBounds, WhatATooLargeLayoutLeftOutOpensOnceTheUsersRemovalsMakeItFit) {
+    TooLarge f;
+    auto& delegate = f.open();
+    ASSERT_EQ(f.app.alerts.messages(), std::vector<std::string>{"Dock Layout Too Large"});
+    EXPECT_NE(f.app.alerts.shown[0].informativeText.find("The dock \"Dock 64\" was not opened. Of \"Dock "
+                                                         "0\", the last 2 items and widgets were left out."),
+              std::string::npos)
+        << f.app.alerts.shown[0].informativeText;
+    const Uuid first = delegate.docks()[0]->dockState().id();
+    ASSERT_EQ(delegate.docks().size(), kMaximumDocks);
+    EXPECT_EQ(delegate.roomForDocks(), 0u);
+    EXPECT_EQ(delegate.roomForElements(first), 0u);
+
+    // One dock fewer is not enough while the first dock's items are still too many.
+    const Uuid removed = delegate.docks()[5]->dockState().id();
+    delegate.removeDock(*delegate.docks()[5]);
+    f.app.scheduler.advance(1);
+    EXPECT_TRUE(delegate.persistenceDisabledDueToRecovery());
+    EXPECT_EQ(readText(f.app.store.primary()), f.file);
+    EXPECT_EQ(delegate.roomForDocks(), 0u);
+
+    auto fewer = delegate.itemsModel(first)->elements();
+    fewer.erase(fewer.begin(), fewer.begin() + 2);
+    delegate.updateDockElements(fewer, first, true);
+    f.app.scheduler.advance(1);
+
+    // Now it fits: the dock left out is open at the end, the items after the first dock's own.
+    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
+    ASSERT_EQ(delegate.docks().size(), kMaximumDocks);
+    EXPECT_EQ(delegate.docks().back()->dockState().customName(), "Dock 64");
+    const auto& elements = delegate.itemsModel(first)->elements();
+    ASSERT_EQ(elements.size(), kMaximumElementsPerDock);
+    EXPECT_EQ(elements.back().item()->name, "Item 0-" + std::to_string(kMaximumElementsPerDock + 1));
+    const V5 saved = stored(f.app);
+    EXPECT_FALSE(layoutBoundProblem(saved));
+    ASSERT_EQ(saved.docks.size(), kMaximumDocks);
+    for (const auto& dock : saved.docks) EXPECT_NE(dock.id, removed);
+
+    // The next start opens all of it, and says nothing.
+    f.app.alerts.shown.clear();
+    auto& next = f.app.make();
+    next.restoreDocks();
+    f.app.scheduler.runPending();
+    EXPECT_TRUE(f.app.alerts.shown.empty());
+    EXPECT_EQ(next.docks().size(), kMaximumDocks);
+    EXPECT_FALSE(next.persistenceDisabledDueToRecovery());
+}
+
+TEST(LayoutBounds, KeepTheseDocksSavesTheOpenedLayoutAndKeepsTheFileBeside) {
+    TooLarge f;
+    f.app.alerts.answers = {0};  // "Keep These Docks"
+    auto& delegate = f.open();
+    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
+    const V5 saved = stored(f.app);
+    EXPECT_EQ(saved.docks.size(), kMaximumDocks);
+    EXPECT_EQ(saved.docks[0].elements.size(), kMaximumElementsPerDock);
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(f.app.store.support()))
+        if (entry.path().filename().string().starts_with("dockState.pre-restore-"))
+            copies.push_back(readText(entry.path()));
+    EXPECT_EQ(copies, std::vector<std::string>{f.file});
+    // What was left out no longer counts.
+    delegate.removeDock(*delegate.docks().back());
+    EXPECT_EQ(delegate.roomForDocks(), 1u);
+}
+
+TEST(LayoutBounds, AnImportEndsTheWaitForWhatATooLargeLayoutLeftOut) {
+    TooLarge f;
+    auto& delegate = f.open();
+    delegate.applyImportedConfiguration(layout(2, 1));
+    f.app.scheduler.advance(1);
+    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
+    EXPECT_EQ(delegate.docks().size(), 2u);
+    EXPECT_EQ(delegate.roomForDocks(), kMaximumDocks - 2);
+    EXPECT_EQ(stored(f.app).docks.size(), 2u) << "nothing left out of the old file comes back";
+}
+
+}  // namespace
+}  // namespace wharfside::testing

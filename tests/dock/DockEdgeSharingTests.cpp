@@ -1,0 +1,153 @@
+// Fixed docks on one edge never cover each other: the place beside the docks already there, the
+// alignment a newly pinned dock takes, and the dock that stays floating where no place is left.
+#include <gtest/gtest.h>
+
+#include "DockViewTestSupport.h"
+#include "DockWorld.h"
+#include "dock/layout/DockEdgeSharing.h"
+#include "dock/layout/DockPositionUpdater.h"
+#include "dock/window/CustomWindow.h"
+#include "dock/window/DockLifecycleService.h"
+#include "model/DockState.h"
+
+namespace wharfside {
+namespace {
+
+using testing::appItem;
+using testing::DockWorld;
+using testing::TestDock;
+
+bool covers(const Rect& a, const Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+TEST(EdgeSharing, APlaceTakenGivesThePlaceBesideNearestToIt) {
+    const Rect bounds(0, 25, 1440, 875);
+    const DockEdgePadding none{};
+    // A 200-point dock aligned in the middle of the bottom edge: x 620.
+    const Rect middle(620, 25, 200, 57);
+    struct Case {
+        const char* what;
+        DockEdge edge;
+        Rect aligned;
+        std::vector<Rect> taken;
+        std::optional<Point> origin;
+    };
+    const Case cases[] = {
+        {"a free place is kept", DockEdge::bottom, middle, {Rect(0, 25, 300, 57)}, Point{620, 25}},
+        {"the same place: after the other, nearer than before it",
+         DockEdge::bottom,
+         middle,
+         {Rect(620, 25, 200, 57)},
+         Point{828, 25}},
+        {"a wider dock there: the nearer side",
+         DockEdge::bottom,
+         middle,
+         {Rect(560, 25, 400, 57)},
+         Point{352, 25}},
+        {"two side by side: beyond both",
+         DockEdge::bottom,
+         middle,
+         {Rect(620, 25, 200, 57), Rect(828, 25, 200, 57)},
+         Point{412, 25}},
+        {"a dock on another edge is no obstacle",
+         DockEdge::bottom,
+         middle,
+         {Rect(620, 500, 200, 57)},
+         Point{620, 25}},
+        {"the edge is full", DockEdge::bottom, middle, {Rect(0, 25, 1440, 57)}, std::nullopt},
+        {"along a side edge",
+         DockEdge::left,
+         Rect(0, 362.5, 57, 200),
+         {Rect(0, 362.5, 57, 200)},
+         Point{0, 570.5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DockEdgeSharing::clearOf(c.edge, c.aligned, c.taken, bounds, none), c.origin);
+    }
+}
+
+// Docks in the world's one 1440 x 900 screen, the visible part 25 points up from the bottom.
+class EdgeSharingOnScreen : public ::testing::Test {
+  protected:
+    EdgeSharingOnScreen() { world.context.services.alerts = &alerts; }
+
+    TestDock& fixedBottom(double width, DockEdgeAlignment alignment = DockEdgeAlignment::center) {
+        return world.addDock(
+            {appItem("a")},
+            [&](DockState& s) {
+                s.setMode(DockMode::fixed);
+                s.setPinnedEdge(DockEdge::bottom);
+                s.setEdgeAlignment(alignment);
+            },
+            Rect(0, 25, width, 57));
+    }
+    TestDock& floating(double width) { return world.addDock({appItem("b")}, {}, Rect(300, 400, width, 57)); }
+    void settleBottom() {
+        world.context.lifecycle().settleEdge(nullptr, DockEdge::bottom,
+                                             *world.context.screens().mainScreen());
+    }
+
+    DockWorld world;
+    testing::ScriptedAlerts alerts;
+    int announced = 0;
+    DockPositionUpdater updater{world.context, {[this] { ++announced; }, [](CustomWindow&) {}}};
+};
+
+TEST_F(EdgeSharingOnScreen, TwoDocksStoredOnOnePlaceAreLaidOutSideBySideTheLaterBeside) {
+    auto& first = fixedBottom(200);
+    auto& second = fixedBottom(200);
+    settleBottom();
+    EXPECT_EQ(first.window->frame().origin, (Point{620, 25})) << "the earlier keeps its own place";
+    EXPECT_EQ(second.window->frame().origin, (Point{828, 25}));
+
+    // The earlier grows over the later one's place: the later moves along.
+    first.window->setFrame(Rect(Point{470, 25}, Size{500, 57}), false, false);
+    world.context.lifecycle().settleEdge(first.window.get(), DockEdge::bottom, *first.window->screen());
+    EXPECT_EQ(second.window->frame().origin, (Point{978, 25}));
+    EXPECT_FALSE(covers(first.window->frame(), second.window->frame()));
+}
+
+TEST_F(EdgeSharingOnScreen, PinnedWhereADockIsFixedADockTakesAFreeAlignment) {
+    auto& there = fixedBottom(200);
+    settleBottom();
+    const Rect before = there.window->frame();
+    auto& pinned = floating(200);
+    bool applied = false;
+    ASSERT_TRUE(updater.perform(*pinned.window, DockMode::fixed, DockEdge::bottom, std::nullopt,
+                                [&](bool a) { applied = a; }));
+    world.scheduler.advance(0);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(pinned.state->mode(), DockMode::fixed);
+    EXPECT_EQ(pinned.state->edgeAlignment(), DockEdgeAlignment::leading);
+    EXPECT_EQ(pinned.window->frame().origin, (Point{0, 25}));
+    EXPECT_EQ(there.window->frame(), before) << "the dock already there stays";
+    EXPECT_FALSE(covers(there.window->frame(), pinned.window->frame()));
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
+TEST_F(EdgeSharingOnScreen, WithNoPlaceLeftOnTheEdgeADockStaysFloatingAndTheUserIsTold) {
+    fixedBottom(500, DockEdgeAlignment::leading);
+    fixedBottom(400, DockEdgeAlignment::trailing);
+    settleBottom();
+    auto& pinned = floating(600);
+    const Rect before = pinned.window->frame();
+    bool applied = true;
+    ASSERT_TRUE(updater.perform(*pinned.window, DockMode::fixed, DockEdge::bottom, std::nullopt,
+                                [&](bool a) { applied = a; }));
+    world.scheduler.advance(0);
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(pinned.state->mode(), DockMode::floating);
+    EXPECT_FALSE(pinned.state->pinnedEdge());
+    EXPECT_EQ(pinned.window->frame(), before);
+    EXPECT_EQ(pinned.state->positionOnScreen, before.origin);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              "The bottom edge has no room for \"Dock\" beside the docks fixed there, so it stays floating "
+              "where it is.");
+    EXPECT_EQ(announced, 1) << "stored as it stays";
+}
+
+}  // namespace
+}  // namespace wharfside

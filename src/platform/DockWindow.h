@@ -100,6 +100,10 @@ class DockWindow {
     virtual void setVisibleRegion(std::optional<std::vector<Rect>> region) = 0;
     virtual std::optional<std::vector<Rect>> visibleRegion() const = 0;
 
+    // The window's top-left corner in the desktop's device pixels (top-down), where the pixels of its
+    // regions begin; none where nothing is drawn in pixels (the stand-ins).
+    virtual std::optional<Point> pixelOrigin() const { return std::nullopt; }
+
     // The window this one belongs to and is kept above: window managers raise the window a press lands
     // on, and this one goes back above its owner after each press on it. None: no such window.
     virtual void setOwner(DockWindow* owner) = 0;

@@ -3,12 +3,15 @@
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 #include <regex>
 
 #include "DesktopTestSupport.h"
 #include "platform/OwnReservedSpaces.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
+#include "platform/linux/X11StackingWatch.h"
+#include "platform/linux/XConnection.h"
 
 namespace wharfside::platform {
 namespace {
@@ -340,6 +343,141 @@ TEST_F(X11DockWindowTest, AnOwnedWindowComesBackAboveItsOwnerAfterAPressOnTheOwn
             << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
     }
     qApp->removeEventFilter(&recorder);
+}
+
+// The window manager's stacking list, bottom to top.
+std::vector<std::uint32_t> stackingList() {
+    auto x = XConnection::open();
+    if (!x) return {};
+    return x->property32(x->root(), x->atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+}
+
+bool rightAbove(std::uint32_t upper, std::uint32_t lower) {
+    const auto list = stackingList();
+    const auto at = std::find(list.begin(), list.end(), lower);
+    return at != list.end() && at + 1 != list.end() && at[1] == upper;
+}
+
+// Another program asks the window manager to raise the window, as a pager does.
+void raiseAsAPager(std::uint32_t window) {
+    auto x = XConnection::open();
+    x->sendToWindowManager(window, x->atom("_NET_RESTACK_WINDOW"), {2, 0, XCB_STACK_MODE_ABOVE, 0, 0});
+    x->flush();
+}
+
+// A dock's canvas over its dock window: whatever raises either, or moves the dock window to another
+// layer, the canvas goes back right above it, over an ordinary window or under it as the dock window
+// lies.
+TEST_F(X11DockWindowTest, AWindowKeptAboveItsOwnerGoesBackRightAboveItWhateverRestacksEither) {
+    auto stacking = std::make_shared<X11StackingWatch>();
+    ASSERT_TRUE(stacking->restacks()) << "openbox restacks on request";
+    X11DockWindow owner{"Owner", {}, {}, stacking};
+    X11DockWindow owned{"Owned", {}, {}, stacking};
+    owner.setFrame(Rect(300, 300, 200, 60));
+    owned.setFrame(Rect(280, 280, 240, 100));
+    owned.setOwner(&owner);
+    QWidget bystander;
+    bystander.setWindowTitle("Bystander");
+    bystander.setGeometry(350, 650, 300, 200);
+    bystander.show();
+    owner.show();
+    owned.show();
+    const std::uint32_t ownerId = owner.windowId(), ownedId = owned.windowId(), otherId = windowOf(bystander);
+    ASSERT_TRUE(spinUntil([&] { return serverState(otherId).viewable && rightAbove(ownedId, ownerId); }));
+
+    struct Case {
+        const char* what;
+        WindowLevel level;
+        std::function<void()> restack;
+        // Whether the pair then lies over the bystander; none: either (the raise of a window that rests
+        // at the back may be taken back).
+        std::optional<bool> overOthers;
+    };
+    const std::string ownerText = std::to_string(ownerId), ownedText = std::to_string(ownedId);
+    const auto tool = [](const char* name, std::vector<std::string> arguments) {
+        QStringList list;
+        for (const auto& a : arguments) list << QString::fromStdString(a);
+        return [name, list] { runTool(name, list); };
+    };
+    // Asked of a window of its own, far from the others, the window manager tells when it has handled
+    // what came before.
+    QWidget probe;
+    probe.setGeometry(1800, 20, 20, 20);
+    probe.show();
+    ASSERT_TRUE(spinUntil([&] { return serverState(windowOf(probe)).viewable; }));
+    // Holds, and still holds once the window manager has answered what was asked of it by then (the
+    // watch's own restacks among it): a state passed through on the way does not count.
+    const auto settles = [&](const std::function<bool()>& holds) {
+        for (int look = 0; look < 3; ++look)
+            if (spinUntil(holds) && wharfside::testing::windowManagerCaughtUp(windowOf(probe)) && holds())
+                return true;
+        return false;
+    };
+    const Case cases[] = {
+        {"the owner raised by a tool", WindowLevel::aboveNormal, tool("xdotool", {"windowraise", ownerText}),
+         true},
+        {"the owner raised by a pager", WindowLevel::aboveNormal, [&] { raiseAsAPager(ownerId); }, true},
+        {"the owner moved to another layer", WindowLevel::belowNormal,
+         tool("wmctrl", {"-i", "-r", ownerText, "-b", "add,above"}), true},
+        {"the owned raised over others while the owner rests at the back", WindowLevel::belowNormal,
+         tool("xdotool", {"windowraise", ownedText}), false},
+        {"the owner raised while it rests at the back", WindowLevel::belowNormal,
+         tool("xdotool", {"windowraise", ownerText}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runTool("wmctrl", {"-i", "-r", QString::fromStdString(ownerText), "-b", "remove,above"});
+        owner.setLevel(c.level);
+        owned.setLevel(c.level);
+        if (c.level == WindowLevel::belowNormal) {
+            owner.lower();
+            owned.raise();
+        } else {
+            owner.raise();
+            owned.raise();
+        }
+        ASSERT_TRUE(settles([&] {
+            return rightAbove(ownedId, ownerId) &&
+                   stackedAbove(ownerId, otherId) == (c.level != WindowLevel::belowNormal);
+        })) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        c.restack();
+        EXPECT_TRUE(settles([&] { return rightAbove(ownedId, ownerId); }))
+            << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        if (c.overOthers) {
+            EXPECT_EQ(stackedAbove(ownedId, otherId), *c.overOthers)
+                << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        }
+    }
+    runTool("wmctrl", {"-i", "-r", QString::fromStdString(ownerText), "-b", "remove,above"});
+}
+
+// Stacked while hidden (a desktop widget dock sent to the back before its first showing), a window
+// shows where it was put: the window manager's answer to restacking a window it does not manage yet
+// would bring back the size the window had when it was made.
+TEST_F(X11DockWindowTest, AWindowStackedWhileHiddenShowsAtTheFrameItWasGiven) {
+    QWidget bystander;
+    bystander.setGeometry(1500, 100, 100, 100);
+    bystander.show();
+    ASSERT_TRUE(spinUntil([&] { return serverState(windowOf(bystander)).viewable; }));
+    const Rect frame(500, 300, 264, 57);
+    dock.setFrame(frame);
+    dock.lower();
+    // Whatever the window manager answers reaches the toolkit before the window shows.
+    ASSERT_TRUE(wharfside::testing::windowManagerCaughtUp(windowOf(bystander)));
+    XConnection::qt()->sync();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock.frame(), frame) << "hidden";
+    dock.show();
+    const std::uint32_t id = dock.windowId();
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).viewable; }));
+    ASSERT_TRUE(wharfside::testing::windowManagerCaughtUp(id));
+    spinFor(200);
+    const ServerWindowState placed = serverState(id);
+    EXPECT_EQ(placed.x, 500);
+    EXPECT_EQ(placed.y, 1080 - 300 - 57);
+    EXPECT_EQ(placed.width, 264);
+    EXPECT_EQ(placed.height, 57);
+    EXPECT_EQ(dock.frame(), frame);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "DockWorld.h"
+#include "dock/magnification/MagnifiedViews.h"
 #include "dock/window/DockCanvasController.h"
 #include "platform/sim/SimDockWindow.h"
 #include "platform/sim/SimPointer.h"
@@ -440,6 +441,58 @@ TEST(DockCanvasController, WithoutACompositingManagerBothWindowsAreShapedToWhatT
     EXPECT_FALSE(canvas->root()->surfacesClipped());
     EXPECT_EQ(canvasWindow->visibleRegion(), std::nullopt);
     EXPECT_EQ(dock.simWindow->visibleRegion(), std::nullopt);
+}
+
+// A bar 12 points shorter than the dock window, in the middle of it, as the stack layouts draw it.
+QWidget* barContent(DockItemsModel&, DockState&, CustomWindow& window) {
+    auto* content = new QWidget;
+    auto* bar = new MagnificationSurface([](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::gray); },
+                                         {window.frame().width() - 12, window.frame().height()}, content);
+    bar->setGeometry(6, 0, int(window.frame().width()) - 12, int(window.frame().height()));
+    content->show();
+    return content;
+}
+
+TEST(DockCanvasController,
+     BothWindowsTakeThePointerOnlyOverWhatTheDockDrawsWithACompositingManagerOrWithout) {
+    platform::SimPointer pointer;
+    DockWorld world;
+    auto& dock = world.addDock(
+        {}, [](DockState& s) { s.setBackgroundOpacity(0.9); }, Rect(400, 25, 300, 60));
+    dock.window->show();
+    auto canvas = DockCanvasController::create(dock.window, *dock.model, world.factory, pointer, barContent);
+    dock.window->setCanvasController(canvas);
+    auto* canvasWindow = world.factory.windows().back();
+    canvasWindow->widget()->show();
+    const auto covers = [](const std::optional<std::vector<Rect>>& region, Point p) {
+        return region && std::any_of(region->begin(), region->end(), [&](const Rect& r) {
+                   return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
+               });
+    };
+    for (const bool composited : {true, false}) {
+        SCOPED_TRACE(composited ? "composited" : "shaped");
+        canvasWindow->setComposited(composited);
+        ManualScheduler::pump();
+        canvas->root()->syncNow();
+        ManualScheduler::pump();
+        // Window-local, from the bottom-left corner: the bar, not the window's ends beside it, nor
+        // just outside the bar's rounded corner.
+        const auto takes = dock.window->inputShape();
+        ASSERT_TRUE(takes);
+        EXPECT_TRUE(covers(takes, {150, 30}));
+        EXPECT_TRUE(covers(takes, {7, 30}));
+        EXPECT_FALSE(covers(takes, {3, 30})) << "the window's end";
+        EXPECT_FALSE(covers(takes, {296, 30})) << "the other end";
+        EXPECT_FALSE(covers(takes, {6.5, 0.5})) << "outside the rounded corner";
+        // The canvas over the dock takes the pointer there too, in its own coordinates.
+        pointer.moveTo({550, 55});
+        canvas->updateMousePassThrough();
+        ASSERT_FALSE(canvas->canvas().ignoresMouseEvents());
+        const Rect frame = dock.window->frame(), over = canvasWindow->frame();
+        const Point offset{frame.minX() - over.minX(), frame.minY() - over.minY()};
+        EXPECT_TRUE(covers(canvasWindow->inputRegion(), {offset.x + 150, offset.y + 30}));
+        EXPECT_FALSE(covers(canvasWindow->inputRegion(), {offset.x + 3, offset.y + 30}));
+    }
 }
 
 TEST(DockCanvasController, TheAlignmentDescriptionNamesAnOffset) {

@@ -301,12 +301,17 @@ TEST(NotchDockLayout, TheRootViewShowsItAndTheWindowsTakeThePointerOnlyWithinIts
     c.canvas->updateMousePassThrough();
     EXPECT_TRUE(c.canvas->canvas().ignoresMouseEvents());
 
-    // Back in the dock layout the windows take the pointer everywhere again.
+    // Back in the dock layout the windows take the pointer over the dock's plate again, the corner the
+    // flare left free included.
     c.dock.state->setLayoutMode(DockLayoutMode::dock);
     testing::ManualScheduler::pump();
     EXPECT_FALSE(c.view->notchLayout());
     EXPECT_FALSE(c.canvas->contentShape());
-    EXPECT_FALSE(c.dock.window->inputShape());
+    const auto plate = c.dock.window->inputShape();
+    ASSERT_TRUE(plate);
+    const Rect bar = c.dock.window->frame();
+    EXPECT_TRUE(covers(*plate, {bar.width() / 2, bar.height() / 2}));
+    EXPECT_TRUE(covers(*plate, {bar.width() / 2, bar.height() - 2})) << "along the edge";
 }
 
 TEST(NotchDockLayout, ElementsFadeAndSlideIntoTheEdgeOneAfterAnother) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dock/magnification/BandedPainting.h"
+#include "dock/magnification/PixelOutline.h"
 
 namespace wharfside {
 
@@ -39,7 +40,7 @@ void MagnificationStage::Layer::setTarget(MagnifiedPainter paint, const QRectF& 
     bleed_ = bleed;
     QRectF bounds = frame.adjusted(-bleed, -bleed, bleed, bleed);
     if (clip) bounds = bounds.intersected(*clip);
-    const QRect geometry = bounds.toAlignedRect();
+    const QRect geometry = onWholePixels(bounds.toAlignedRect());
     const QRectF inLayer = frame.translated(-geometry.topLeft());
     std::optional<QRectF> clipInLayer =
         clip ? std::optional(clip->translated(-geometry.topLeft())) : std::nullopt;
@@ -123,8 +124,7 @@ void MagnificationStage::Layer::paintEvent(QPaintEvent* event) {
         const QRect area = each & painted_;
         if (area.isEmpty()) continue;
         painter.setClipRect(area);
-        painter.drawImage(area.topLeft(), picture_,
-                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        copyWholePixels(painter, picture_, area, ratio);
     }
 }
 
@@ -153,32 +153,55 @@ void MagnificationStage::Layer::paintOutline(const QRegion& shown, double ratio)
         const QRect area = each & rect();
         if (area.isEmpty()) continue;
         painter.setClipRect(area);
-        painter.drawImage(area.topLeft(), outlinePicture_,
-                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        copyWholePixels(painter, outlinePicture_, area, ratio);
     }
+}
+
+void MagnificationStage::Layer::copyWholePixels(QPainter& painter, const QImage& picture, const QRect& area,
+                                                double ratio) {
+    // Whole pixels of the picture onto whole pixels of the window (the layer's corner is on one): at
+    // a scale between whole ones a point's edge lies inside a pixel.
+    const QRect pixels =
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect() & picture.rect();
+    painter.drawImage(QPointF(pixels.topLeft()) / ratio, picture, pixels);
 }
 
 void MagnificationStage::Layer::paintAreas(QPainter& painter, const QRegion& areas) {
     // What a painter on the layer itself starts with.
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const double ratio = devicePixelRatioF();
     for (const QRect& area : areas) {
         painter.save();
         painter.setClipRect(area);
         paintThing(painter, area);
-        if (cornerRadius_) {
-            painter.setOpacity(1);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            const Mask& mask = roundedMask();
-            for (const QRect& edge : mask.edges.intersected(area)) {
-                painter.setClipRect(edge);
-                painter.drawImage(edge.topLeft(), mask.picture,
-                                  QRectF(QPointF(edge.topLeft()) * ratio, QSizeF(edge.size()) * ratio));
-            }
-        }
+        if (cornerRadius_) cutCorners(painter, area);
         painter.restore();
     }
+}
+
+void MagnificationStage::Layer::cutCorners(QPainter& painter, const QRect& area) {
+    const double ratio = devicePixelRatioF();
+    painter.save();
+    painter.setOpacity(1);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    const Mask& mask = roundedMask();
+    for (const QRect& edge : mask.edges.intersected(area)) {
+        painter.setClipRect(edge);
+        copyWholePixels(painter, mask.picture, edge, ratio);
+    }
+    painter.restore();
+}
+
+QRect MagnificationStage::Layer::onWholePixels(const QRect& geometry) const {
+    // The layer's corner on a whole device pixel of its window: its picture is then copied onto the
+    // window pixel for pixel, and what it draws on whole pixels stays on them.
+    const int step = wholePixelStep(devicePixelRatioF());
+    if (step == 1) return geometry;
+    const QPoint offset = stage_->mapTo(stage_->window(), QPoint(0, 0));
+    const auto down = [&](int at, int by) { return int(std::floor(double(at + by) / step)) * step - by; };
+    const auto up = [&](int at, int by) { return int(std::ceil(double(at + by) / step)) * step - by; };
+    return QRect(QPoint(down(geometry.left(), offset.x()), down(geometry.top(), offset.y())),
+                 QPoint(up(geometry.right() + 1, offset.x()) - 1, up(geometry.bottom() + 1, offset.y()) - 1));
 }
 
 bool MagnificationStage::Layer::isFirstPaintedInWindow(const QPainter& painter) const {
@@ -258,10 +281,14 @@ void MagnificationStage::Layer::paintThing(QPainter& painter, const QRect& area)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (clip_) painter.setClipRect(*clip_, Qt::IntersectClip);
+    // Cut to whole pixels at its corners, the thing is drawn a pixel past its frame, so that each pixel
+    // the cut keeps is wholly the thing's.
+    const double past = cornerRadius_ ? 1 / devicePixelRatioF() : 0;
+    const QRectF frame = frame_.adjusted(-past, -past, past, past);
     if (banded_)
-        paintInBands(painter, area, [&] { paint_(painter, frame_); });
+        paintInBands(painter, area, [&] { paint_(painter, frame); });
     else
-        paint_(painter, frame_);
+        paint_(painter, frame);
 }
 
 const MagnificationStage::Layer::Mask& MagnificationStage::Layer::roundedMask() {
@@ -271,13 +298,12 @@ const MagnificationStage::Layer::Mask& MagnificationStage::Layer::roundedMask() 
     if (mask_.picture.size() != pixels || mask_.picture.devicePixelRatio() != ratio ||
         mask_.frame != frame_ || mask_.radius != r) {
         mask_.picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        mask_.picture.setDevicePixelRatio(ratio);
         mask_.picture.fill(Qt::transparent);
         QPainter painter(&mask_.picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath rounded;
-        rounded.addRoundedRect(frame_, r, r);
-        paintInBands(painter, rect(), [&] { painter.fillPath(rounded, Qt::black); });
+        const QRectF inPixels(frame_.topLeft() * ratio, frame_.size() * ratio);
+        for (const QRect& run : roundedRectPixels(inPixels, r * ratio)) painter.fillRect(run, Qt::black);
+        painter.end();
+        mask_.picture.setDevicePixelRatio(ratio);
         // Whole points inside the shape, clear of its corners, need no mask.
         const auto inside = [](const QRectF& area) {
             return QRect(QPoint(int(std::ceil(area.left())), int(std::ceil(area.top()))),

@@ -69,6 +69,10 @@ class MagnificationStage::Layer final : public QWidget {
     QRect paintedBounds() const;
     void repaintAnew(const QRegion& region);
     void paintThing(QPainter& painter, const QRect& area);
+    // Clears what lies outside the rounded frame's whole pixels, within `area`.
+    void cutCorners(QPainter& painter, const QRect& area);
+    QRect onWholePixels(const QRect& geometry) const;
+    static void copyWholePixels(QPainter& painter, const QImage& picture, const QRect& area, double ratio);
     const Mask& roundedMask();
 
     MagnificationStage* stage_;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dock/magnification/MagnificationLayer.h"
+#include "dock/magnification/PixelOutline.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -205,6 +206,12 @@ void MagnificationStage::setModel(DockMagnification* model) {
 void MagnificationStage::setSurfacesClipped(bool clipped) {
     if (clipped == surfacesClipped_) return;
     surfacesClipped_ = clipped;
+    place();
+}
+
+void MagnificationStage::setContentPixelOrigin(std::optional<QPointF> pixel) {
+    if (pixel == contentPixelOrigin_) return;
+    contentPixelOrigin_ = pixel;
     place();
 }
 
@@ -445,6 +452,20 @@ void MagnificationStage::place(Redraw redraw) {
     const double tolerance = redraw == Redraw::all            ? -1
                              : redraw == Redraw::visiblyMoved ? 0.25 / std::max(backingScale, 1.0)
                                                               : 0;
+    // Where the content lies in the window, and in its device pixels.
+    const QPointF inWindow = contentOrigin + QPointF(mapTo(this->window(), QPoint(0, 0)));
+    const QPointF pixelOrigin = contentPixelOrigin_.value_or(inWindow * backingScale);
+    const auto inPixels = [&](const ContentRect& r) {
+        return QRectF((QPointF(r.x, r.y) + inWindow) * backingScale,
+                      QSizeF(r.width, r.height) * backingScale);
+    };
+    // What the dock draws: its plate, when there is one to see, and its elements as they are posed.
+    const DockState& dock = model_->state();
+    const bool plateShown = dock.isLiquidGlassActive() || dock.backgroundOpacity() > 0.01;
+    QRegion outline;
+    for (const auto& node : model_->nodes())
+        if (node.role != DockMagnificationRole::container)
+            outline += roundedRectPixels(inPixels(model_->nodeFrame(node, &painted_)), 0);
     for (const auto& p : placements_) {
         if (!p->source || !p->layer) continue;
         const std::string id = p->id.toStdString();
@@ -467,13 +488,18 @@ void MagnificationStage::place(Redraw redraw) {
                     bleed = 0;
                     cornerRadius = 0.32 * model_->state().iconSize();
                     // Unblended, a pixel the bar covers only in part is drawn dark: a bar as long as a
-                    // clock of fractional length would end in a dark line. Its sides lie on whole pixels.
-                    const auto whole = [&](double at) {
-                        return std::round(at * backingScale) / backingScale;
+                    // clock of fractional length would end in a dark line. Its sides lie on whole
+                    // pixels of the window.
+                    const auto whole = [&](double at, double from, double pixel) {
+                        return std::round(at * backingScale + pixel) / backingScale - from;
                     };
-                    const double left = whole(frame.minX()), top = whole(frame.minY());
-                    frame = {left, top, whole(frame.maxX()) - left, whole(frame.maxY()) - top};
+                    const double left = whole(frame.minX(), inWindow.x(), pixelOrigin.x());
+                    const double top = whole(frame.minY(), inWindow.y(), pixelOrigin.y());
+                    frame = {left, top, whole(frame.maxX(), inWindow.x(), pixelOrigin.x()) - left,
+                             whole(frame.maxY(), inWindow.y(), pixelOrigin.y()) - top};
                 }
+                if (plateShown)
+                    outline += roundedRectPixels(inPixels(frame), 0.32 * dock.iconSize() * backingScale);
                 break;
             }
             case Placement::Kind::artwork: {
@@ -503,6 +529,10 @@ void MagnificationStage::place(Redraw redraw) {
         p->drawn = qRect(frame).translated(contentOrigin);
         p->layer->setTarget(std::move(paint), p->drawn, clip, bleed, cornerRadius, p->opacity, banded,
                             tolerance);
+    }
+    if (outline != outline_) {
+        outline_ = outline;
+        if (onOutline) onOutline();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -123,6 +124,16 @@ class MagnificationStage : public QWidget {
     // each dimension, and `onBarSize` hears every new combined size.
     void reportRestingBarSize(const QObject* source, QSizeF size);
     std::function<void(QSizeF)> onBarSize;
+    // The whole device pixels of the window that the dock draws as it is posed now: its plate with
+    // its corners rounded, when the plate shows, and its elements' frames. The dock's windows take
+    // the pointer there.
+    const QRegion& outline() const { return outline_; }
+    // Hears every change of it.
+    std::function<void()> onOutline;
+    // The device pixel of the window, unrounded, that the content's top-left corner is drawn at: the
+    // whole pixels of the bar count from there. None: where the content's place in points falls. The
+    // owner of a window laid over another sets it, so that the bar lies on the other's pixels.
+    void setContentPixelOrigin(std::optional<QPointF> pixel);
     // Called with each new list of participant frames before it goes to the model.
     std::function<void(const std::vector<DockMagnificationNode>&)> onNodes;
 
@@ -185,6 +196,8 @@ class MagnificationStage : public QWidget {
     std::vector<QPointer<MagnificationSlot>> floatedSlots_;
     // The views whose repaints are turned off, as the last sync found them.
     std::vector<QPointer<QWidget>> heldBack_;
+    QRegion outline_;
+    std::optional<QPointF> contentPixelOrigin_;
     std::map<const QObject*, QSizeF> barSizes_;
     QSizeF combinedBarSize_;
 };

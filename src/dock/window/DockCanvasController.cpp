@@ -235,6 +235,10 @@ void DockCanvasController::build(platform::DockWindowFactory& windows, ContentFa
     // Bar sizes that arrive after the controller is gone are dropped with it (the root is the
     // canvas window's child).
     root_->onBarSize = [this](QSizeF size) { restingBarSizeDidChange({size.width(), size.height()}); };
+    root_->onOutline = [this] {
+        applyWindowInputShape();
+        applyCanvasInputShape();
+    };
     lastCollapsed_ = state.isCollapsed();
     syncCanvasFrame();
     syncVisibility();
@@ -423,6 +427,7 @@ void DockCanvasController::syncCanvasFrame() {
                       canvasSize.height};
     if (canvas.frame() != target) {
         canvas.setFrame(target);
+        scheduleShapeUpdate();
         const Rect actual = canvas.frame();
         if (!loggedFrameMismatch_ && (std::abs(actual.minX() - target.minX()) > 0.5 ||
                                       std::abs(actual.minY() - target.minY()) > 0.5)) {
@@ -430,6 +435,14 @@ void DockCanvasController::syncCanvasFrame() {
             log_.notice("canvas.frameMismatch dock=" + state.id().toString() + " target=" + rectText(target) +
                         " actual=" + rectText(actual));
         }
+    }
+    if (root_ && root_->box()) {
+        // The bar lies on the dock window's pixels, wherever the two windows' places round to.
+        const double ratio = canvas.widget()->devicePixelRatioF();
+        const QRect dock = dockPixelsInCanvas(*window, ratio);
+        const QPoint inBox =
+            root_->content() ? root_->content()->mapTo(root_->box(), QPoint(0, 0)) : QPoint();
+        root_->setContentPixelOrigin(QPointF(dock.topLeft()) + QPointF(inBox) * ratio);
     }
     canvas.setLevel(window->platformWindow().level());
     canvas.setOnAllWorkspaces(window->platformWindow().isOnAllWorkspaces());
@@ -472,19 +485,8 @@ void DockCanvasController::updateMousePassThrough() {
         canvas_->setIgnoresMouseEvents(true);
         return;
     }
-    const Rect frame = window->frame();
     const bool inside = contentTakesPointer(pointer_.location());
-    if (contentShape_) {
-        // Placed over the window as the canvas lies over it now: its margins below and to the left.
-        const CanvasPadding margins = geometry_.padding();
-        std::vector<Rect> region;
-        for (const Rect& r : *contentShape_)
-            region.push_back(Rect(r.minX() + margins.leading, frame.height() - r.maxY() + margins.bottom,
-                                  r.width(), r.height()));
-        canvas_->setInputShape(std::move(region));
-    } else {
-        canvas_->setInputShape(std::nullopt);
-    }
+    applyCanvasInputShape();
     // While a button is held the state chosen before the press holds, except that the canvas takes
     // the pointer when it comes over the dock: X drag sources look for the window to drop on by its
     // input shape, so files dragged in from another window could otherwise never be dropped here.
@@ -636,8 +638,34 @@ void DockCanvasController::applyWindowInputShape() {
         local.emplace();
         for (const Rect& r : *contentShape_)
             local->push_back(Rect(r.minX(), height - r.maxY(), r.width(), r.height()));
+    } else if (root_ && !root_->outline().isEmpty() && canvas_) {
+        // What the dock draws, where it lies over the dock window: the window's ends and the room
+        // around the plate let the pointer through, with a compositing manager as without.
+        const double ratio = canvas_->window().widget()->devicePixelRatioF();
+        const QRect dock = dockPixelsInCanvas(*window, ratio);
+        local = windowPoints(dockPart(root_->outline(), dock, ratio), ratio, window->frame().height());
     }
     window->setInputShape(std::move(local));
+}
+
+void DockCanvasController::applyCanvasInputShape() {
+    const auto window = window_.lock();
+    if (!window || !canvas_) return;
+    if (contentShape_) {
+        // Placed over the window as the canvas lies over it now: its margins below and to the left.
+        const CanvasPadding margins = geometry_.padding();
+        const Rect frame = window->frame();
+        std::vector<Rect> region;
+        for (const Rect& r : *contentShape_)
+            region.push_back(Rect(r.minX() + margins.leading, frame.height() - r.maxY() + margins.bottom,
+                                  r.width(), r.height()));
+        canvas_->setInputShape(std::move(region));
+    } else if (root_ && !root_->outline().isEmpty()) {
+        QWidget* canvas = canvas_->window().widget();
+        canvas_->setInputShape(windowPoints(root_->outline(), canvas->devicePixelRatioF(), canvas->height()));
+    } else {
+        canvas_->setInputShape(std::nullopt);
+    }
 }
 
 std::optional<Rect> DockCanvasController::visibleContentBounds() const {

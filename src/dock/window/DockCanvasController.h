@@ -212,6 +212,16 @@ class DockCanvasController final : public QObject,
     void build(platform::DockWindowFactory& windows, ContentFactory content);
     void performScheduledSync();
     void applyWindowInputShape();
+    void applyCanvasInputShape();
+    // Where the dock window's device pixels lie in the canvas window's, at the canvas's ratio.
+    QRect dockPixelsInCanvas(const CustomWindow& window, double ratio) const;
+    // The part of a region of the canvas's pixels over the dock window, in the dock window's pixels.
+    QRegion dockPart(const QRegion& canvasPixelRegion, const QRect& dock, double ratio) const;
+    // The canvas window's own pixels.
+    QRect canvasPixels(double ratio) const;
+    // A window's device pixels (from its top-left corner) as the window-local points its regions are
+    // given in (from its bottom-left corner).
+    static std::vector<Rect> windowPoints(const QRegion& pixels, double ratio, double height);
     std::optional<platform::ScreenInfo> dockScreen(const CustomWindow& window) const;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void pointerCrossed(platform::PointerEvents::Crossing crossing);
@@ -253,6 +263,15 @@ class DockCanvasController final : public QObject,
     // The canvas as last drawn for its outline, and its painted pixels.
     QImage outline_;
     QRegion outlinePixels_;
+    // The windows' heights in points and the dock window's pixels in the canvas's, as the regions were
+    // last given for.
+    struct ShapedPlace {
+        int canvasHeight = 0;
+        double dockHeight = 0;
+        QRect dock;
+        friend bool operator==(const ShapedPlace&, const ShapedPlace&) = default;
+    };
+    ShapedPlace shapedPlace_;
     bool pendingSync_ = false;
     std::optional<Point> lastPointer_;
     std::uint32_t lastButtons_ = 0;

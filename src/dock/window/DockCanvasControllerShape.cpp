@@ -224,7 +224,12 @@ void DockCanvasController::updateShape(const QRegion& changed) {
     const QSize pixels = (QSizeF(root_->size()) * ratio).toSize();
     const QRegion area = changed.translated(-root_->pos()) & root_->rect();
     const bool whole = outline_.size() != pixels || outline_.devicePixelRatio() != ratio;
-    if (!whole && area.isEmpty()) return;
+    // The regions count from the windows' bottom-left corners: a window grown or shrunk in height, or
+    // moved against the other, needs them again for the same pixels.
+    const QRect dock = dockPixelsInCanvas(*window, ratio);
+    const ShapedPlace place{canvasWidget->height(), window->frame().height(), dock};
+    const bool moved = place != shapedPlace_;
+    if (!whole && area.isEmpty() && !moved) return;
     ++shapeUpdates_;
     QRegion inPixels;
     if (whole) {
@@ -249,26 +254,50 @@ void DockCanvasController::updateShape(const QRegion& changed) {
     root_->setRenderingOutline(false);
     QRegion painted = whole ? QRegion() : outlinePixels_ - inPixels;
     for (const QRect& r : inPixels) painted += paintedPixels(outline_, r);
-    if (!whole && painted == outlinePixels_) return;
+    if (!whole && painted == outlinePixels_ && !moved) return;
     outlinePixels_ = painted;
+    shapedPlace_ = place;
 
-    const double canvasHeight = canvasWidget->height();
+    // The dock window shows the same pixels where it lies under the canvas, counted from where its
+    // own pixels begin: its place in points would round to other pixels at a scale between whole ones.
+    canvas_->window().setVisibleRegion(
+        windowPoints(outlinePixels_ & canvasPixels(ratio), ratio, canvasWidget->height()));
+    window->platformWindow().setVisibleRegion(
+        windowPoints(dockPart(outlinePixels_, dock, ratio), ratio, window->frame().height()));
+}
+
+// What Qt draws of the window: its size in points, scaled and rounded (the window system may give
+// the window a pixel more, which is never drawn).
+QRect DockCanvasController::canvasPixels(double ratio) const {
+    const Size size = canvas_->window().frame().size;
+    return QRect(0, 0, int(std::lround(size.width * ratio)), int(std::lround(size.height * ratio)));
+}
+
+QRect DockCanvasController::dockPixelsInCanvas(const CustomWindow& window, double ratio) const {
+    const auto canvasAt = canvas_->window().pixelOrigin(), dockAt = window.platformWindow().pixelOrigin();
     const CanvasPadding margins = geometry_.padding();
-    const Size dock = window->frame().size;
-    std::vector<Rect> canvasRegion, dockRegion;
-    for (const QRect& p : outlinePixels_) {
-        const ContentRect r{p.x() / ratio, p.y() / ratio, p.width() / ratio, p.height() / ratio};
-        canvasRegion.push_back(Rect{r.x, canvasHeight - r.maxY(), r.width, r.height});
-        const double left = std::max(r.minX(), margins.leading),
-                     right = std::min(r.maxX(), margins.leading + dock.width);
-        const double top = std::max(r.minY(), margins.top),
-                     bottom = std::min(r.maxY(), margins.top + dock.height);
-        if (right > left && bottom > top)
-            dockRegion.push_back(Rect{left - margins.leading, dock.height - (bottom - margins.top),
-                                      right - left, bottom - top});
-    }
-    canvas_->window().setVisibleRegion(std::move(canvasRegion));
-    window->platformWindow().setVisibleRegion(std::move(dockRegion));
+    const auto pixels = [&](double points) { return int(std::lround(points * ratio)); };
+    const QPoint offset = canvasAt && dockAt ? QPoint(int(std::lround(dockAt->x - canvasAt->x)),
+                                                      int(std::lround(dockAt->y - canvasAt->y)))
+                                             : QPoint(pixels(margins.leading), pixels(margins.top));
+    const Size size = window.frame().size;
+    return QRect(offset, QSize(pixels(size.width), pixels(size.height)));
+}
+
+QRegion DockCanvasController::dockPart(const QRegion& canvasPixelRegion, const QRect& dock,
+                                       double ratio) const {
+    // Both windows' places and sizes are rounded to pixels on their own: at a scale between whole ones
+    // the dock window may end a pixel past the canvas, where nothing of the canvas is drawn.
+    return (canvasPixelRegion & dock & canvasPixels(ratio)).translated(-dock.topLeft());
+}
+
+std::vector<Rect> DockCanvasController::windowPoints(const QRegion& pixels, double ratio, double height) {
+    std::vector<Rect> points;
+    points.reserve(pixels.rectCount());
+    for (const QRect& p : pixels)
+        points.push_back(Rect(p.x() / ratio, height - (p.y() + p.height()) / ratio, p.width() / ratio,
+                              p.height() / ratio));
+    return points;
 }
 
 }  // namespace wharfside

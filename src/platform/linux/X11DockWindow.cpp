@@ -15,6 +15,7 @@
 #include "platform/OwnReservedSpaces.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/linux/X11CompositingWatch.h"
+#include "platform/linux/X11StackingWatch.h"
 #include "platform/linux/X11Struts.h"
 #include "platform/linux/XConnection.h"
 
@@ -96,11 +97,13 @@ class X11DockWindow::Host final : public QWidget {
 };
 
 X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing,
-                             std::shared_ptr<OwnReservedSpaces> ownSpaces)
+                             std::shared_ptr<OwnReservedSpaces> ownSpaces,
+                             std::shared_ptr<X11StackingWatch> stacking)
     : x_(XConnection::qt()),
       host_(std::make_unique<Host>(*this)),
       compositing_(std::move(compositing)),
-      ownSpaces_(std::move(ownSpaces)) {
+      ownSpaces_(std::move(ownSpaces)),
+      stacking_(std::move(stacking)) {
     host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
     // A dock acts on other applications' windows and never takes the keyboard: no input hint (Qt
     // writes it from this flag and, with it, asks for no activation when the window is pressed).
@@ -150,7 +153,36 @@ std::uint32_t X11DockWindow::windowId() const {
 void X11DockWindow::setFrame(const Rect& frame) {
     const bool nested = std::exchange(settingFrame_, true);
     host_->setGeometry(ScreenGeometry::current().toQRect(frame));
+    if (host_->isVisible()) keepExactSize();
     settingFrame_ = nested;
+}
+
+void X11DockWindow::keepExactSize() {
+    if (!x_) return;
+    // Qt asks the window manager for sizes in steps of its scale, rounded (two pixels at 1.5 and 1.75),
+    // and the window manager shrinks a window to the step below: a canvas a pixel short of the dock
+    // window it lies over. The size is asked for again after hints that take any size.
+    const double ratio = host_->devicePixelRatioF();
+    if (std::lround(ratio) <= 1 || std::abs(ratio - std::round(ratio)) < 1e-6) return;
+    const QRect logical = host_->geometry();
+    const QPoint origin = toDevicePixels(logical).topLeft();
+    const auto width = static_cast<std::uint32_t>(std::lround(logical.width() * ratio));
+    const auto height = static_cast<std::uint32_t>(std::lround(logical.height() * ratio));
+    // Flags: the place and size the user chose, and a gravity (static: the window's own corner).
+    constexpr std::uint32_t kPlaceSizeGravity = 1 | 2 | 512, kStaticGravity = 10;
+    std::vector<std::uint32_t> hints(18, 0);
+    hints[0] = kPlaceSizeGravity;
+    hints[1] = static_cast<std::uint32_t>(origin.x()), hints[2] = static_cast<std::uint32_t>(origin.y());
+    hints[3] = width, hints[4] = height;
+    hints[17] = kStaticGravity;
+    x_->setProperty32(windowId(), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, hints);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(origin.x()),
+                                    static_cast<std::uint32_t>(origin.y()), width, height};
+    xcb_configure_window(
+        x_->raw(), windowId(),
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
+    x_->flush();
 }
 
 Rect X11DockWindow::frame() const {
@@ -170,6 +202,23 @@ void X11DockWindow::show() {
     writeStateBeforeMapping();
     if (x_) host_->setShapeAgainWhenExposed();
     host_->show();
+    keepExactSize();
+    // Qt writes no owner for a plain window and removes one at each show, before it maps the window;
+    // the window manager reads it when it takes the window on, after that.
+    writeOwner();
+    if (stacking_ && keptAbove_) stacking_->scheduleCheck();
+    // A window manager maps a window at the front of its layer.
+    if (stacking_ && x_) stacking_->stacked(windowId(), false);
+    switch (std::exchange(pendingStacking_, Stacking::asMapped)) {
+        case Stacking::asMapped:
+            break;
+        case Stacking::front:
+            raise();
+            break;
+        case Stacking::back:
+            host_->lower();
+            break;
+    }
 }
 
 void X11DockWindow::hide() {
@@ -180,11 +229,30 @@ bool X11DockWindow::isVisible() const {
     return host_->isVisible();
 }
 
+// A window not shown is only told where it goes once it shows: the window manager answers a restack
+// of a window it does not manage yet with the size the window had when it was made, which Qt would
+// take for the window's own once that answer arrives, after the window was placed.
 void X11DockWindow::raise() {
+    if (!host_->isVisible()) {
+        pendingStacking_ = Stacking::front;
+        return;
+    }
+    if (stacking_ && x_) stacking_->stacked(windowId(), false);
+    // A window kept above its owner goes right above it, not over what lies above the owner.
+    if (keptAbove_ && owner_ && stacking_->restacks()) {
+        const auto owner = static_cast<xcb_window_t>(owner_->winId());
+        placeRightAbove(*x_, windowId(), owner, stacking_->restsAtBack(owner));
+        return;
+    }
     host_->raise();
 }
 
 void X11DockWindow::lower() {
+    if (!host_->isVisible()) {
+        pendingStacking_ = Stacking::back;
+        return;
+    }
+    if (stacking_ && x_) stacking_->stacked(windowId(), true);
     host_->lower();
 }
 
@@ -211,8 +279,12 @@ void X11DockWindow::changeState(bool add, const char* first, const char* second)
 }
 
 void X11DockWindow::setLevel(WindowLevel level) {
+    const bool changed = level != level_;
     level_ = level;
     if (!x_ || !host_->isVisible()) return;
+    // A window kept above its owner is in its owner's layer, also one another program chose for the
+    // owner: asked again for the layer it was given last, it would leave the owner's for a moment.
+    if (owner_ && stacking_ && !changed) return;
     changeState(false, "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW");
     if (level == WindowLevel::aboveNormal) changeState(true, "_NET_WM_STATE_ABOVE");
     if (level == WindowLevel::belowNormal) changeState(true, "_NET_WM_STATE_BELOW");
@@ -275,18 +347,19 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
     if (!region) {
         xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, windowId(), 0, 0, XCB_PIXMAP_NONE);
     } else {
+        // Counted in device pixels from the window's top-left corner, without rounding to whole points
+        // first: a region made of device pixels comes back as the same pixels at any scale.
         const double ratio = host_->devicePixelRatioF();
+        const double height = host_->height();
         std::vector<xcb_rectangle_t> rectangles;
         rectangles.reserve(region->size());
         for (const Rect& rect : *region) {
-            const QRect local = localRectTopDown(rect, host_->height());
-            auto pixels = [&](int value) { return static_cast<int>(std::lround(value * ratio)); };
-            const int left = pixels(local.x()), top = pixels(local.y());
-            const int width = pixels(local.x() + local.width()) - left;
-            const int height = pixels(local.y() + local.height()) - top;
-            if (width <= 0 || height <= 0) continue;
+            auto pixels = [&](double value) { return static_cast<int>(std::lround(value * ratio)); };
+            const int left = pixels(rect.minX()), right = pixels(rect.maxX());
+            const int top = pixels(height - rect.maxY()), bottom = pixels(height - rect.minY());
+            if (right <= left || bottom <= top) continue;
             rectangles.push_back({static_cast<int16_t>(left), static_cast<int16_t>(top),
-                                  static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+                                  static_cast<uint16_t>(right - left), static_cast<uint16_t>(bottom - top)});
         }
         xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, windowId(), 0, 0,
                              rectangles.size(), rectangles.data());
@@ -294,10 +367,31 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
     x_->flush();
 }
 
+std::optional<Point> X11DockWindow::pixelOrigin() const {
+    const QPoint origin = toDevicePixels(host_->geometry()).topLeft();
+    return Point{double(origin.x()), double(origin.y())};
+}
+
 void X11DockWindow::setOwner(DockWindow* owner) {
     if (owner_ && owner_->windowHandle()) owner_->windowHandle()->removeEventFilter(host_.get());
     owner_ = owner ? owner->widget() : nullptr;
     if (owner_ && owner_->windowHandle()) owner_->windowHandle()->installEventFilter(host_.get());
+    keptAbove_.reset();
+    if (x_ && owner_ && stacking_)
+        keptAbove_ = stacking_->keepAbove(windowId(), static_cast<xcb_window_t>(owner_->winId()));
+    if (host_->isVisible()) writeOwner();
+}
+
+void X11DockWindow::writeOwner() {
+    if (!x_) return;
+    // Window managers keep a transient window above the one it is for, whatever raises that one
+    // (another program, a pager, a change of its layer), and move it to that one's layer.
+    if (owner_ && owner_->windowHandle())
+        x_->setProperty32(windowId(), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                          {static_cast<std::uint32_t>(owner_->winId())});
+    else
+        x_->deleteProperty(windowId(), XCB_ATOM_WM_TRANSIENT_FOR);
+    x_->flush();
 }
 
 void X11DockWindow::setReservedSpace(std::optional<ReservedSpace> space) {
@@ -326,8 +420,11 @@ void X11DockWindow::applyReservedSpace() {
 }
 
 std::unique_ptr<DockWindow> X11DockWindowFactory::create(const std::string& title) {
-    if (!compositing_ && XConnection::qt()) compositing_ = std::make_shared<X11CompositingWatch>();
-    return std::make_unique<X11DockWindow>(title, compositing_, ownSpaces_);
+    if (XConnection::qt()) {
+        if (!compositing_) compositing_ = std::make_shared<X11CompositingWatch>();
+        if (!stacking_) stacking_ = std::make_shared<X11StackingWatch>();
+    }
+    return std::make_unique<X11DockWindow>(title, compositing_, ownSpaces_, stacking_);
 }
 
 }  // namespace wharfside::platform

@@ -13,6 +13,7 @@ namespace wharfside::platform {
 class OwnReservedSpaces;
 class XConnection;
 class X11CompositingWatch;
+class X11StackingWatch;
 
 // A dock window on X11 with the desktop's window manager hints (EWMH): the dock window type,
 // above or below the other windows, on all desktops, out of taskbars and pagers, an input shape
@@ -21,9 +22,10 @@ class X11CompositingWatch;
 class X11DockWindow final : public DockWindow {
   public:
     // Without a compositing watch the window counts as composited. Its reserved strip is entered in
-    // `ownSpaces` when given.
+    // `ownSpaces` when given. With a stacking watch, a window given an owner is kept right above it.
     explicit X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing = {},
-                           std::shared_ptr<OwnReservedSpaces> ownSpaces = {});
+                           std::shared_ptr<OwnReservedSpaces> ownSpaces = {},
+                           std::shared_ptr<X11StackingWatch> stacking = {});
     ~X11DockWindow() override;
 
     QWidget* widget() override;
@@ -46,6 +48,7 @@ class X11DockWindow final : public DockWindow {
     void setCompositingObserver(std::function<void(bool)> observer) override;
     void setVisibleRegion(std::optional<std::vector<Rect>> region) override;
     std::optional<std::vector<Rect>> visibleRegion() const override { return visibleRegion_; }
+    std::optional<Point> pixelOrigin() const override;
     void setOwner(DockWindow* owner) override;
     void setFrameObserver(std::function<void()> observer) override;
     void setReservedSpace(std::optional<ReservedSpace> space) override;
@@ -63,6 +66,8 @@ class X11DockWindow final : public DockWindow {
     void applyVisibleRegion();
     void applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region);
     void applyReservedSpace();
+    void writeOwner();
+    void keepExactSize();
 
     XConnection* x_;
     std::unique_ptr<Host> host_;
@@ -75,8 +80,14 @@ class X11DockWindow final : public DockWindow {
     std::optional<ReservedSpace> reservedSpace_;
     std::shared_ptr<OwnReservedSpaces> ownSpaces_;
     QPointer<QWidget> owner_;
+    std::shared_ptr<X11StackingWatch> stacking_;
+    std::shared_ptr<void> keptAbove_;
     std::function<void()> frameObserver_;
     bool settingFrame_ = false;
+    // Where the window goes among the others when it next shows: as the window manager maps it, or
+    // asked for while it was hidden.
+    enum class Stacking { asMapped, front, back };
+    Stacking pendingStacking_ = Stacking::asMapped;
 };
 
 // Its windows share one watch of the compositing manager, and enter their reserved strips in
@@ -89,6 +100,7 @@ class X11DockWindowFactory final : public DockWindowFactory {
 
   private:
     std::shared_ptr<X11CompositingWatch> compositing_;
+    std::shared_ptr<X11StackingWatch> stacking_;
     std::shared_ptr<OwnReservedSpaces> ownSpaces_;
 };
 

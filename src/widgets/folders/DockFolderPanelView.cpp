@@ -270,12 +270,16 @@ bool DockFolderPanelView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QRegion DockFolderPanelView::shape() const {
+    return floatingPanelShape(cardRect(), kCardRadius, edge_, arrowOffset_, kArrowSize);
+}
+
 void DockFolderPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
     QPainterPath shape;
-    shape.addRoundedRect(card, 12, 12);
+    shape.addRoundedRect(card, kCardRadius, kCardRadius);
     painter.fillPath(shape, palette().color(QPalette::Window));
     QColor cardTint = tint();
     cardTint.setAlphaF(0.13F);

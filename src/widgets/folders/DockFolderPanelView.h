@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@ class DockFolderPanelView final : public QWidget {
 
   public:
     static constexpr double kArrowSize = 10;
+    static constexpr double kCardRadius = 12;
 
     DockFolderPanelView(const Uuid& widgetId, const Uuid& dockId, DockFolderConfiguration source,
                         DockFolderPanelViewServices services, QWidget* parent = nullptr);
@@ -50,6 +52,8 @@ class DockFolderPanelView final : public QWidget {
     double arrowOffset() const { return arrowOffset_; }
     // The card without the nub, in this view's coordinates.
     QRectF cardRect() const;
+    // The card and its nub, as the panel's window is cut to them (floatingPanelShape).
+    QRegion shape() const;
 
     // A configuration from outside: the working copy follows it; a name being edited stays.
     void apply(const DockFolderConfiguration& source);

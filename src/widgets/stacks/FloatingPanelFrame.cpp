@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTransform>
+#include <QWidget>
 #include <algorithm>
 
+#include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/ScreenGeometry.h"
 
@@ -89,8 +92,7 @@ QPainterPath arrowNubPath(const QRectF& r, double size) {
     return path;
 }
 
-void paintFloatingPanelNub(QPainter& painter, const QRectF& card, PanelArrowEdge edge, double offset,
-                           double size, const QColor& color) {
+QPainterPath floatingPanelNubPath(const QRectF& card, PanelArrowEdge edge, double offset, double size) {
     // The nub's own frame is 2 x size wide and size deep; it points down before it is turned.
     const QRectF frame(-size, -size / 2, 2 * size, size);
     double angle = 0;
@@ -112,11 +114,30 @@ void paintFloatingPanelNub(QPainter& painter, const QRectF& card, PanelArrowEdge
             angle = -90;
             break;
     }
-    painter.save();
-    painter.translate(centre);
-    painter.rotate(angle);
-    painter.fillPath(arrowNubPath(frame, size), color);
-    painter.restore();
+    QTransform turn;
+    turn.translate(centre.x(), centre.y());
+    turn.rotate(angle);
+    return turn.map(arrowNubPath(frame, size));
+}
+
+void paintFloatingPanelNub(QPainter& painter, const QRectF& card, PanelArrowEdge edge, double offset,
+                           double size, const QColor& color) {
+    painter.fillPath(floatingPanelNubPath(card, edge, offset, size), color);
+}
+
+QRegion floatingPanelShape(const QRectF& card, double radius, PanelArrowEdge edge, double offset,
+                           double size) {
+    QPainterPath outline;
+    outline.addRoundedRect(card, radius, radius);
+    outline = outline.united(floatingPanelNubPath(card, edge, offset, size));
+    return QRegion(outline.toFillPolygon().toPolygon());
+}
+
+void cutToShape(QWidget& panel, const QRegion& shape, const CustomWindow* dock) {
+    if (dock && dock->platformWindow().isComposited())
+        panel.clearMask();
+    else
+        panel.setMask(shape);
 }
 
 }  // namespace wharfside

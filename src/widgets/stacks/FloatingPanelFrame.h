@@ -3,15 +3,18 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 #include <optional>
 
 #include "model/DockOptions.h"
 #include "platform/Geometry.h"
 
 class QPainter;
+class QWidget;
 
 namespace wharfside {
 
+class CustomWindow;
 class DockStateWindow;
 
 // The side of a floating panel that carries its nub: the one facing the dock.
@@ -41,9 +44,18 @@ FloatingPanelFrame floatingPanelFrame(Size size, Point anchor, DockOrientation e
 // The small pointed tab of a floating panel in `rect` (y down): its base of 2 x `size` along the
 // top edge, its rounded tip at the bottom.
 QPainterPath arrowNubPath(const QRectF& rect, double size);
-// Fills the nub of `size` outside the card's side `edge`, moved `offset` from the side's middle
-// (along x for top and bottom, along the view's y for the sides).
+// The nub of `size` outside the card's side `edge`, moved `offset` from the side's middle (along x
+// for top and bottom, along the view's y for the sides).
+QPainterPath floatingPanelNubPath(const QRectF& card, PanelArrowEdge edge, double offset, double size);
 void paintFloatingPanelNub(QPainter& painter, const QRectF& card, PanelArrowEdge edge, double offset,
                            double size, const QColor& color);
+// What a floating panel is of its window: its card (its corners rounded by `radius`) and its nub.
+// Without a compositing manager the panel's window is cut to them, so that the clear room around the
+// card and beside the nub is not drawn black.
+QRegion floatingPanelShape(const QRectF& card, double radius, PanelArrowEdge edge, double offset,
+                           double size);
+// Cuts a panel's window to `shape` (its own points) unless a compositing manager draws the dock the
+// panel belongs to, which blends the clear room with what lies beneath; without a dock, always.
+void cutToShape(QWidget& panel, const QRegion& shape, const CustomWindow* dock);
 
 }  // namespace wharfside

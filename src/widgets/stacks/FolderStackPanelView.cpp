@@ -353,18 +353,26 @@ QRectF FolderStackPanelView::cardRect() const {
     return QRectF(card_->geometry());
 }
 
+double FolderStackPanelView::nubOffset() const {
+    // The offset is measured upwards on the desktop; the view's y grows downwards.
+    const bool across = arrowEdge_ == PanelArrowEdge::leading || arrowEdge_ == PanelArrowEdge::trailing;
+    return across ? -arrowOffset_ : arrowOffset_;
+}
+
+QRegion FolderStackPanelView::shape() const {
+    return floatingPanelShape(cardRect(), kCardRadius, arrowEdge_, nubOffset(), kArrowSize);
+}
+
 void FolderStackPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
     QPainterPath shape;
-    shape.addRoundedRect(card, 12, 12);
+    shape.addRoundedRect(card, kCardRadius, kCardRadius);
     painter.fillPath(shape, folderStackCardColor());
     QColor nub = folderStackCardColor();
     nub.setAlphaF(0.6F);
-    // The offset is measured upwards on the desktop; the view's y grows downwards.
-    const bool across = arrowEdge_ == PanelArrowEdge::leading || arrowEdge_ == PanelArrowEdge::trailing;
-    paintFloatingPanelNub(painter, card, arrowEdge_, across ? -arrowOffset_ : arrowOffset_, kArrowSize, nub);
+    paintFloatingPanelNub(painter, card, arrowEdge_, nubOffset(), kArrowSize, nub);
 }
 
 }  // namespace wharfside

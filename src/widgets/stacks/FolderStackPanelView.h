@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -59,6 +60,7 @@ class FolderStackPanelView final : public QWidget {
         std::function<void()> openSettings;
     };
     static constexpr double kArrowSize = 10;
+    static constexpr double kCardRadius = 12;
 
     FolderStackPanelView(Uuid widgetId, FolderStackConfiguration configuration, Uuid dockId,
                          PanelArrowEdge arrowEdge, double arrowOffset, Actions actions,
@@ -70,12 +72,16 @@ class FolderStackPanelView final : public QWidget {
     PanelArrowEdge arrowEdge() const { return arrowEdge_; }
     double arrowOffset() const { return arrowOffset_; }
     QRectF cardRect() const;
+    // The card and its nub, as the panel's window is cut to them (floatingPanelShape).
+    QRegion shape() const;
     const std::vector<FolderStackEntryButton*>& entryButtons() const { return buttons_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The nub's shift along its side, in the view (y down).
+    double nubOffset() const;
     QWidget* makeBody(QWidget* card);
     QWidget* makeNotice(QWidget* card, const QString& icon, int iconSize, const QString& title,
                         const QString& text);

@@ -1,0 +1,153 @@
+#include "X11StackingWatch.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XEventReader.h"
+
+namespace wharfside::platform {
+
+namespace {
+
+constexpr std::uint32_t kSourcePager = 2;
+constexpr std::uint32_t kRemoveState = 0;
+constexpr std::uint32_t kAddState = 1;
+constexpr int kSettleMilliseconds = 30;
+
+// Which of the two layer states a window's _NET_WM_STATE holds.
+struct Layer {
+    bool above = false;
+    bool below = false;
+    friend bool operator==(const Layer&, const Layer&) = default;
+};
+
+}  // namespace
+
+void placeRightAbove(XConnection& x, xcb_window_t window, xcb_window_t owner, bool ownerAtBack,
+                     bool fromBelow) {
+    const xcb_atom_t restack = x.atom("_NET_RESTACK_WINDOW");
+    const auto send = [&](xcb_window_t w, std::uint32_t mode) {
+        x.sendToWindowManager(w, restack, {kSourcePager, XCB_NONE, mode, 0, 0});
+    };
+    if (fromBelow) {
+        // The owner was raised past it: it follows, to where the owner went.
+        send(window, XCB_STACK_MODE_ABOVE);
+    } else if (ownerAtBack) {
+        send(window, XCB_STACK_MODE_BELOW);
+        send(owner, XCB_STACK_MODE_BELOW);
+    } else {
+        send(owner, XCB_STACK_MODE_ABOVE);
+        send(window, XCB_STACK_MODE_ABOVE);
+    }
+    x.flush();
+}
+
+X11StackingWatch::X11StackingWatch() {
+    reader_ = XEventReader::open([this](const xcb_generic_event_t& event) { handle(event); });
+    if (!reader_) return;
+    XConnection& x = reader_->connection();
+    x.preloadAtoms({"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                    "_NET_WM_STATE_BELOW", "_NET_RESTACK_WINDOW"});
+    stackingAtom_ = x.atom("_NET_CLIENT_LIST_STACKING");
+    stateAtom_ = x.atom("_NET_WM_STATE");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.raw(), x.root(), XCB_CW_EVENT_MASK, &mask);
+    restacks_ = x.windowManagerSupports("_NET_RESTACK_WINDOW") &&
+                x.windowManagerSupports("_NET_CLIENT_LIST_STACKING");
+    x.flush();
+}
+
+X11StackingWatch::~X11StackingWatch() = default;
+
+std::shared_ptr<void> X11StackingWatch::keepAbove(xcb_window_t window, xcb_window_t owner) {
+    if (!reader_) return {};
+    const std::uint64_t id = next_++;
+    kept_.emplace(id, Kept{window, owner});
+    // The owner's state tells of a change of its layer.
+    XConnection& x = reader_->connection();
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x.raw(), owner, XCB_CW_EVENT_MASK, &mask);
+    x.flush();
+    scheduleCheck();
+    return std::shared_ptr<void>(nullptr, [this, id, owner, alive = std::weak_ptr<bool>(alive_)](void*) {
+        if (!alive.lock()) return;
+        kept_.erase(id);
+        const bool watched = std::any_of(kept_.begin(), kept_.end(),
+                                         [&](const auto& entry) { return entry.second.owner == owner; });
+        if (watched) return;
+        const std::uint32_t none = 0;
+        xcb_change_window_attributes(reader_->connection().raw(), owner, XCB_CW_EVENT_MASK, &none);
+        reader_->connection().flush();
+    });
+}
+
+void X11StackingWatch::stacked(xcb_window_t window, bool back) {
+    if (back)
+        atBack_.insert(window);
+    else
+        atBack_.erase(window);
+}
+
+bool X11StackingWatch::restsAtBack(xcb_window_t owner) const {
+    return atBack_.contains(owner);
+}
+
+void X11StackingWatch::scheduleCheck() {
+    if (!reader_ || checkPending_ || kept_.empty()) return;
+    checkPending_ = true;
+    // A burst of changes is looked at once, when it has settled: a window manager answers a restack
+    // of two windows with a list for each, and the first would look wrong.
+    QTimer::singleShot(kSettleMilliseconds, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) check();
+    });
+}
+
+void X11StackingWatch::handle(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return;
+    const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if ((notify.window == reader_->connection().root() && notify.atom == stackingAtom_) ||
+        notify.atom == stateAtom_)
+        scheduleCheck();
+}
+
+void X11StackingWatch::check() {
+    checkPending_ = false;
+    if (kept_.empty() || !restacks_) return;
+    XConnection& x = reader_->connection();
+    const auto stacking = x.property32(x.root(), stackingAtom_, XCB_ATOM_WINDOW);
+    for (const auto& [id, kept] : kept_) {
+        followLayer(kept.window, kept.owner);
+        const auto at = [&](xcb_window_t w) { return std::find(stacking.begin(), stacking.end(), w); };
+        const auto windowAt = at(kept.window), ownerAt = at(kept.owner);
+        // Bottom to top; a window not listed is not shown, or not managed yet. Right above: a window
+        // between the two (raised with the owner, or over the owner when this one was pressed and
+        // raised) would cover the owner's part of the picture, or this one would cover it.
+        if (windowAt == stacking.end() || ownerAt == stacking.end() || windowAt == ownerAt + 1) continue;
+        ++corrections_;
+        placeRightAbove(x, kept.window, kept.owner, restsAtBack(kept.owner), windowAt < ownerAt);
+    }
+    x.flush();
+    reader_->drainQueued();
+}
+
+void X11StackingWatch::followLayer(xcb_window_t window, xcb_window_t owner) {
+    XConnection& x = reader_->connection();
+    const xcb_atom_t above = x.atom("_NET_WM_STATE_ABOVE"), below = x.atom("_NET_WM_STATE_BELOW");
+    const auto layerOf = [&](xcb_window_t w) {
+        const auto states = x.property32(w, stateAtom_, XCB_ATOM_ATOM);
+        return Layer{std::find(states.begin(), states.end(), above) != states.end(),
+                     std::find(states.begin(), states.end(), below) != states.end()};
+    };
+    const Layer wanted = layerOf(owner), now = layerOf(window);
+    if (wanted == now) return;
+    ++corrections_;
+    const xcb_atom_t state = stateAtom_;
+    x.sendToWindowManager(window, state, {kRemoveState, above, below, kSourcePager, 0});
+    if (wanted.above) x.sendToWindowManager(window, state, {kAddState, above, 0, kSourcePager, 0});
+    if (wanted.below) x.sendToWindowManager(window, state, {kAddState, below, 0, kSourcePager, 0});
+}
+
+}  // namespace wharfside::platform

@@ -10,7 +10,8 @@ import tempfile
 import time
 
 from .cases import case_named, read_log
-from .desktop import Desktop, PaintCounter, changed_pixels, client_windows, grab, wait_until, write_png
+from .desktop import (Desktop, PaintCounter, changed_pixels, client_windows, differing_share, grab, read_png,
+                      wait_until, write_png)
 from .docks import plank_launchers, plank_settings
 from .sound import SoundServer
 from .tasks import TaskCounts, MachineLoad, WorkingLoad, weight
@@ -145,6 +146,8 @@ def run_case(name, compositor, args):
             case.after(run, result)
         result["changed"] = None
         bar = desktop.window_rect(titles[0])
+        if bar and case.grab_above:
+            bar = (bar[0], bar[1] - case.grab_above, bar[2], bar[3] + case.grab_above)
         if case.gap is not None and bar:
             first = grab(desktop.display, bar, case.screen)
             time.sleep(case.gap)
@@ -155,6 +158,10 @@ def run_case(name, compositor, args):
                 stem = os.path.join(args.screenshots, f"{name.replace(':', '-')}-{'xcompmgr' if compositor else 'plain'}")
                 write_png(stem + "-1.png", first)
                 write_png(stem + "-2.png", second)
+            if args.compare_screenshots and first:
+                stem = f"{name.replace(':', '-')}-{'xcompmgr' if compositor else 'plain'}-1.png"
+                theirs = read_png(os.path.join(args.compare_screenshots, stem))
+                result["differs"] = differing_share(first, theirs) if theirs else None
         result["alive"] = program.poll() is None
         result["notes"] = run.notes
         if case.plank:

@@ -218,10 +218,18 @@ def plank_figures(args, seconds, compositor, case):
 
 
 def plank_bar(desktop):
-    """Where Plank's icons are: the painted rows of its window (its window keeps room above them)."""
+    """Where Plank's icons are: what its window paints other than the colour of its top-left corner,
+    in the room it keeps above them, which shows what lies below (black, or a compositing manager's
+    grey; under one its window also spans the screen's width)."""
     rect = desktop.class_rect("plank")
     rows = grab(desktop.display, rect, desktop.screen) or []
-    painted = [i for i, row in enumerate(rows) if any(row)]
+    if not rows:
+        return rect
+    below = rows[0][:3]
+    painted = [i for i, row in enumerate(rows) if row != below * (len(row) // 3)]
     if not painted:
         return rect
-    return (rect[0], rect[1] + painted[0], rect[2], painted[-1] - painted[0] + 1)
+    columns = [x for x in range(len(rows[0]) // 3)
+               if any(rows[y][3 * x:3 * x + 3] != below for y in range(painted[0], painted[-1] + 1, 2))]
+    return (rect[0] + columns[0], rect[1] + painted[0], columns[-1] - columns[0] + 1,
+            painted[-1] - painted[0] + 1)

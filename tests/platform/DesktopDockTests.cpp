@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
+#include "../support/Locales.h"
 #include "../support/Spin.h"
 #include "TestSupport.h"
 #include "platform/DesktopDock.h"
@@ -11,6 +12,8 @@
 
 namespace wharfside::platform {
 namespace {
+
+using wharfside::testing::ScopedVariable;
 
 using wharfside::testing::TempFolder;
 using wharfside::testing::writeText;
@@ -134,6 +137,8 @@ class PlankDock : public ::testing::Test {
 // Applications in the dock's own order, then those it does not name by file name; folders and files
 // after the divider; docklets and launchers of nothing left out.
 TEST_F(PlankDock, ItsLaunchersAreTheDocksTilesInItsOrder) {
+    // Names in the language of a session without one of its own: "Files", not "Dateien".
+    const ScopedVariable messages("LC_ALL", "C");
     writeEntry(apps / "files.desktop", "Type=Application\nName=Files\nName[de]=Dateien\nExec=files\n");
     writeEntry(apps / "term.desktop", "Type=Application\nName=Terminal\nExec=term\n");
     writeEntry(apps / "editor.desktop", "Type=Application\nName=Editor\nExec=editor\n");

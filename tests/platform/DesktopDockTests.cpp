@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
+#include "../support/FixturePaths.h"
 #include "../support/Locales.h"
 #include "../support/Spin.h"
 #include "TestSupport.h"
@@ -123,7 +124,7 @@ class PlankDock : public ::testing::Test {
 
     void launcher(const std::string& name, const std::string& target) {
         writeText(dock / "launchers" / (name + ".dockitem"),
-                  "[PlankDockItemPreferences]\nLauncher=file://" + target + "\n");
+                  "[PlankDockItemPreferences]\nLauncher=" + testing::fileUrl(target) + "\n");
     }
     static std::vector<std::string> labels(const Json& tiles) {
         std::vector<std::string> names;

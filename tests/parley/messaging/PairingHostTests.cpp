@@ -239,6 +239,10 @@ TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndTheConsumerTakesOne
         // The oldest of those least far gave way, and none else.
         if (c.takesAPlace) {
             EXPECT_TRUE(stalled.front()->closedByProvider());
+            // A served offer ends everything under way, each in its turn on a busy machine.
+            if (c.newcomer == Newcomer::consumer)
+                eventually(
+                    [&] { return closed() == static_cast<std::ptrdiff_t>(PairingHost::kMaximumHandshakes); });
             EXPECT_EQ(closed(), c.newcomer == Newcomer::consumer ? PairingHost::kMaximumHandshakes : 1)
                 << "a served offer ends everything under way";
         } else {

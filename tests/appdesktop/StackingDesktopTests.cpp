@@ -166,10 +166,11 @@ void drawnUnderATerminal(StackingOnX& test, Program& program, const Picture& emp
         ASSERT_TRUE(spinUntil([&] { return newTopLevels(before).empty(); }, 3000)) << "the menu closed";
         EXPECT_LT(nearBlackShare(grab(open)), 0.2) << "raised";
         // It waits 2.5 s after its menu has closed; a loaded machine answers late.
-        EXPECT_TRUE(spinUntil([&] { return listedAbove(terminal, canvasId) && listedAbove(terminal, dockId); },
-                              4000 - int(closed.elapsed())))
-            << "back below the terminal: " << closed.elapsed() << " ms after Escape";
-        std::cout << d.name() << ": back below the terminal " << closed.elapsed() << " ms after Escape\n";
+        const bool below = spinUntil([&] { return listedAbove(terminal, canvasId) && listedAbove(terminal, dockId); }, 6000);
+        const qint64 after = closed.elapsed();
+        EXPECT_TRUE(below) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        EXPECT_LE(after, 3500) << "back below the terminal " << after << " ms after Escape";
+        std::cout << d.name() << ": back below the terminal " << after << " ms after Escape\n";
         EXPECT_TRUE(spinUntil([&] { return changedShare(covered, grab(covered.part)) <= 0.02; }, 1000))
             << "the terminal shown over it again";
         EXPECT_LT(nearBlackShare(grab(open)), 0.2) << "lowered";

@@ -12,6 +12,7 @@
 
 #include "dock/context/DockContext.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/Legibility.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "platform/Log.h"
@@ -131,7 +132,7 @@ void ShelfWidgetView::paintEvent(QPaintEvent*) {
     const QPointF middle(size / 2 + size * 0.3, size / 2 - size * 0.3);
     const QRectF capsule(middle.x() - width / 2, middle.y() - height / 2, width, height);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 59, 48));
+    painter.setBrush(legibleGround(QColor(255, 59, 48), Qt::white));
     painter.drawRoundedRect(capsule, height / 2, height / 2);
     painter.setPen(Qt::white);
     painter.drawText(capsule, Qt::AlignCenter, text);

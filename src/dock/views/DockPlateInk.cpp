@@ -14,6 +14,8 @@ namespace wharfside {
 
 namespace {
 
+constexpr double kPlateMargin = 1.05;
+
 // The middle of a bar painted over a desktop of one colour: what the content sees there.
 QColor barMiddleOver(const DockBarChrome& chrome, const QColor& desktop) {
     constexpr int side = 96;
@@ -50,7 +52,9 @@ QColor legibleOnDock(const QColor& colour, const DockState& state, const std::op
                      double ratio) {
     PlateGrounds grounds = dockPlateGrounds(state);
     if (fill) grounds = {drawnOver(*fill, grounds.overBlack), drawnOver(*fill, grounds.overWhite)};
-    return legibleOn(colour, grounds, ratio);
+    // The bar's gloss and the pixels' rounding move the ground a level or two from its middle: a
+    // little past the line keeps the text on the right side of it everywhere.
+    return legibleOn(colour, grounds, ratio * kPlateMargin);
 }
 
 void applyDockPlateInk(QWidget& content, const DockState& state) {
@@ -61,10 +65,18 @@ void applyDockPlateInk(QWidget& content, const DockState& state) {
     }
     const PlateGrounds grounds = dockPlateGrounds(state);
     const PlateInk ink = inkOn(grounds);
+    // What the content lies on, for colours measured against the window's and the controls': a
+    // shade toward the ink, for the same margin as above.
+    const QColor hardest = hardestGround(grounds);
+    const double t = 0.03;
+    const QColor ground =
+        QColor::fromRgbF(float(hardest.redF() + (ink.primary.redF() - hardest.redF()) * t),
+                         float(hardest.greenF() + (ink.primary.greenF() - hardest.greenF()) * t),
+                         float(hardest.blueF() + (ink.primary.blueF() - hardest.blueF()) * t));
     QPalette palette = content.palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        // What the content lies on, for colours measured against the window's.
-        palette.setColor(group, QPalette::Window, hardestGround(grounds));
+        palette.setColor(group, QPalette::Window, ground);
+        palette.setColor(group, QPalette::Base, ground);
         for (const auto role :
              {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
             palette.setColor(group, role, ink.primary);

@@ -157,11 +157,15 @@ void IPVerticalWidgetView::paintEvent(QPaintEvent*) {
         const QRectF box(inner.left(), y, inner.width(), rowHeight);
         const double captionHeight = QFontMetricsF(captionFont).height();
         painter.setFont(captionFont);
-        painter.setPen(legibleOnDock(QColor(255, 255, 255, 140), dockState_, fill));
+        // The caption is small: a quieter ink than the value, still well past the line.
+        QColor caption = dockPlateInk(dockState_).primary;
+        caption.setAlphaF(0.75f);
+        painter.setPen(legibleOnDock(caption, dockState_, fill));
         const QRectF captionBox(box.left(), box.top(), box.width(), captionHeight);
         painter.drawText(captionBox, Qt::AlignHCenter | Qt::AlignVCenter,
                          QFontMetricsF(captionFont)
-                             .elidedText(QString::fromStdString(caption(row)), Qt::ElideRight, box.width()));
+                             .elidedText(QString::fromStdString(IPVerticalWidgetView::caption(row)),
+                                         Qt::ElideRight, box.width()));
         const IPFittedValue value = fittedIPValue(row.address.value_or(row.status), valueFont, box.width());
         painter.setFont(value.font);
         painter.setPen(legibleOnDock(ipPaintColor(configuration_.textColor), dockState_, fill));

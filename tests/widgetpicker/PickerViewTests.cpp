@@ -58,7 +58,7 @@ TEST(WidgetPickerCards, EveryTextOfACardReadsOnTheCardAsDrawn) {
             ASSERT_FALSE(shown.empty());
             bool select = false;
             for (const auto& text : shown) {
-                select = select || text.text == "Select";
+                select = select || text.text == "QLabel \"Select\"";
                 EXPECT_GE(text.contrast.ratio, kLegibleContrast)
                     << text.text << ": " << text.contrast.ink.name().toStdString() << " on "
                     << text.contrast.ground.name().toStdString();

@@ -14,8 +14,6 @@ namespace wharfside {
 
 namespace {
 
-constexpr double kPlateMargin = 1.05;
-
 // The middle of a bar painted over a desktop of one colour: what the content sees there.
 QColor barMiddleOver(const DockBarChrome& chrome, const QColor& desktop) {
     constexpr int side = 96;
@@ -52,9 +50,7 @@ QColor legibleOnDock(const QColor& colour, const DockState& state, const std::op
                      double ratio) {
     PlateGrounds grounds = dockPlateGrounds(state);
     if (fill) grounds = {drawnOver(*fill, grounds.overBlack), drawnOver(*fill, grounds.overWhite)};
-    // The bar's gloss and the pixels' rounding move the ground a level or two from its middle: a
-    // little past the line keeps the text on the right side of it everywhere.
-    return legibleOn(colour, grounds, ratio * kPlateMargin);
+    return legibleOn(colour, grounds, ratio);
 }
 
 void applyDockPlateInk(QWidget& content, const DockState& state) {
@@ -66,7 +62,7 @@ void applyDockPlateInk(QWidget& content, const DockState& state) {
     const PlateGrounds grounds = dockPlateGrounds(state);
     const PlateInk ink = inkOn(grounds);
     // What the content lies on, for colours measured against the window's and the controls': a
-    // shade toward the ink, for the same margin as above.
+    // shade toward the ink, for the same margin the plate's own colours keep.
     const QColor hardest = hardestGround(grounds);
     const double t = 0.03;
     const QColor ground =

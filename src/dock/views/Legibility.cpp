@@ -92,7 +92,10 @@ QColor hardestGround(const PlateGrounds& plate) {
     return darkInk == blackDarker ? plate.overBlack : plate.overWhite;
 }
 
-QColor legibleOn(const QColor& text, const PlateGrounds& plate, double ratio) {
+QColor legibleOn(const QColor& text, const PlateGrounds& plate, double wanted) {
+    // A plate's gloss and the pixels' rounding move its ground a level or two from the middle the
+    // grounds are taken at: a little past the line keeps text on the right side of it everywhere.
+    const double ratio = wanted * 1.05;
     if (contrastRatio(text, plate) >= ratio) return text;
     return takenToward(drawnOver(text, hardestGround(plate)), inkOn(plate).primary,
                        [&](const QColor& shown) { return contrastRatio(shown, plate) >= ratio; });

@@ -46,8 +46,8 @@ struct PlateInk {
 PlateInk inkOn(const PlateGrounds& plate);
 // Of the two, the one the ink reads worse on: the darker under dark ink, the lighter under light.
 QColor hardestGround(const PlateGrounds& plate);
-// A colour of the content's own (a widget's text colour) as it reads on the plate: itself, or taken
-// toward the plate's ink just as far as it takes.
+// A colour of the content's own (a widget's text colour) as it reads on the plate, with a small
+// margin for the plate's gloss: itself, or taken toward the plate's ink just as far as it takes.
 QColor legibleOn(const QColor& text, const PlateGrounds& plate, double ratio = kLegibleContrast);
 
 }  // namespace wharfside

@@ -277,6 +277,12 @@ WidgetPickerSheet::WidgetPickerSheet(WidgetPickerServices services, OnSelect onS
     searchField_->setPlaceholderText("Search widgets...");
     searchField_->setFrame(false);
     searchField_->setStyleSheet("QLineEdit { background: transparent; }");
+    // The hint reads on the field's plate as any quiet text does.
+    QPalette searchPalette = searchField_->palette();
+    searchPalette.setColor(
+        QPalette::PlaceholderText,
+        legibleOn(searchPalette.color(QPalette::PlaceholderText), SettingsStyle::controlBackground(*this)));
+    searchField_->setPalette(searchPalette);
     searchLayout->addWidget(searchField_, 1);
     connect(searchField_, &QLineEdit::textChanged, this, [this] { showContent(); });
     auto* browseLayout = new QVBoxLayout(browseHeader_);

@@ -332,7 +332,12 @@ std::string DockItemDropService::uniqueDestination(const std::string& file, cons
 
 void DockItemDropService::showError(const DockItemDropError& error) {
     scheduler_.schedule(0, [this, error] {
-        alerts_.runModal({"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning});
+        const DockAlert alert{"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning};
+        // A disk that does not answer is said without holding the program, whose other docks answer.
+        if (error.kind == DockItemDropError::Kind::notResponding)
+            alerts_.present(alert, [](int) {});
+        else
+            alerts_.runModal(alert);
     });
 }
 

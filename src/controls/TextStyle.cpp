@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <cmath>
 
+#include "controls/ControlPalette.h"
+#include "dock/views/Legibility.h"
+
 namespace wharfside {
 
 namespace {
@@ -47,8 +50,10 @@ QLabel* styledLabel(const QString& text, TextStyle style, QFont::Weight weight, 
     result->setFont(textStyleFont(*result, style, weight));
     result->setWordWrap(true);
     result->setTextFormat(Qt::PlainText);
+    // Inside a button a label draws in the button's text role: the colour holds for both.
     QPalette palette = result->palette();
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
     result->setPalette(palette);
     // Wrapped lines take the height they need at the width they get; the text is never cut off.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -66,6 +71,9 @@ void makeChip(QLabel& label, TextStyle style, QFont::Weight weight, QColor text,
             .arg(color.blue())
             .arg(QString::number(color.alphaF(), 'f', 3));
     };
+    // The text reads on the chip's fill over the window and over a control background alike.
+    for (const auto role : {QPalette::Window, QPalette::Base})
+        text = legibleOn(text, drawnOver(fill, label.palette().color(role)));
     label.setTextFormat(Qt::PlainText);
     label.setFont(textStyleFont(label, style, weight));
     // The outline takes one of the padding's points on each side.
@@ -93,7 +101,8 @@ QLabel* makeCaption(const QString& text, QWidget* parent) {
     caption->setWordWrap(true);
     caption->setFont(systemFont(11, QFont::Normal));
     QPalette palette = caption->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    palette.setColor(QPalette::WindowText,
+                     ControlPalette{palette}.legibleOnGrounds(palette.color(QPalette::PlaceholderText)));
     caption->setPalette(palette);
     return caption;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/Legibility.h"
+#include "dock/views/Legibility.h"
 
 namespace wharfside::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "SettingsWindowTestSupport.h"
-#include "controls/Legibility.h"
+#include "dock/views/Legibility.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Log.h"

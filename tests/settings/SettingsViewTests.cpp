@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <nlohmann/json.hpp>
 
+#include "../support/MeasuredContrast.h"
 #include "SettingsWindowTestSupport.h"
 #include "platform/FileIcons.h"
 #include "platform/Notification.h"
@@ -75,6 +77,40 @@ TEST_F(SettingsViewTest, TheSidebarListsTheTenPagesInOrderAndOnlyAppPreviewsIsBe
     view->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(view->sidebarButtons()[0]->parentWidget()->width(), SettingsView::kSidebarWidth);
+}
+
+// Every text of every page, the sidebar's selected row and its Beta chip among them, reads at 4.5:1 on
+// what the window draws under it, in the light palette and in a dark one.
+TEST_F(SettingsViewTest, EveryTextOfEveryPageReadsOnWhatIsDrawnUnderIt) {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(235, 235, 235));
+    dark.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette light = QApplication::palette();
+    for (const QPalette& palette : {light, dark}) {
+        SCOPED_TRACE(palette.color(QPalette::Window).name().toStdString());
+        const QPalette saved = QApplication::palette();
+        if (&palette != &light) QApplication::setPalette(palette);
+        {
+            auto view = makeView();
+            view->resize(1000, 700);
+            view->show();
+            for (const auto* button : view->sidebarButtons()) {
+                SCOPED_TRACE(button->text().toStdString());
+                view->select(button->category());
+                QCoreApplication::processEvents();
+                for (const auto& shown : testing::measureShownTexts(*view))
+                    EXPECT_GE(shown.contrast.ratio, kLegibleContrast)
+                        << shown.text << ": " << shown.contrast.ink.name().toStdString() << " on "
+                        << shown.contrast.ground.name().toStdString();
+            }
+        }
+        QApplication::setPalette(saved);
+    }
 }
 
 TEST_F(SettingsViewTest, APageRequestShowsOnlyAPageNamedExactlyByItsTitle) {

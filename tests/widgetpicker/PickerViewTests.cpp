@@ -4,8 +4,9 @@
 #include <QPushButton>
 #include <cstdlib>
 
+#include "../support/MeasuredContrast.h"
 #include "PickerTestSupport.h"
-#include "controls/Legibility.h"
+#include "dock/views/Legibility.h"
 #include "platform/sim/SimAccessibilityManager.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
 #include "ui/widgetpicker/WidgetPickerCards.h"
@@ -30,6 +31,41 @@ TEST(WidgetPickerBadges, EachBadgesTitleIsLegibleOnLightAndDarkCards) {
             const QColor ground = drawnOver(badge.style()->background, card);
             EXPECT_GE(contrastRatio(badge.textColor(), ground), 4.5);
         }
+    }
+}
+
+// A card's texts, its accent-coloured "Select" among them, read at 4.5:1 on the card as drawn, light
+// or dark; so does the detail page's "Add Widget" on its accent capsule.
+TEST(WidgetPickerCards, EveryTextOfACardReadsOnTheCardAsDrawn) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QPalette palette = QApplication::palette();
+        if (dark) {
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::Window, QColor(40, 40, 40));
+            palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+            palette.setColor(QPalette::Highlight, QColor(0, 88, 208));
+        }
+        const QPalette saved = QApplication::palette();
+        QApplication::setPalette(palette);
+        {
+            WidgetPickerCard card({"com.wharfside.widget.trash", "Trash", "Empty it from the dock.", "trash",
+                                   "Files", "1.0.0"});
+            card.resize(300, 220);
+            card.show();
+            QCoreApplication::processEvents();
+            const auto shown = testing::measureShownTexts(card);
+            ASSERT_FALSE(shown.empty());
+            bool select = false;
+            for (const auto& text : shown) {
+                select = select || text.text == "QLabel \"Select\"";
+                EXPECT_GE(text.contrast.ratio, kLegibleContrast)
+                    << text.text << ": " << text.contrast.ink.name().toStdString() << " on "
+                    << text.contrast.ground.name().toStdString();
+            }
+            EXPECT_TRUE(select);
+        }
+        QApplication::setPalette(saved);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "../support/MeasuredContrast.h"
 #include "PickerTestSupport.h"
 #include "model/AppSettings.h"
 #include "ui/widgetpicker/LiveDockAccessibilityNotice.h"
@@ -28,6 +29,32 @@ QToolButton* visibleClose(WidgetPickerSheet& sheet) {
     for (auto* button : sheet.findChildren<QToolButton*>("widgetPicker.closeButton"))
         if (button->isVisible()) return button;
     return nullptr;
+}
+
+// The grid's texts and a type's page, its "Add Widget" on the accent capsule among them, read at
+// 4.5:1 on what the sheet draws under them.
+TEST(WidgetPickerCatalogue, EveryTextOfTheGridAndOfATypesPageReads) {
+    PickerHarness h;
+    WidgetPickerSheet& sheet = h.shown();
+    sheet.resize(900, 700);
+    QCoreApplication::processEvents();
+    for (const char* page : {"grid", "clock", "ip"}) {
+        SCOPED_TRACE(page);
+        if (std::string(page) != "grid") cardButton(sheet, page)->click();
+        QCoreApplication::processEvents();
+        int measured = 0;
+        for (const auto& shown : testing::measureShownTexts(sheet)) {
+            ++measured;
+            EXPECT_GE(shown.contrast.ratio, kLegibleContrast)
+                << shown.text << ": " << shown.contrast.ink.name().toStdString() << " on "
+                << shown.contrast.ground.name().toStdString();
+        }
+        EXPECT_GT(measured, 5);
+        if (std::string(page) != "grid") {
+            ASSERT_TRUE(addButton(sheet)->isVisible());
+            sheet.selectWidget(std::nullopt);
+        }
+    }
 }
 
 TEST(WidgetPickerCatalogue, FeaturedTypesLeadThenBetaThenTheRestByNameAndEachShowingReloads) {

@@ -113,7 +113,8 @@ TEST(TextIconLayout, MonospaceMeasuresWithAFixedPitchAndRoundedLikeTheSystemFont
 TEST(BaseTextIconWidgetView, DrawsItsPaddedBoxCentredWithRoundedCornersAndTheIconLeftOfTheText) {
     auto state = dockState(64);
     TextIconProbeConfiguration configuration;
-    configuration.backgroundColor = Color{0, 0, 1, 1};
+    // Navy, which the red symbol stands out from as it is.
+    configuration.backgroundColor = Color{0, 0, 128.0 / 255, 1};
     BaseTextIconWidgetView view(configuration, *state);
     const QSize hint = view.sizeHint();
     view.resize(hint + QSize(40, 20));
@@ -132,7 +133,7 @@ TEST(BaseTextIconWidgetView, DrawsItsPaddedBoxCentredWithRoundedCornersAndTheIco
     // Without the window's own background, which only a top-level view has.
     view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     const auto at = [&image](QPointF p) { return image.pixelColor(p.toPoint()); };
-    EXPECT_EQ(at(box.topLeft() + QPointF(3, box.height() / 2)), QColor(Qt::blue)) << "the background";
+    EXPECT_EQ(at(box.topLeft() + QPointF(3, box.height() / 2)), QColor(0, 0, 128)) << "the background";
     EXPECT_LT(at(box.topLeft() + QPointF(0.5, 0.5)).alpha(), 40) << "a rounded corner";
     EXPECT_EQ(at(QPointF(2, 2)).alpha(), 0) << "nothing outside the box";
     EXPECT_EQ(at(icon.center()), QColor(Qt::red)) << "the symbol";

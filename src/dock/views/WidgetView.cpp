@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <cmath>
 
+#include "dock/views/DockPlateInk.h"
 #include "model/DockState.h"
 
 namespace wharfside {
@@ -31,6 +32,26 @@ void WidgetView::registerViewMaker(const std::string& identifier, ViewMaker make
 
 WidgetView::WidgetView(AnyDockWidget widget, DockState& state, QWidget* parent)
     : QWidget(parent), widget_(std::move(widget)), state_(state) {
+    // The content draws on the dock's plate: its text colours are the plate's, whatever the
+    // application's palette is.
+    applyDockPlateInk(*this, state_);
+    connect(&state_, &DockState::propertyWritten, this, [this](DockState::Property property) {
+        using P = DockState::Property;
+        switch (property) {
+            case P::backgroundColor:
+            case P::backgroundOpacity:
+            case P::blurEnabled:
+            case P::blurMaterial:
+            case P::liquidGlassEnabled:
+            case P::liquidGlassStyle:
+            case P::borderEnabled:
+            case P::layoutMode:
+                applyDockPlateInk(*this, state_);
+                break;
+            default:
+                break;
+        }
+    });
     if (auto maker = makers().find(widget_.metadata().identifier); maker != makers().end())
         content_ = maker->second(widget_, state_, this);
     if (!content_) content_ = new QWidget(this);

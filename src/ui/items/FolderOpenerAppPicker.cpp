@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
 #include "dock/items/ApplicationEntries.h"
 #include "dock/views/ItemChooserDialog.h"
@@ -149,8 +150,13 @@ void FolderOpenerAppPicker::refresh() {
 void FolderOpenerAppPicker::showState(bool fileManager) {
     name_->setToolTip(name_->text());
     status_->setText(missing_ ? "App missing" : fileManager ? "Default" : "Folder opener");
-    status_->setStyleSheet(missing_ ? "color: #ff9500;" : QString());
-    status_->setForegroundRole(QPalette::PlaceholderText);
+    // Quiet, or orange for a missing app, either as it reads on the window and on the card.
+    const ControlPalette colours{palette()};
+    QPalette shown = status_->palette();
+    shown.setColor(QPalette::WindowText,
+                   missing_ ? colours.legibleOnGrounds(QColor(0xff, 0x95, 0x00))
+                            : colours.legibleOnGrounds(palette().color(QPalette::PlaceholderText)));
+    status_->setPalette(shown);
     icon_->setPixmap(roundedIcon(openerIcon_, 44));
 }
 

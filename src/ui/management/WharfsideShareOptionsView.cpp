@@ -226,7 +226,7 @@ QWidget* WharfsideShareOptionsView::makeReadyLayout() {
     explore_ = new QPushButton(SettingsStyle::symbolIcon("safari"), "Explore Moorpost", ready);
     explore_->setFlat(true);
     QPalette link = explore_->palette();
-    link.setColor(QPalette::ButtonText, SettingsStyle::accent(*this));
+    link.setColor(QPalette::ButtonText, SettingsStyle::accentText(*this));
     explore_->setPalette(link);
     connect(explore_, &QPushButton::clicked, this, [this] {
         const QUrl home(QString::fromStdString(s_.baseAddress), QUrl::StrictMode);

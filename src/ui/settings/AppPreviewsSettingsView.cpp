@@ -582,7 +582,8 @@ void AppPreviewsSettingsView::refresh() {
         tabContents_[index(tab)]->setVisible(selected && (on || tab == Tab::general));
         if (placeholders_[index(tab)]) placeholders_[index(tab)]->setVisible(selected && !on);
         auto* button = tabButtons_[index(tab)];
-        const QColor fill = selected ? SettingsStyle::accent(*this) : SettingsStyle::controlBackground(*this);
+        const QColor fill =
+            selected ? SettingsStyle::accentFill(*this) : SettingsStyle::controlBackground(*this);
         const QColor text = selected ? QColor(Qt::white) : SettingsStyle::primary(*this);
         button->setStyleSheet(QString("QPushButton { padding: 8px 14px; border: none; border-radius: 15px; "
                                       "background: %1; color: %2; }")

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyleCompat.h"
-#include "controls/Legibility.h"
+#include "dock/views/Legibility.h"
 #include "model/NotificationSettings.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/AccessibilityManager.h"

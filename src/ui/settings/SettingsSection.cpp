@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "dock/views/Legibility.h"
 #include "dock/views/PaintColor.h"
 #include "ui/settings/SettingsStyle.h"
 
@@ -24,7 +25,8 @@ BadgeChip::BadgeChip(const SettingsSection::Badge& badge, QWidget* parent) : QLa
     } else {
         setText("BETA");
         text = SettingsStyle::orange();
-        fill = SettingsStyle::withOpacity(text, 0.15);
+        // Opaque, so that it reads the same on a selected row as on the window.
+        fill = drawnOver(SettingsStyle::withOpacity(text, 0.15), SettingsStyle::windowBackground(*this));
         outline = SettingsStyle::withOpacity(text, 0.35);
     }
     setObjectName("settings.badge");

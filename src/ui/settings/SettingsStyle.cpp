@@ -8,6 +8,7 @@
 
 #include "controls/ControlPalette.h"
 #include "controls/NamedSymbol.h"
+#include "dock/views/Legibility.h"
 #include "dock/views/PaintColor.h"
 #include "platform/Color.h"
 
@@ -31,6 +32,14 @@ QColor secondary(const QWidget& widget) {
 
 QColor accent(const QWidget& widget) {
     return ControlPalette{widget.palette()}.accent();
+}
+
+QColor accentText(const QWidget& widget) {
+    return ControlPalette{widget.palette()}.accentText();
+}
+
+QColor accentFill(const QWidget& widget) {
+    return legibleGround(accent(widget), Qt::white, windowBackground(widget));
 }
 
 QColor controlBackground(const QWidget& widget) {

@@ -30,6 +30,10 @@ inline QLabel* label(const QString& text, TextStyle style, QFont::Weight weight,
 QColor primary(const QWidget& widget);
 QColor secondary(const QWidget& widget);
 QColor accent(const QWidget& widget);
+// The accent colour for text and links, legible on the window and on control backgrounds.
+QColor accentText(const QWidget& widget);
+// The accent colour as a fill behind white text (a selected row): deepened until the text reads.
+QColor accentFill(const QWidget& widget);
 QColor controlBackground(const QWidget& widget);
 QColor windowBackground(const QWidget& widget);
 QColor orange();

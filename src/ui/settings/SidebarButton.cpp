@@ -51,8 +51,11 @@ QPixmap SidebarButton::symbol() const {
 
 void SidebarButton::setSelected(bool selected) {
     selected_ = selected;
+    // The title inside the button draws in the button's text role.
+    const QColor text = selected ? QColor(Qt::white) : SettingsStyle::primary(*this);
     QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, selected ? QColor(Qt::white) : SettingsStyle::primary(*this));
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::ButtonText, text);
     title_->setPalette(palette);
     update();
 }
@@ -62,7 +65,7 @@ void SidebarButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(SettingsStyle::accent(*this));
+    painter.setBrush(SettingsStyle::accentFill(*this));
     painter.drawRoundedRect(QRectF(rect()).adjusted(kOuterPadding, 0, -kOuterPadding, 0), 8, 8);
 }
 

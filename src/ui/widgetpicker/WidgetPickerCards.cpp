@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "controls/ControlPalette.h"
+#include "dock/views/Legibility.h"
 #include "ui/widgetpicker/WidgetSymbol.h"
 
 namespace wharfside {
@@ -181,8 +182,11 @@ void WidgetIconTile::paintEvent(QPaintEvent*) {
     painter.setBrush(gradient);
     painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
     const double side = symbolSize_ * 1.1;
+    // The symbol stands out from the tile's deepest tint on the card.
+    const QColor ground =
+        drawnOver(SettingsStyle::withOpacity(accent, startOpacity_), SettingsStyle::controlBackground(*this));
     paintWidgetSymbol(painter, symbol_, QRectF((width() - side) / 2, (height() - side) / 2, side, side),
-                      accent);
+                      legibleOn(accent, ground, kSymbolContrast));
 }
 
 WidgetPickerCard::WidgetPickerCard(const WidgetMetadata& metadata, QWidget* parent)
@@ -213,15 +217,18 @@ WidgetPickerCard::WidgetPickerCard(const WidgetMetadata& metadata, QWidget* pare
     text->addWidget(name);
     text->addWidget(description_);
 
+    // The footer reads on the card's own fill.
+    const QColor footerColour =
+        legibleOn(SettingsStyle::accent(*this), SettingsStyle::controlBackground(*this));
     auto* select = SettingsStyle::label(QStringLiteral("Select"), TextStyle::subheadline, QFont::DemiBold,
-                                        SettingsStyle::accent(*this), nullptr);
+                                        footerColour, nullptr);
     select->setWordWrap(false);
     select->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const int caption = SettingsStyle::font(*this, TextStyle::caption).pixelSize();
     auto* footer = new QHBoxLayout;
     footer->setSpacing(6);
     footer->addWidget(select);
-    footer->addWidget(new WidgetSymbolView("arrow.right", caption + 2, SettingsStyle::accent(*this)));
+    footer->addWidget(new WidgetSymbolView("arrow.right", caption + 2, footerColour));
     footer->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);

@@ -17,6 +17,7 @@
 #include <map>
 
 #include "dock/views/DockAlerts.h"
+#include "dock/views/Legibility.h"
 #include "model/AppSettings.h"
 #include "model/WidgetRegistry.h"
 #include "platform/BluetoothPermissionManager.h"
@@ -276,6 +277,12 @@ WidgetPickerSheet::WidgetPickerSheet(WidgetPickerServices services, OnSelect onS
     searchField_->setPlaceholderText("Search widgets...");
     searchField_->setFrame(false);
     searchField_->setStyleSheet("QLineEdit { background: transparent; }");
+    // The hint reads on the field's plate as any quiet text does.
+    QPalette searchPalette = searchField_->palette();
+    searchPalette.setColor(
+        QPalette::PlaceholderText,
+        legibleOn(searchPalette.color(QPalette::PlaceholderText), SettingsStyle::controlBackground(*this)));
+    searchField_->setPalette(searchPalette);
     searchLayout->addWidget(searchField_, 1);
     connect(searchField_, &QLineEdit::textChanged, this, [this] { showContent(); });
     auto* browseLayout = new QVBoxLayout(browseHeader_);
@@ -291,8 +298,10 @@ WidgetPickerSheet::WidgetPickerSheet(WidgetPickerServices services, OnSelect onS
                                    SettingsStyle::controlBackground(*this), QFont::Medium, 12, *this);
     back->setObjectName("widgetPicker.backButton");
     connect(back, &QPushButton::clicked, this, [this] { selectWidget(std::nullopt); });
-    addButton_ = makeCapsuleButton("Add Widget", "plus", Qt::white, SettingsStyle::accent(*this),
-                                   QFont::DemiBold, 14, *this);
+    addButton_ = makeCapsuleButton(
+        "Add Widget", "plus", Qt::white,
+        legibleGround(SettingsStyle::accent(*this), Qt::white, SettingsStyle::windowBackground(*this)),
+        QFont::DemiBold, 14, *this);
     addButton_->setObjectName("widgetPicker.addSelectedWidgetButton");
     connect(addButton_, &QPushButton::clicked, this, [this] {
         if (selectedWidget_) addWidget(*selectedWidget_);

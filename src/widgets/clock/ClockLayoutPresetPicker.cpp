@@ -83,6 +83,8 @@ void ClockPreview::build() {
     dock->setIconSize(kIconSize);
     auto* clock = new ClockWidgetView(*configuration_, *dock, {}, {}, this);
     clock->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The preview's plate is the opaque one it paints itself.
+    clock->clock()->setPlate(PlateGrounds::of(paintColor(dock->backgroundColor())));
     clock->setGeometry(rect());
     clock->setVisible(true);
     delete clock_.data();

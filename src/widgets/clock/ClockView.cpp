@@ -137,6 +137,19 @@ void ClockView::relayout() {
 void ClockView::layoutFace() {
     // Lines whose text stayed keep their glows.
     face_ = ClockFace::layout(texts_, theme_, orientation_, iconSize_, QSizeF(size()));
+    if (!plate_) return;
+    PlateGrounds under = *plate_;
+    if (theme_.backgroundColor) {
+        const QColor fill = paintColor(*theme_.backgroundColor);
+        under = {drawnOver(fill, under.overBlack), drawnOver(fill, under.overWhite)};
+    }
+    for (ClockFaceLine& line : face_.lines) line.color = legibleOn(line.color, under);
+}
+
+void ClockView::setPlate(std::optional<PlateGrounds> plate) {
+    if (plate == plate_) return;
+    plate_ = std::move(plate);
+    relayout();
 }
 
 void ClockView::tick() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "dock/views/Legibility.h"
 #include "model/DockOptions.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
@@ -44,6 +45,8 @@ class ClockView final : public QWidget {
     void updateIconSize(double iconSize);
     // With an action the pointer shows a hand over the clock.
     void setOnTap(std::function<void()> onTap);
+    // What the clock is drawn on (a dock's plate): its lines read there, over the theme's own plate.
+    void setPlate(std::optional<PlateGrounds> plate);
     // Reads the time as the named zone's, not the machine's, is the system's; for tests.
     void setSystemZone(std::optional<std::string> zone);
 
@@ -72,6 +75,7 @@ class ClockView final : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    std::optional<PlateGrounds> plate_;
     void rebuildFormatter();
     // The theme and the texts of the formatter as it is now.
     void restyle();

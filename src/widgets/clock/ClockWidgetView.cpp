@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <cmath>
 
+#include "dock/views/DockPlateInk.h"
 #include "model/DockState.h"
 #include "widgets/clock/ClockMenu.h"
 #include "widgets/clock/ClockRenderSize.h"
@@ -20,9 +21,11 @@ ClockWidgetView::ClockWidgetView(ClockConfiguration configuration, DockState& do
       clock_(new ClockView(configuration_, dockState.iconSize(), dockState.orientation(), std::move(onTap),
                            this)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    clock_->setPlate(dockPlateGrounds(dockState));
     connect(&dockState, &DockState::propertyWritten, this, [this](DockState::Property property) {
         if (property == DockState::Property::storedIconSize || property == DockState::Property::orientation)
             dockChanged();
+        if (dockState_) clock_->setPlate(dockPlateGrounds(*dockState_));
     });
     clock_->setGeometry(clockFrame());
 }

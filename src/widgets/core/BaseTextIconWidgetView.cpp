@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/views/DockPlateInk.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 
@@ -109,13 +110,16 @@ void BaseTextIconWidgetView::paintEvent(QPaintEvent*) {
     QPainterPath corners;
     corners.addRoundedRect(padded, TextIconLayout::kCornerRadius, TextIconLayout::kCornerRadius);
     painter.setClipPath(corners);
-    if (style_.backgroundColor) painter.fillPath(corners, qColor(*style_.backgroundColor));
+    std::optional<QColor> fill;
+    if (style_.backgroundColor) fill = qColor(*style_.backgroundColor);
+    if (fill) painter.fillPath(corners, *fill);
+    // The stored colours as they read on the dock's plate (and the widget's own fill over it).
     if (const auto icon = layout.iconRect(style_, padded))
         paintSymbol(painter, symbolNamed(style_.iconName).value_or(Symbol::dot), *icon,
-                    qColor(style_.iconColor));
+                    legibleOnDock(qColor(style_.iconColor), dockState_, fill, kSymbolContrast));
     if (const auto text = layout.textRect(style_, padded)) {
         painter.setFont(makeTextIconFont(layout.textSize, style_.fontFamily));
-        painter.setPen(qColor(style_.textColor));
+        painter.setPen(legibleOnDock(qColor(style_.textColor), dockState_, fill));
         painter.drawText(*text, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(style_.text));
     }
 }

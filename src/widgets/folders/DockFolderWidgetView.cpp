@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "controls/FrameCaptureView.h"
+#include "dock/views/DockPlateInk.h"
 #include "dock/views/IconImage.h"
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
@@ -38,16 +39,6 @@ double dockFolderPixelRatio(const QWidget& view) {
         return top->windowHandle()->devicePixelRatio();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->devicePixelRatio();
     return 2;
-}
-
-// The label's colour on the dock's background: white on glass, on a see-through or a dark dock,
-// else near-black.
-QColor dockFolderNameColor(const DockState& state) {
-    if (state.isLiquidGlassActive() || state.backgroundOpacity() <= 0.2) return Qt::white;
-    const Color background = state.backgroundColor();
-    const double luminance = 0.299 * background.red + 0.587 * background.green + 0.114 * background.blue;
-    if (luminance > 0.68) return QColor::fromRgbF(0, 0, 0, 0.82F);
-    return Qt::white;
 }
 
 std::vector<std::filesystem::path> droppedLocalFiles(const QMimeData* data) {
@@ -166,7 +157,7 @@ void DockFolderWidgetView::paintEvent(QPaintEvent*) {
         paintFolder(painter, icon);
     if (label) {
         painter.setFont(font);
-        painter.setPen(dockFolderNameColor(dockState_));
+        painter.setPen(dockPlateInk(dockState_).primary);
         painter.drawText(
             QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
             QString::fromStdString(visibleName(dockFolderNameLabelText(widget_.configuration.name))));

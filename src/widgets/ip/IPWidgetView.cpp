@@ -8,6 +8,7 @@
 
 #include "controls/FrameCaptureView.h"
 #include "dock/context/DockContext.h"
+#include "dock/views/DockPlateInk.h"
 #include "dock/views/SymbolPainter.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
@@ -59,6 +60,30 @@ std::string brokenAddressLines(const std::string& text) {
     return pieces[0] + "." + pieces[1] + ".\n" + pieces[2] + "." + pieces[3];
 }
 
+IPFittedValue fittedIPValue(const std::string& text, QFont font, double width) {
+    const auto widest = [](const QStringList& lines, const QFont& f) {
+        double most = 0;
+        for (const QString& line : lines) most = std::max(most, QFontMetricsF(f).horizontalAdvance(line));
+        return most;
+    };
+    QStringList lines = QString::fromStdString(brokenAddressLines(text)).split('\n');
+    // A status of words that one line cannot hold even shrunk takes two, broken nearest the middle.
+    if (lines.size() == 1 && widest(lines, font) * 0.7 > width) {
+        const QString line = lines.front();
+        qsizetype best = -1;
+        for (qsizetype at = line.indexOf(' '); at >= 0; at = line.indexOf(' ', at + 1))
+            if (best < 0 || std::abs(at - line.size() / 2) < std::abs(best - line.size() / 2)) best = at;
+        if (best > 0) lines = {line.left(best), line.mid(best + 1)};
+    }
+    const double full = widest(lines, font);
+    if (full > width && full > 0) {
+        const double scale = std::max(0.5, width / full);
+        font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
+    }
+    for (QString& line : lines) line = QFontMetricsF(font).elidedText(line, Qt::ElideRight, width);
+    return {lines, font};
+}
+
 IPVerticalWidgetView::IPVerticalWidgetView(std::vector<IPAddressRow> rows, IPConfiguration configuration,
                                            DockState& dockState, QWidget* parent)
     : QWidget(parent),
@@ -106,8 +131,9 @@ void IPVerticalWidgetView::paintEvent(QPaintEvent*) {
     QPainterPath corners;
     corners.addRoundedRect(tile, 6, 6);
     painter.setClipPath(corners);
-    if (configuration_.backgroundColor)
-        painter.fillPath(corners, ipPaintColor(*configuration_.backgroundColor));
+    std::optional<QColor> fill;
+    if (configuration_.backgroundColor) fill = ipPaintColor(*configuration_.backgroundColor);
+    if (fill) painter.fillPath(corners, *fill);
 
     const double iconSize = s * 0.5;
     double content = configuration_.showIcon ? iconSize : 0;
@@ -120,7 +146,7 @@ void IPVerticalWidgetView::paintEvent(QPaintEvent*) {
     if (configuration_.showIcon) {
         paintSymbol(painter, symbolNamed(configuration_.iconName).value_or(Symbol::dot),
                     QRectF(tile.center().x() - iconSize / 2, y, iconSize, iconSize),
-                    ipPaintColor(configuration_.iconColor));
+                    legibleOnDock(ipPaintColor(configuration_.iconColor), dockState_, fill, kSymbolContrast));
         y += iconSize + 2;
     }
     if (!configuration_.showText) return;
@@ -131,26 +157,21 @@ void IPVerticalWidgetView::paintEvent(QPaintEvent*) {
         const QRectF box(inner.left(), y, inner.width(), rowHeight);
         const double captionHeight = QFontMetricsF(captionFont).height();
         painter.setFont(captionFont);
-        painter.setPen(QColor(255, 255, 255, 140));
+        // The caption is small: a quieter ink than the value, still well past the line.
+        QColor caption = dockPlateInk(dockState_).primary;
+        caption.setAlphaF(0.75f);
+        painter.setPen(legibleOnDock(caption, dockState_, fill));
         const QRectF captionBox(box.left(), box.top(), box.width(), captionHeight);
         painter.drawText(captionBox, Qt::AlignHCenter | Qt::AlignVCenter,
                          QFontMetricsF(captionFont)
-                             .elidedText(QString::fromStdString(caption(row)), Qt::ElideRight, box.width()));
-        // The value shrinks to fit its width, down to 0.7 of its size.
-        const QString value = QString::fromStdString(brokenAddressLines(row.address.value_or(row.status)));
-        QFont font = valueFont;
-        double widest = 0;
-        for (const auto& line : value.split('\n'))
-            widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(line));
-        if (widest > box.width() && widest > 0) {
-            const double scale = std::max(0.7, box.width() / widest);
-            font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * scale))));
-        }
-        painter.setFont(font);
-        painter.setPen(ipPaintColor(configuration_.textColor));
+                             .elidedText(QString::fromStdString(IPVerticalWidgetView::caption(row)),
+                                         Qt::ElideRight, box.width()));
+        const IPFittedValue value = fittedIPValue(row.address.value_or(row.status), valueFont, box.width());
+        painter.setFont(value.font);
+        painter.setPen(legibleOnDock(ipPaintColor(configuration_.textColor), dockState_, fill));
         painter.drawText(
             QRectF(box.left(), captionBox.bottom() + 2, box.width(), box.bottom() - captionBox.bottom()),
-            Qt::AlignHCenter | Qt::AlignTop, value);
+            Qt::AlignHCenter | Qt::AlignTop, value.lines.join('\n'));
         y += rowHeight + 2;
     }
 }

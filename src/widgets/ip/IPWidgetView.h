@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -17,6 +19,15 @@ class CustomWindow;
 // "192.168.1.20" as "192.168." over "1.20": a text of four dot-separated pieces (empty ones
 // dropped) broken after its second; any other text unchanged.
 std::string brokenAddressLines(const std::string& text);
+
+// A row's value as a vertical tile shows it in `width`: an address in two lines, a status too wide for
+// one broken between its words, the lines shrunk together to fit (down to half their size) and cut
+// with an ellipsis only beyond that.
+struct IPFittedValue {
+    QStringList lines;
+    QFont font;
+};
+IPFittedValue fittedIPValue(const std::string& text, QFont font, double width);
 
 // The IP widget's tile in a vertical dock: the symbol over one captioned address per row, as high as
 // its rows need. It grows a little under the pointer and shows the widget's text as a tooltip there.

@@ -12,6 +12,7 @@
 
 #include "dock/context/DockContext.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/DockPlateInk.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
 #include "platform/Log.h"
@@ -96,7 +97,12 @@ void ShelfWidgetView::paintEvent(QPaintEvent*) {
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-size / 2, -size / 2);
-    const Color color = iconColor(configuration_);
+    const Color stored = iconColor(configuration_);
+    QColor color = QColor::fromRgbF(static_cast<float>(stored.red), static_cast<float>(stored.green),
+                                    static_cast<float>(stored.blue),
+                                    static_cast<float>(std::clamp(stored.alpha, 0.0, 1.0)));
+    // The symbol stands out from the dock's plate.
+    if (dockState_) color = legibleOnDock(color, *dockState_, {}, kSymbolContrast);
     const double pad = size * 0.15;
     const std::size_t count = source_.items().size();
     const auto symbol = symbolNamed(iconName(kind_, count > 0));
@@ -111,11 +117,9 @@ void ShelfWidgetView::paintEvent(QPaintEvent*) {
         QPainter symbolPainter(&layer);
         symbolPainter.setRenderHint(QPainter::Antialiasing);
         paintSymbol(symbolPainter, symbol.value_or(Symbol::dot),
-                    QRectF(pad, pad, size - 2 * pad, size - 2 * pad),
-                    QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                                     static_cast<float>(color.blue)));
+                    QRectF(pad, pad, size - 2 * pad, size - 2 * pad), QColor(color.rgb()));
     }
-    painter.setOpacity(std::clamp(color.alpha, 0.0, 1.0));
+    painter.setOpacity(color.alphaF());
     painter.drawImage(QPointF(0, 0), layer);
     painter.setOpacity(1);
     const auto badge = badgeText(configuration_, count);
@@ -131,7 +135,7 @@ void ShelfWidgetView::paintEvent(QPaintEvent*) {
     const QPointF middle(size / 2 + size * 0.3, size / 2 - size * 0.3);
     const QRectF capsule(middle.x() - width / 2, middle.y() - height / 2, width, height);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 59, 48));
+    painter.setBrush(legibleGround(QColor(255, 59, 48), Qt::white));
     painter.drawRoundedRect(capsule, height / 2, height / 2);
     painter.setPen(Qt::white);
     painter.drawText(capsule, Qt::AlignCenter, text);

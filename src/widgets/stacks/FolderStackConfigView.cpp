@@ -45,7 +45,7 @@ QPushButton* folderStackLinkButton(const QString& text, QWidget* parent) {
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     QPalette link = button->palette();
-    link.setColor(QPalette::ButtonText, ControlPalette{button->palette()}.accent());
+    link.setColor(QPalette::ButtonText, ControlPalette{button->palette()}.accentText());
     button->setPalette(link);
     return button;
 }

@@ -10,6 +10,7 @@
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
+#include "dock/views/DockPlateInk.h"
 #include "dock/views/IconImage.h"
 #include "dock/views/TextCharacters.h"
 #include "dock/window/CustomWindow.h"
@@ -137,7 +138,8 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.18F));
         painter.drawEllipse(circle.adjusted(-1, -1, 1, 1));
-        painter.setBrush(QColor(255, 149, 0));
+        // The mark is white: the orange deepens as far as it takes to carry it.
+        painter.setBrush(legibleGround(QColor(255, 149, 0), Qt::white, Qt::white, kSymbolContrast));
         painter.drawEllipse(circle);
         QFont mark = this->font();
         mark.setPixelSize(std::max(1, static_cast<int>(std::lround(badge * 0.75))));
@@ -148,7 +150,7 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
     }
     if (label) {
         painter.setFont(font);
-        painter.setPen(Qt::white);
+        painter.setPen(dockPlateInk(dockState_).primary);
         const QString text = QString::fromStdString(visibleName(nameLabelText()));
         painter.drawText(QRectF(square.left(), icon.bottom() + 1, size, labelHeight), Qt::AlignCenter,
                          QFontMetricsF(font).elidedText(text, Qt::ElideRight, size));

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "dock/context/DockContext.h"
+#include "dock/views/Legibility.h"
 #include "dock/views/SymbolPainter.h"
 #include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
@@ -225,10 +226,12 @@ void TrashWidgetView::paintEvent(QPaintEvent*) {
                          badgeHeight);
     const CodableColor& colour = widget_.configuration.badgeColor;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(
+    // The count is white: its capsule deepens as far as it takes to carry it.
+    painter.setBrush(legibleGround(
         refused ? QColor(255, 159, 10)
                 : QColor::fromRgbF(static_cast<float>(colour.red), static_cast<float>(colour.green),
-                                   static_cast<float>(colour.blue), static_cast<float>(colour.alpha)));
+                                   static_cast<float>(colour.blue), static_cast<float>(colour.alpha)),
+        Qt::white));
     painter.drawRoundedRect(capsule, badgeHeight / 2, badgeHeight / 2);
     painter.setPen(Qt::white);
     painter.drawText(capsule, Qt::AlignCenter, text);

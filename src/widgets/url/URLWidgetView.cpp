@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "controls/NamedSymbol.h"
+#include "dock/views/DockPlateInk.h"
 #include "model/CustomIconManager.h"
 #include "model/DockState.h"
 #include "platform/Bytes.h"
@@ -275,7 +276,7 @@ void URLWidgetView::paintEvent(QPaintEvent*) {
     paintIcon(painter, QRectF(frame.center().x() - s / 2, top, s, s));
     if (!titled) return;
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(dockState_ ? dockPlateInk(*dockState_).primary : QColor(Qt::white));
     const QRectF line(frame.left(), top + s + 1, d, metrics.height());
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
                      metrics.elidedText(shownTitle(), Qt::ElideRight, d));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dock/views/Legibility.h"
+
 namespace wharfside {
 
 QString wcTeamCode(const WCTeam& team) {
@@ -26,6 +28,14 @@ QFont wcFont(const WCFontStyle& style) {
 
 WCFontStyle wcCaptionStyle() {
     return {10, QFont::Normal, false};
+}
+
+QColor wcOnPanel(const QColor& colour) {
+    return legibleOn(colour, kWCHeroSurfaceEnd);
+}
+
+QColor wcOnPanel(double whiteOpacity) {
+    return wcOnPanel(QColor::fromRgbF(1, 1, 1, float(whiteOpacity)));
 }
 
 WCFontStyle wcHeadlineStyle() {

@@ -19,6 +19,16 @@ inline constexpr Color kWCGold{0.96, 0.77, 0.22, 1};
 inline constexpr Color kWCGreen{0.36, 0.86, 0.62, 1};
 inline constexpr Color kWCRed{1.0, 0.28, 0.22, 1};
 
+// The panel's grounds: its window and, lightest of them all, the hero card's green end.
+inline const QColor kWCPanelBackground = QColor::fromRgbF(0.08f, 0.08f, 0.08f);
+inline const QColor kWCHeroSurfaceStart = QColor::fromRgbF(0.13f, 0.14f, 0.13f);
+inline const QColor kWCHeroSurfaceEnd = QColor::fromRgbF(0.05f, 0.24f, 0.15f);
+// A colour of the panel's text as it reads at 4.5:1 on the lightest of its grounds, and so on every
+// one of them: the colour itself, or taken toward white as far as it takes. White at an opacity is
+// the panel's quieter text.
+QColor wcOnPanel(const QColor& colour);
+QColor wcOnPanel(double whiteOpacity);
+
 // A team's short code: "TBD" for a side not decided, else its flag code without "gb-" in upper
 // case, else the first three characters of its name in upper case.
 QString wcTeamCode(const WCTeam& team);

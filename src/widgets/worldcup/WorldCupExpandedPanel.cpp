@@ -32,8 +32,6 @@ namespace wharfside {
 
 namespace {
 
-const QColor kPanelBackground = QColor::fromRgbF(0.08, 0.08, 0.08);
-
 // The header's band: a gradient from the top-leading to the bottom-trailing corner.
 class WCPanelHeaderBand final : public QWidget {
   public:
@@ -125,7 +123,7 @@ WorldCupExpandedPanel::WorldCupExpandedPanel(WorldCupConfiguration config, World
     : QFrame(parent), config_(std::move(config)), services_(services) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kPanelBackground);
+    palette.setColor(QPalette::Window, kWCPanelBackground);
     palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(palette);
     setFixedWidth(kWidth);
@@ -153,7 +151,7 @@ WorldCupExpandedPanel::WorldCupExpandedPanel(WorldCupConfiguration config, World
     attribution_ = new WCTextLine(
         QString::fromUtf8(
             "Flags: circle-flags / flag-icons (MIT) \u00B7 Data: openfootball (CC0) + API-Football"),
-        {10, QFont::Normal, false}, QColor::fromRgbF(1, 1, 1, 0.46), 1.0, this);
+        {10, QFont::Normal, false}, wcOnPanel(0.46), 1.0, this);
     attribution_->setWraps(true);
     auto* attributionBox = new QVBoxLayout;
     attributionBox->setContentsMargins(16, 9, 16, 9);
@@ -217,7 +215,7 @@ void WorldCupExpandedPanel::rebuild() {
     scope_ = nullptr;
     updated_ = nullptr;
     liveProblem_ = nullptr;
-    const QColor scopeColor = QColor::fromRgbF(1, 1, 1, 0.72);
+    const QColor scopeColor = wcOnPanel(0.72);
     const auto teamName =
         config_.favoriteTeamISO ? services_.flags.teamName(*config_.favoriteTeamISO) : std::nullopt;
     if (teamName) {
@@ -240,14 +238,14 @@ void WorldCupExpandedPanel::rebuild() {
     if (config_.liveUpdatesEnabled)
         if (const auto problem = services_.live.liveProblemText()) {
             liveProblem_ = new WCTextLine(QString::fromStdString(*problem), wcCaptionStyle(),
-                                          paintColor(kWCGold), 1.0, header_);
+                                          wcOnPanel(paintColor(kWCGold)), 1.0, header_);
             liveProblem_->setWraps(true);
             headerTitle_->addWidget(liveProblem_);
         }
     const Date now = services_.clock.now();
     if (const auto& fetched = services_.store.lastUpdated()) {
-        updated_ = new WCTextLine(wcRelativeShortText(*fetched, now), wcCaptionStyle(),
-                                  QColor::fromRgbF(1, 1, 1, 0.55), 1.0, header_);
+        updated_ = new WCTextLine(wcRelativeShortText(*fetched, now), wcCaptionStyle(), wcOnPanel(0.55), 1.0,
+                                  header_);
         updated_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         refreshBlock_->addWidget(updated_, 0, Qt::AlignRight);
     }
@@ -281,9 +279,8 @@ void WorldCupExpandedPanel::buildList() {
         auto* heading = new QHBoxLayout;
         heading->setSpacing(6);
         heading->addWidget(new WCIcon(icon, 13, paintColor(kWCGold), section));
-        heading->addWidget(new WCTextLine(title.toUpper(), {11, QFont::Bold, false},
-                                          QColor::fromRgbF(1, 1, 1, 0.62), 1.0, section),
-                           1);
+        heading->addWidget(
+            new WCTextLine(title.toUpper(), {11, QFont::Bold, false}, wcOnPanel(0.62), 1.0, section), 1);
         column->addLayout(heading);
         auto* rows = new QVBoxLayout;
         rows->setSpacing(7);

@@ -98,12 +98,12 @@ void WorldCupHeroCard::buildMatchLook() {
         ball_ = new SpinningBallView(13, true, this);
         statusRow->addWidget(ball_, 0, Qt::AlignVCenter);
     }
-    status_ =
-        new WCTextLine(content_.status, {11, QFont::Bold, false}, paintColor(content_.accent), 1.0, this);
+    status_ = new WCTextLine(content_.status, {11, QFont::Bold, false},
+                             wcOnPanel(paintColor(content_.accent)), 1.0, this);
     status_->setMinimumWidth(status_->sizeHint().width());
     statusRow->addWidget(status_, 0, Qt::AlignVCenter);
     statusRow->addStretch(1);
-    stage_ = new WCTextLine(content_.stage, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.56), 1.0, this);
+    stage_ = new WCTextLine(content_.stage, wcCaptionStyle(), wcOnPanel(0.56), 1.0, this);
     stage_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusRow->addWidget(stage_, 1, Qt::AlignVCenter);
     stack->addLayout(statusRow);
@@ -119,8 +119,7 @@ void WorldCupHeroCard::buildMatchLook() {
     score->setContentsMargins(0, 0, 0, 0);
     score->setSpacing(3);
     big_ = new WCTextLine(content_.big, {28, QFont::Bold, true}, Qt::white, 0.58, scoreBlock_);
-    small_ =
-        new WCTextLine(content_.small, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.58), 0.7, scoreBlock_);
+    small_ = new WCTextLine(content_.small, wcCaptionStyle(), wcOnPanel(0.58), 0.7, scoreBlock_);
     for (WCTextLine* line : {big_, small_}) {
         line->setAlignment(Qt::AlignCenter);
         score->addWidget(line);
@@ -137,8 +136,7 @@ void WorldCupHeroCard::buildMatchLook() {
         venueRow->addWidget(
             new WCIcon(QStringLiteral("wcicon-building-stadium"), 13, QColor::fromRgbF(1, 1, 1, 0.48), this),
             0, Qt::AlignVCenter);
-        venue_ =
-            new WCTextLine(*content_.venue, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.56), 1.0, this);
+        venue_ = new WCTextLine(*content_.venue, wcCaptionStyle(), wcOnPanel(0.56), 1.0, this);
         venueRow->addWidget(venue_, 1, Qt::AlignVCenter);
         stack->addLayout(venueRow);
     }
@@ -153,8 +151,7 @@ void WorldCupHeroCard::buildTitleLook() {
     auto* lines = new QVBoxLayout;
     lines->setSpacing(3);
     title_ = new WCTextLine(QStringLiteral("World Cup 2026"), wcHeadlineStyle(), Qt::white, 1.0, this);
-    emptyText_ =
-        new WCTextLine(content_.emptyText, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.62), 1.0, this);
+    emptyText_ = new WCTextLine(content_.emptyText, wcCaptionStyle(), wcOnPanel(0.62), 1.0, this);
     for (WCTextLine* line : {title_, emptyText_}) {
         line->setWraps(true);
         lines->addWidget(line);
@@ -171,8 +168,8 @@ void WorldCupHeroCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     QLinearGradient surface(bounds.topLeft(), bounds.bottomRight());
-    surface.setColorAt(0, QColor::fromRgbF(0.13, 0.14, 0.13));
-    surface.setColorAt(1, QColor::fromRgbF(0.05, 0.24, 0.15));
+    surface.setColorAt(0, kWCHeroSurfaceStart);
+    surface.setColorAt(1, kWCHeroSurfaceEnd);
     painter.setPen(Qt::NoPen);
     painter.setBrush(surface);
     painter.drawRoundedRect(bounds, kHeroRadius, kHeroRadius);

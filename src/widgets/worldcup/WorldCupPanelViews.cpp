@@ -27,8 +27,7 @@ WorldCupInlineTeam::WorldCupInlineTeam(const WCTeam& team, bool isTrailing, QWid
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     code_ = new WCTextLine(wcTeamCode(team), {11, QFont::Bold, true}, Qt::white, 1.0, this);
-    name_ = new WCTextLine(wcTeamNameLine(team), {9, QFont::Normal, false}, QColor::fromRgbF(1, 1, 1, 0.48),
-                           1.0, this);
+    name_ = new WCTextLine(wcTeamNameLine(team), {9, QFont::Normal, false}, wcOnPanel(0.48), 1.0, this);
     for (WCTextLine* line : {code_, name_}) {
         line->setAlignment(wcSide(isTrailing) | Qt::AlignVCenter);
         texts->addWidget(line);
@@ -53,7 +52,7 @@ WorldCupPanelTeam::WorldCupPanelTeam(const WCTeam& team, bool isTrailing, QWidge
     stack->setSpacing(5);
     flag_ = new FlagView(team, kFlagSize, this);
     code_ = new WCTextLine(wcTeamCode(team), {14, QFont::Bold, true}, Qt::white, 1.0, this);
-    name_ = new WCTextLine(wcTeamNameLine(team), wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.6), 1.0, this);
+    name_ = new WCTextLine(wcTeamNameLine(team), wcCaptionStyle(), wcOnPanel(0.6), 1.0, this);
     stack->addWidget(flag_, 0, wcSide(isTrailing));
     for (WCTextLine* line : {code_, name_}) {
         line->setAlignment(wcSide(isTrailing) | Qt::AlignVCenter);
@@ -67,7 +66,7 @@ WorldCupPanelEmptyState::WorldCupPanelEmptyState(const QString& message, QWidget
     stack->setSpacing(8);
     stack->addWidget(new WCIcon(QStringLiteral("wcicon-soccer-field"), 28, paintColor(kWCGreen), this), 0,
                      Qt::AlignHCenter);
-    message_ = new WCTextLine(message, wcCaptionStyle(), QColor::fromRgbF(1, 1, 1, 0.58), 1.0, this);
+    message_ = new WCTextLine(message, wcCaptionStyle(), wcOnPanel(0.58), 1.0, this);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     message_->setWraps(true);
     stack->addWidget(message_);
@@ -111,12 +110,12 @@ WorldCupMatchRow::WorldCupMatchRow(const WCMatch& match, const QString& middle, 
     auto* trailing = new QVBoxLayout(trailingBox_);
     trailing->setContentsMargins(0, 0, 0, 0);
     trailing->setSpacing(2);
-    title_ = new WCTextLine(trailingTitle, {11, QFont::Bold, false}, accent, 1.0, trailingBox_);
+    title_ = new WCTextLine(trailingTitle, {11, QFont::Bold, false}, wcOnPanel(accent), 1.0, trailingBox_);
     title_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     trailing->addWidget(title_);
     if (trailingSubtitle && !trailingSubtitle->isEmpty()) {
-        subtitle_ = new WCTextLine(*trailingSubtitle, {9, QFont::Normal, false},
-                                   QColor::fromRgbF(1, 1, 1, 0.46), 1.0, trailingBox_);
+        subtitle_ =
+            new WCTextLine(*trailingSubtitle, {9, QFont::Normal, false}, wcOnPanel(0.46), 1.0, trailingBox_);
         subtitle_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         trailing->addWidget(subtitle_);
     }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QPainter>
 
+#include "../../support/MeasuredContrast.h"
 #include "IPTestSupport.h"
 #include "bridge/MCPHostError.h"
+#include "dock/layout/DockStackLayout.h"
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/sim/SimClipboard.h"
 #include "widgets/WidgetFamilies.h"
+#include "widgets/core/BaseTextIconWidgetView.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/ip/IPWidgetView.h"
@@ -120,6 +124,65 @@ TEST(IPVerticalWidgetView, AddressesBreakAfterTheirSecondNumberAndRowsAreCaption
     EXPECT_EQ(IPVerticalWidgetView::caption({"eth1", "Local Ethernet (eth1)", std::nullopt, ""}),
               "Local eth1");
     EXPECT_EQ(IPVerticalWidgetView::caption({"local", "Local", std::nullopt, ""}), "Local local");
+}
+
+// In a vertical dock a status of words too wide for the tile takes two lines, each whole in the
+// tile's width; an address keeps its own two lines; a word longer than any line is cut, never clipped.
+TEST(IPVerticalWidgetView, AStatusFitsTheTileBrokenBetweenItsWords) {
+    const QFont font = makeTextIconFont(64 * 0.22 * 1.0, ClockFontFamily::monospace);
+    const double width = 64 - 8;
+    const struct {
+        std::string text;
+        QStringList lines;
+    } cases[] = {{"Network Error", {"Network", "Error"}},
+                 {"192.168.1.20", {"192.168.", "1.20"}},
+                 {"Timeout", {"Timeout"}},
+                 {"No network", {"No", "network"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const IPFittedValue shown = fittedIPValue(c.text, font, width);
+        EXPECT_EQ(shown.lines, c.lines);
+        EXPECT_GE(shown.font.pixelSize(), font.pixelSize() / 2);
+        for (const QString& line : shown.lines)
+            EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(line), width);
+    }
+    const IPFittedValue cut = fittedIPValue("Unreachableinterface", font, width);
+    ASSERT_EQ(cut.lines.size(), 1);
+    EXPECT_TRUE(cut.lines.front().endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetricsF(cut.font).horizontalAdvance(cut.lines.front()), width);
+}
+
+// On a light and a dark plate the tile's caption and status read at 4.5:1 on what the dock draws
+// under them, its stored white text taken toward the plate's ink where it would not.
+TEST(IPVerticalWidgetView, ItsCaptionAndStatusReadOnALightAndADarkPlate) {
+    for (const char* plate : {"#E0E0E0C0", "#1E1E1ECC"}) {
+        SCOPED_TRACE(plate);
+        auto state = dock(64, DockOrientation::vertical);
+        state->setBackgroundColor(*Color::fromHexString(plate));
+        state->setBackgroundOpacity(1);
+        state->setBlurEnabled(false);
+        IPConfiguration configuration;
+        configuration.showIcon = false;
+        IPVerticalWidgetView tile({{"public", "Public", std::nullopt, "Network Error"}}, configuration,
+                                  *state);
+        tile.resize(64, int(tile.tileHeight()));
+        for (const QColor desktop : {QColor(Qt::black), QColor(Qt::white)}) {
+            SCOPED_TRACE(desktop.name().toStdString());
+            QImage picture(tile.size(), QImage::Format_RGB32);
+            picture.fill(desktop);
+            QPainter painter(&picture);
+            DockBarChrome::from(*state).paint(painter, QRectF(-20, -20, 104, tile.height() + 40));
+            tile.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            painter.end();
+            // The caption's line, then the status's two below it.
+            const int top = (tile.height() - int(64 * 0.78)) / 2;
+            for (const QRect area : {QRect(4, top, 56, 12), QRect(4, top + 14, 56, 32)}) {
+                const auto shown = testing::measureContrast(picture, area);
+                EXPECT_GE(shown.ratio, kLegibleContrast) << area.y() << ": " << shown.ink.name().toStdString()
+                                                         << " on " << shown.ground.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST(IPWidgetView, AClickCopiesAtOnceInLocalModeAndAfterTheLookupOtherwise) {

@@ -111,14 +111,18 @@ QColor strongestPixel(QWidget& widget) {
 }
 
 TEST_F(ShelfViews, TheSymbolIsDrawnInTheConfiguredColourAndWhiteWhenItDoesNotRead) {
+    // A pale red at 80 %, which stands out from a near-black plate as it is.
+    dock.setBackgroundColor({0.1, 0.1, 0.1, 1});
+    dock.setBackgroundOpacity(1);
+    dock.setBlurEnabled(false);
     ShelfConfiguration red;
-    red.iconColorHex = "#FF000080";
+    red.iconColorHex = "#FFC0C0CC";
     red.showBadge = false;
     auto tinted = view(red);
     const QColor drawn = strongestPixel(*tinted);
     EXPECT_EQ(drawn.red(), 255);
-    EXPECT_EQ(drawn.green(), 0);
-    EXPECT_NEAR(drawn.alpha(), 128, 2);
+    EXPECT_EQ(drawn.green(), 192);
+    EXPECT_NEAR(drawn.alpha(), 204, 2);
     ShelfConfiguration word = red;
     word.iconColorHex = "not a colour";
     auto white = view(word);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
 #include <any>
@@ -13,11 +14,14 @@
 
 #include "../../dock/DockViewTestSupport.h"
 #include "../../dock/FakeAppDelegate.h"
+#include "../../support/MeasuredContrast.h"
 #include "../../support/Spin.h"
 #include "bridge/MCPHostError.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/layout/DockStackLayout.h"
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/ContentView.h"
+#include "dock/views/DockPlateInk.h"
 #include "dock/views/WidgetView.h"
 #include "model/DockElement.h"
 #include "model/DockState.h"
@@ -33,6 +37,7 @@
 #include "widgets/system/BluetoothBatteryControls.h"
 #include "widgets/system/BluetoothBatteryWidget.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
+#include "widgets/system/GaugeViews.h"
 
 namespace wharfside {
 namespace {
@@ -237,6 +242,46 @@ TEST(BluetoothBatteryCell, ItsMenuNamesTheDeviceAndRunsItsActions) {
     EXPECT_EQ(view.percentText(), QString::fromUtf8("\u2014"));
     EXPECT_EQ(view.size(), QSize(48, 48));
     EXPECT_FALSE(view.grab().isNull());
+}
+
+// On a dock's plate, light or dark, over a black or a white desktop, a tile's percentage and the label
+// of a device without a level read at 4.5:1 on what the dock draws under them: the tile takes the
+// plate's ink, as a gauge on the same plate does.
+TEST(BluetoothBatteryCell, ItsTextReadsOnALightAndADarkDockPlateAsAGaugesDoes) {
+    for (const char* plate : {"#E0E0E0C0", "#1E1E1ECC", "#4A4A4AFF"}) {
+        SCOPED_TRACE(plate);
+        DockState state(Uuid::generate(), DockOrientation::horizontal, Color::clear(), "Dock");
+        state.setBackgroundColor(*Color::fromHexString(plate));
+        state.setBackgroundOpacity(1);
+        state.setBlurEnabled(false);
+        QWidget host;
+        host.resize(64, 64);
+        applyDockPlateInk(host, state);
+        for (const std::optional<int> level : {std::optional<int>(88), std::optional<int>()}) {
+            const std::map<C, int> levels = level ? std::map<C, int>{{C::main, *level}} : std::map<C, int>{};
+            BluetoothBatteryCellView cell({bluetoothDevice("01", true, levels), C::main, level}, {}, 64, {},
+                                          &host);
+            const GaugeTextColors gauge =
+                gaugeTextColors(SystemGaugeTextColor::automatic, Color::white(), host.palette());
+            EXPECT_EQ(cell.palette().color(QPalette::WindowText), gauge.number);
+            for (const QColor desktop : {QColor(Qt::black), QColor(Qt::white)}) {
+                SCOPED_TRACE(desktop.name().toStdString());
+                QImage picture(64, 64, QImage::Format_RGB32);
+                picture.fill(desktop);
+                QPainter painter(&picture);
+                DockBarChrome::from(state).paint(painter, QRectF(-20, -20, 104, 104));
+                cell.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+                painter.end();
+                // The text lies under the glyph, in the tile's lower third. The dash of a tile without
+                // a level is a hairline no pixel shows at full strength: its colour is measured.
+                auto shown = testing::measureContrast(picture, QRect(4, 44, 56, 18));
+                if (!level) shown.ratio = contrastRatio(gauge.label, shown.ground);
+                EXPECT_GE(shown.ratio, kLegibleContrast)
+                    << cell.percentText().toStdString() << ": " << shown.ink.name().toStdString() << " on "
+                    << shown.ground.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST(BluetoothSettings, TheFirstInstalledEntryOpens) {

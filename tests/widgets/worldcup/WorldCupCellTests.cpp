@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include "LiveServiceFixture.h"
-#include "controls/Legibility.h"
+#include "dock/views/Legibility.h"
 #include "dock/views/WidgetView.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"

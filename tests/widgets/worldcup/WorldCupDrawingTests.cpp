@@ -10,6 +10,7 @@
 
 #include "../../support/Spin.h"
 #include "WorldCupTestSupport.h"
+#include "dock/views/Legibility.h"
 #include "dock/views/PaintColor.h"
 #include "widgets/worldcup/FlagAssetManager.h"
 #include "widgets/worldcup/WCAssetViews.h"
@@ -413,7 +414,9 @@ TEST(WorldCupHeroCard, FillsTheMatchLookOfEachState) {
         WorldCupHeroCard card(c.state, WorldCupConfiguration{});
         ASSERT_NE(card.statusLabel(), nullptr) << c.name;
         EXPECT_EQ(card.statusLabel()->text(), c.status) << c.name;
-        EXPECT_EQ(card.statusLabel()->color(), paintColor(c.accent)) << c.name;
+        // The accent as it reads on the card's lightest end: red is lightened, gold and green kept.
+        EXPECT_EQ(card.statusLabel()->color(), wcOnPanel(paintColor(c.accent))) << c.name;
+        EXPECT_GE(contrastRatio(card.statusLabel()->color(), kWCHeroSurfaceEnd), kLegibleContrast) << c.name;
         EXPECT_EQ(card.borderColor(), paintColor(c.accent, 0.38)) << c.name;
         EXPECT_EQ(card.bigText()->text(), c.big) << c.name;
         EXPECT_EQ(card.smallText()->text(), c.small) << c.name;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "dock/views/DockAlerts.h"
+#include "dock/views/FailureAlert.h"
 #include "platform/Applications.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileCopy.h"
@@ -190,6 +191,8 @@ struct DockItemDropService::Transfer {
     std::size_t next = 0;
     int moved = 0;
     int failed = 0;
+    // The failures the user is told of, in one alert once the drop is through.
+    std::vector<ItemFailure> told = {};
 };
 
 void DockItemDropService::transferFiles(const std::vector<std::string>& files,
@@ -249,7 +252,10 @@ void DockItemDropService::transferNext(std::shared_ptr<Transfer> transfer) {
             const auto living = alive.lock();
             if (!living || !*living) return;
             // The rest of the drop waits on the same disk: it is given up with a word.
-            showError({DockItemDropError::Kind::notResponding, {}});
+            const std::string reason =
+                DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription();
+            for (std::size_t i = transfer->next - 1; i < transfer->files.size(); ++i)
+                transfer->told.push_back({fs::path(transfer->files[i]).filename().string(), reason});
             transfer->failed += int(transfer->files.size() - transfer->next) + 1;
             transfer->next = transfer->files.size();
             finishTransfer(*transfer);
@@ -275,7 +281,7 @@ void DockItemDropService::moveInto(std::shared_ptr<Transfer> transfer, const std
                    } catch (const fs::filesystem_error& failure) {
                        outcome.failure = failure;
                    }
-                   return [this, alive, transfer, outcome, reportFailure] {
+                   return [this, alive, transfer, file, outcome, reportFailure] {
                        const auto living = alive.lock();
                        if (!living || !*living) return;
                        if (outcome.moved) {
@@ -285,12 +291,13 @@ void DockItemDropService::moveInto(std::shared_ptr<Transfer> transfer, const std
                            dropLog.info(std::string("Move failed: ") + failure.what());
                            if (reportFailure) {
                                const auto code = failure.code();
-                               if (code == std::errc::permission_denied ||
-                                   code == std::errc::operation_not_permitted ||
-                                   code == std::errc::read_only_file_system)
-                                   showError({Kind::permissionDenied, {}});
-                               else
-                                   showError({Kind::moveFailed, failure.code().message()});
+                               const bool denied = code == std::errc::permission_denied ||
+                                                   code == std::errc::operation_not_permitted ||
+                                                   code == std::errc::read_only_file_system;
+                               transfer->told.push_back(
+                                   {fs::path(file).filename().string(),
+                                    denied ? DockItemDropError{Kind::permissionDenied, {}}.errorDescription()
+                                           : code.message()});
                            }
                            ++transfer->failed;
                        }
@@ -307,6 +314,8 @@ void DockItemDropService::finishTransfer(const Transfer& transfer) {
         platform::NotificationCenter::shared().post(platform::FileIcons::kFileOperationNotification);
     }
     if (transfer.failed >= 1) dropLog.info("Failed to move " + std::to_string(transfer.failed) + " file(s)");
+    if (!transfer.told.empty())
+        showAlert(failureAlert("Drop Failed", "could not be moved into the folder", transfer.told));
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {
@@ -331,8 +340,14 @@ std::string DockItemDropService::uniqueDestination(const std::string& file, cons
 }
 
 void DockItemDropService::showError(const DockItemDropError& error) {
-    scheduler_.schedule(0, [this, error] {
-        alerts_.runModal({"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning});
+    showAlert({"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning});
+}
+
+void DockItemDropService::showAlert(DockAlert alert) {
+    const auto alive = std::weak_ptr<bool>(alive_);
+    scheduler_.schedule(0, [this, alive, alert = std::move(alert)]() mutable {
+        if (const auto living = alive.lock(); living && *living)
+            presentActionAlert(alerts_, std::move(alert));
     });
 }
 

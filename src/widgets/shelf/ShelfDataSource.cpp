@@ -33,6 +33,7 @@ ShelfDataSource::ShelfDataSource(ShelfScope scope, Collaborators collaborators,
       c_(std::move(collaborators)),
       storage_(std::move(storage)),
       scheduler_(c_.scheduler ? *c_.scheduler : platform::Scheduler::main()) {
+    assistantWork_.setMaxThreadCount(1);
     if (!storage_) {
         storage_ = std::make_shared<ShelfStorageService>(scope_, c_.files);
         storage_->ensureDirectories();
@@ -47,6 +48,7 @@ ShelfDataSource::~ShelfDataSource() {
     *alive_ = false;
     for (auto& task : deferredUploads_) task.cancel();
     transfers_.waitForDone();
+    assistantWork_.waitForDone();
     // A change not yet saved is saved now: at quit the list must not lose what the files have.
     if (saveTask_.isPending()) {
         saveTask_.cancel();
@@ -92,10 +94,13 @@ std::string ShelfDataSource::kindText() const {
 }
 
 std::string ShelfDataSource::uniqueName(const std::string& name) const {
-    const auto taken = [this](const std::string& candidate) {
-        return std::any_of(items_.begin(), items_.end(),
-                           [&](const ShelfItem& item) { return item.originalName == candidate; });
-    };
+    std::set<std::string> taken;
+    for (const ShelfItem& item : items_) taken.insert(item.originalName);
+    return uniqueName(name, taken);
+}
+
+std::string ShelfDataSource::uniqueName(const std::string& name, const std::set<std::string>& names) {
+    const auto taken = [&names](const std::string& candidate) { return names.contains(candidate); };
     if (!taken(name)) return name;
     // The last extension only: "archive.tar.gz" gives "archive.tar (2).gz"; ".profile" has none.
     const auto dot = name.rfind('.');

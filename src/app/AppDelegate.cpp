@@ -286,8 +286,9 @@ void AppDelegate::performTermination() {
     parleyProviderStartTask_.cancel();
     parleyProviderStartTask_ = {};
     // Not waited for: the quit goes on, and the stop may not get to run before the process ends.
-    c_.scheduler.after(0, [provider = s.parleyProvider] {
-        if (provider) provider->stop();
+    // Once this delegate is gone, so may the provider be, which stops itself as it goes.
+    c_.scheduler.after(0, [weak = std::weak_ptr(self_), provider = s.parleyProvider] {
+        if (provider && !weak.expired()) provider->stop();
     });
     // A drag still going on would keep the last save from being written.
     for (const auto& window : allDockWindows()) window->endDrag();

@@ -72,9 +72,19 @@ std::optional<ino_t> acceptedPeer(int descriptor) {
     return accepted;
 }
 
-// Whether the listener took the connection within a second; the error number otherwise.
-bool awaitAccepted(int descriptor, int* error) {
-    const auto accepted = acceptedPeer(descriptor);
+// Whether the inbox has taken the connection and noted what it held then, waiting up to a second.
+// The inbox says so by closing its own sending side (it never writes on a connection), which a
+// sender sees as an end to read; one that does not say so is taken once it holds the connection.
+bool awaitTaken(int descriptor, int* error) {
+    struct pollfd ready {
+        descriptor, POLLIN | POLLRDHUP, 0
+    };
+    int polled = 0;
+    do {
+        polled = ::poll(&ready, 1, kClientMilliseconds);
+    } while (polled < 0 && errno == EINTR);
+    if (polled == 1) return true;
+    const auto accepted = connectedPeerSocket(descriptor);
     if (accepted && *accepted != 0) return true;
     if (error) *error = accepted ? ETIMEDOUT : EIO;
     return false;
@@ -170,6 +180,9 @@ void MessageInbox::accept() {
         if (connection->sender && early)
             inboxLog().notice("The sender " + std::to_string(connection->sender->pid()) +
                               " wrote before its connection was taken: nothing tells which program wrote it");
+        // Told once what it held is noted: a sender waits for that before it writes, so what it
+        // writes is never taken for what came early.
+        ::shutdown(descriptor, SHUT_WR);
         connection->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
         connect(connection->notifier.get(), &QSocketNotifier::activated, this,
                 [this, descriptor] { readFrom(descriptor); });
@@ -268,7 +281,7 @@ bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, i
     }
     // The inbox holds what it reads to the program that wrote it only once it has taken the
     // connection: nothing is written before.
-    const bool taken = awaitAccepted(descriptor, error);
+    const bool taken = awaitTaken(descriptor, error);
     const bool written = taken && writeFrame(descriptor, frame, error);
     ::close(descriptor);
     return written;
@@ -299,6 +312,8 @@ bool deliverToProcess(const std::filesystem::path& socket, std::string_view url,
     const auto holders = socketHolders(*accepted, recipient);
     if (!holders || !holders->byProcess || holders->byOthers || recipient.image() != image)
         return failed(EACCES);
+    // Its inbox, too, holds to its sender only what comes once it has noted the connection.
+    if (!awaitTaken(descriptor, error)) return false;
     return writeFrame(descriptor, frame, error);
 }
 

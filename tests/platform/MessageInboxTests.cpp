@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -179,7 +180,9 @@ class ForkedSender {
 // Connects and, once the listener took the connection, writes the bytes, as senders do.
 int connectWriteAndWaitUntilTaken(const std::filesystem::path& socket, const std::string& bytes) {
     const int descriptor = connectAndWrite(socket, "");
-    while (descriptor >= 0 && platform::connectedPeerSocket(descriptor) == 0) ::usleep(2000);
+    // The inbox closes its sending side once it has noted the connection.
+    char none = 0;
+    if (descriptor >= 0 && ::recv(descriptor, &none, 1, 0) != 0) return -1;
     if (descriptor >= 0 &&
         ::write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return -1;
@@ -219,6 +222,60 @@ TEST(MessageInbox, WhatCameBeforeTheConnectionWasTakenIsNoProgramsToBeBelieved) 
     ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 2; }));
     EXPECT_EQ(f.deliveries[1].sender->pid(), waits.pid());
     EXPECT_TRUE(f.deliveries[1].senderImage);
+}
+
+// A sender writes nothing while the inbox has taken its connection but not yet noted what it held:
+// a loaded inbox may be held up between the two, and bytes it found then would count as early.
+TEST(MessageInbox, ASenderWritesOnlyOnceTheInboxHasNotedItsConnection) {
+    InboxFixture f;
+    const std::filesystem::path socket = f.folder / "inbox" / "slow.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const std::string url = "parley-spike-provider://connect?a=1";
+    const std::string frame = InboxConnectionReader::frame(url);
+    const auto readAll = [](int connection) {
+        std::string bytes;
+        char buffer[256];
+        for (ssize_t count; (count = ::read(connection, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        return bytes;
+    };
+    for (const bool marks : {true, false}) {
+        auto sent = std::async(std::launch::async, [&] { return platform::deliverToInbox(socket, url); });
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(connection, 0);
+        QElapsedTimer taken;
+        taken.start();
+        ::usleep(150000);
+        int waiting = -1;
+        ASSERT_EQ(::ioctl(connection, FIONREAD, &waiting), 0);
+        if (marks) {
+            EXPECT_EQ(waiting, 0) << "written before the inbox said it had noted the connection";
+            ::shutdown(connection, SHUT_WR);
+        }
+        // An inbox that never says so still gets the URL, a second after it took the connection.
+        EXPECT_EQ(readAll(connection), frame) << (marks ? "marked" : "unmarked");
+        if (!marks) {
+            EXPECT_GE(taken.elapsed(), 900);
+        }
+        EXPECT_TRUE(sent.get());
+        ::close(connection);
+    }
+    ::close(listener);
+
+    // The inbox itself says so as it takes a connection.
+    platform::MessageInbox inbox(
+        f.socket(), [&](platform::InboxDelivery delivery) { f.deliveries.push_back(std::move(delivery)); });
+    const int connection = connectAndWrite(f.socket(), "");
+    ASSERT_GE(connection, 0);
+    char none = 0;
+    ssize_t received = -1;
+    EXPECT_TRUE(spinUntil([&] { return (received = ::recv(connection, &none, 1, MSG_DONTWAIT)) == 0; }));
+    ::close(connection);
 }
 
 TEST(MessageInbox, AURLIsItsSendersOnlyWhileItsProgramAloneWroteIt) {

@@ -224,9 +224,11 @@ TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndTheConsumerTakesOne
         if (c.stallers == Staller::aByteAtATime)
             for (auto& peer : stalled) peer->sendByte(0x03);
         clock.advance(c.later);
-        const auto closed = [&] {
+        // Those that should be closed are given time to be (a loaded machine has the door late);
+        // those that should stay open, a moment.
+        const auto closed = [&](double seconds) {
             return std::count_if(stalled.begin(), stalled.end(),
-                                 [](const auto& peer) { return peer->closedByProvider(0.02); });
+                                 [seconds](const auto& peer) { return peer->closedByProvider(seconds); });
         };
         if (c.newcomer == Newcomer::consumer) {
             EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
@@ -239,10 +241,11 @@ TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndTheConsumerTakesOne
         // The oldest of those least far gave way, and none else.
         if (c.takesAPlace) {
             EXPECT_TRUE(stalled.front()->closedByProvider());
-            EXPECT_EQ(closed(), c.newcomer == Newcomer::consumer ? PairingHost::kMaximumHandshakes : 1)
+            const bool all = c.newcomer == Newcomer::consumer;
+            EXPECT_EQ(closed(all ? 10 : 0.02), all ? PairingHost::kMaximumHandshakes : 1)
                 << "a served offer ends everything under way";
         } else {
-            EXPECT_EQ(closed(), 0);
+            EXPECT_EQ(closed(0.02), 0);
         }
         door.stop();
     }

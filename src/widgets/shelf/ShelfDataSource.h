@@ -18,6 +18,7 @@
 namespace wharfside {
 
 class DockAlertPresenter;
+struct ItemFailure;
 class ShelfCloudSyncing;
 namespace platform {
 class NotificationCenter;
@@ -193,11 +194,15 @@ class ShelfDataSource final : public QObject {
     // Writes the list now; a failure is "persistence_failed" with the result the change would have given.
     void saveNow(const char* resultKey, const Uuid& id);
     ShelfDuplicateResolution askDuplicateResolution(const std::string& name);
+    // What one drop could not take in, told in one alert once its last transfer is through.
+    struct DropReport;
     void addItem(const std::filesystem::path& source, const std::string& name, ShelfAction action,
-                 std::optional<Uuid> replacing);
+                 std::optional<Uuid> replacing, std::shared_ptr<DropReport> report);
+    // One part of the drop fewer under way: the last tells what failed.
+    void settleDropReport(DropReport& report);
     void completePendingTransfer(const Uuid& id);
-    // Drops the entry (personal) or marks it failed (cloud), and tells the user why.
-    void failPendingTransfer(const Uuid& id, const std::string& name, const std::string& failure);
+    // Drops the entry (personal) or marks it failed (cloud), and keeps why for the drop's alert.
+    void failPendingTransfer(const Uuid& id, const ItemFailure& failure, int place, DropReport& report);
     void startDeferredUpload(const Uuid& id);
     void scheduleDeferredUpload(const Uuid& id);
     void enqueueUpload(const ShelfItem& item);

@@ -136,6 +136,13 @@ int main(int argc, char** argv) {
     if (!request.verbose) platform::setLogConsoleLevel(platform::LogLevel::error);
     platform::setConsoleTracesShown(request.verbose);
     platform::routeToolkitMessagesToLog();
+    // Without an X server the toolkit would end the program with a core and words that blame the
+    // installation.
+    const auto saysDisplayIsMissing = [] {
+        const auto unreachable = platform::XConnection::unreachableDisplay();
+        if (unreachable) std::cerr << "wharfside: " << *unreachable << "\n" << std::flush;
+        return unreachable.has_value();
+    };
     // Scripting commands ask the running copy and end, before this run starts anything of its own;
     // only those that answer in windows need a display.
     if (const std::vector<std::string> given(argv, argv + argc); isIntentsCommand(given)) {
@@ -144,6 +151,7 @@ int main(int argc, char** argv) {
             NoIntentsDialogs dialogs;
             return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
         }
+        if (saysDisplayIsMissing()) return 1;
         QApplication windows(argc, argv);
         WidgetIntentsDialogs dialogs;
         return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
@@ -154,11 +162,7 @@ int main(int argc, char** argv) {
     // which wakes the program and its X thread once more each frame; sent over the connection, a
     // frame's picture costs less, as long as the socket has room for it.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-    // Without an X server the toolkit would end with words that blame the installation.
-    if (const auto unreachable = platform::XConnection::unreachableDisplay()) {
-        std::cerr << "wharfside: " << *unreachable << "\n" << std::flush;
-        return 1;
-    }
+    if (saysDisplayIsMissing()) return 1;
     QApplication application(argc, argv);
     // Qt's pixmap cache keeps what its icons read from files (a theme icon is often drawn from a
     // 512-pixel picture, a megabyte) beside the pictures the docks keep of their own; a megabyte is

@@ -378,7 +378,7 @@ JSONValue WharfsideMCPAdapter::getStatus() const {
          {"native_confirmation",
           list({"delete_dock", "remove_item", "counter reset", "saved file/URL/live item opening",
                 "live app quit", "Shelf add/move/clear/removal", "Trash drop/empty/restore/delete",
-                "custom icon deletion", "notification enabling", "native Dock suppression"})},
+                "custom icon deletion", "notification enabling", "letting notch docks use the bottom edge"})},
          {"native_only", list({"credential entry", "desktop permission grants"})},
          {"widget_runtime",
           JSONValue::string(

@@ -44,7 +44,7 @@ std::string setVisibility(DockContext& context, const DockEntity& dock, bool vis
     const auto window = dockWindow(*context.delegate, dock.id);
     if (!window) {
         intentsLog().notice(intent + ": Dock '" + dock.name + "' not found");
-        throw IntentError(IntentError::Kind::dockNotFound);
+        throw IntentError(IntentError::Kind::dockNotFound, dock.name);
     }
     context.settings().setVisibility(visible, window->dockState().id());
     intentsLog().notice(intent + (visible ? ": Successfully showed dock '" : ": Successfully hid dock '") +
@@ -86,8 +86,16 @@ std::vector<DockEntity> DockQuery::entities(const DockContext& context,
     return found;
 }
 
-IntentError::IntentError(Kind kind)
-    : std::runtime_error(kind == Kind::dockNotFound ? "Dock not found" : "Wharfside is not running"),
+std::string dockNotFoundText(const std::vector<std::string>& names) {
+    std::string text = "Dock not found";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? ": '" : ", '") + names[i] + "'";
+    return text;
+}
+
+IntentError::IntentError(Kind kind, const std::optional<std::string>& dock)
+    : std::runtime_error(kind == Kind::dockNotFound
+                             ? dockNotFoundText(dock ? std::vector{*dock} : std::vector<std::string>{})
+                             : "Wharfside is not running"),
       kind_(kind) {}
 
 std::string ShowDockIntent::perform(DockContext& context) const {
@@ -107,7 +115,7 @@ std::string ToggleDockIntent::perform(DockContext& context) const {
     const auto window = dockWindow(*context.delegate, dock.id);
     if (!window) {
         intentsLog().notice("ToggleDockIntent: Dock '" + dock.name + "' not found");
-        throw IntentError(IntentError::Kind::dockNotFound);
+        throw IntentError(IntentError::Kind::dockNotFound, dock.name);
     }
     // The answer follows the state at the request; the toggle itself runs later.
     const bool wasVisible = window->isDockVisible;
@@ -141,18 +149,25 @@ WharfsideFocusFilter::DisplayRepresentation WharfsideFocusFilter::displayReprese
     return {title, "Wharfside will apply these settings when Focus changes"};
 }
 
-void WharfsideFocusFilter::perform(DockContext& context) const {
+std::vector<DockEntity> WharfsideFocusFilter::perform(DockContext& context) const {
     focusFilterLog().notice("WharfsideFocusFilter: Focus activated, applying dock configuration");
+    std::vector<DockEntity> skipped;
     if (!context.delegate) {
         focusFilterLog().error("WharfsideFocusFilter: Cannot access AppDelegate");
-        return;
+        for (const auto* docks : {&docksToShow, &docksToHide})
+            if (*docks) skipped.insert(skipped.end(), (*docks)->begin(), (*docks)->end());
+        return skipped;
     }
-    // All shows first, then all hides: a dock in both lists ends hidden.
+    // All shows first, then all hides: a dock in both lists ends hidden. A dock that is gone is no
+    // reason to leave the others as they are; the caller learns which it was.
     const auto apply = [&](const std::optional<std::vector<DockEntity>>& docks, bool visible) {
         if (!docks) return;
         for (const auto& dock : *docks) {
             const auto window = dockWindow(*context.delegate, dock.id);
-            if (!window) continue;
+            if (!window) {
+                skipped.push_back(dock);
+                continue;
+            }
             context.settings().setVisibility(visible, window->dockState().id());
             focusFilterLog().notice(
                 (visible ? "WharfsideFocusFilter: Showed dock '" : "WharfsideFocusFilter: Hid dock '") +
@@ -162,6 +177,7 @@ void WharfsideFocusFilter::perform(DockContext& context) const {
     apply(docksToShow, true);
     apply(docksToHide, false);
     focusFilterLog().notice("WharfsideFocusFilter: Dock configuration applied successfully");
+    return skipped;
 }
 
 const std::vector<WharfsideShortcut>& wharfsideShortcuts() {

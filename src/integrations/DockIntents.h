@@ -27,13 +27,18 @@ std::vector<DockEntity> allDockEntities(const DockContext& context);
 struct DockQuery {
     static std::vector<DockEntity> suggestedEntities(const DockContext& context);
     // The docks whose id is one of `identifiers`, in dock order; unknown ids are dropped.
-    static std::vector<DockEntity> entities(const DockContext& context, const std::vector<std::string>& identifiers);
+    static std::vector<DockEntity> entities(const DockContext& context,
+                                            const std::vector<std::string>& identifiers);
 };
+
+// "Dock not found", followed by the names asked for that found none ("Dock not found: 'Work'").
+std::string dockNotFoundText(const std::vector<std::string>& names = {});
 
 class IntentError : public std::runtime_error {
   public:
     enum class Kind { dockNotFound, appDelegateNotAvailable };
-    explicit IntentError(Kind kind);
+    // `dock`: the name a missing dock was asked for under, said in the text.
+    explicit IntentError(Kind kind, const std::optional<std::string>& dock = std::nullopt);
     Kind kind() const { return kind_; }
 
   private:
@@ -71,7 +76,8 @@ struct WharfsideFocusFilter {
         std::string subtitle;
     };
     DisplayRepresentation displayRepresentation() const;
-    void perform(DockContext& context) const;
+    // Gives the docks it found no more, which it skipped (all of them without a delegate).
+    std::vector<DockEntity> perform(DockContext& context) const;
 };
 
 // The ready-made shortcuts of the four intents, in the order they are offered.

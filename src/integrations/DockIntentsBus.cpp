@@ -15,7 +15,9 @@ const platform::Log& busLog() {
     return log;
 }
 
-DockEntity entity(const DBusTextPair& pair) { return {pair.first.toStdString(), pair.second.toStdString()}; }
+DockEntity entity(const DBusTextPair& pair) {
+    return {pair.first.toStdString(), pair.second.toStdString()};
+}
 
 DBusTextPair pair(const DockEntity& entity) {
     return {QString::fromStdString(entity.id), QString::fromStdString(entity.name)};
@@ -59,7 +61,8 @@ void DockIntentsBus::registerTypes() {
     qDBusRegisterMetaType<DBusTextPairList>();
 }
 
-DockIntentsService::DockIntentsService(DockContext& context, QObject* parent) : QObject(parent), context_(context) {
+DockIntentsService::DockIntentsService(DockContext& context, QObject* parent)
+    : QObject(parent), context_(context) {
     DockIntentsBus::registerTypes();
 }
 
@@ -94,26 +97,36 @@ QString DockIntentsService::performSingle(const DBusTextPair& dock) {
         return QString::fromStdString(Intent{entity(dock)}.perform(context_));
     } catch (const IntentError& error) {
         if (calledFromDBus())
-            sendErrorReply(error.kind() == IntentError::Kind::dockNotFound ? DockIntentsBus::kDockNotFoundError
-                                                                            : DockIntentsBus::kNotRunningError,
+            sendErrorReply(error.kind() == IntentError::Kind::dockNotFound
+                               ? DockIntentsBus::kDockNotFoundError
+                               : DockIntentsBus::kNotRunningError,
                            QString::fromUtf8(error.what()));
         return {};
     }
 }
 
-QString DockIntentsService::ShowDock(const DBusTextPair& dock) { return performSingle<ShowDockIntent>(dock); }
+QString DockIntentsService::ShowDock(const DBusTextPair& dock) {
+    return performSingle<ShowDockIntent>(dock);
+}
 
-QString DockIntentsService::HideDock(const DBusTextPair& dock) { return performSingle<HideDockIntent>(dock); }
+QString DockIntentsService::HideDock(const DBusTextPair& dock) {
+    return performSingle<HideDockIntent>(dock);
+}
 
-QString DockIntentsService::ToggleDock(const DBusTextPair& dock) { return performSingle<ToggleDockIntent>(dock); }
+QString DockIntentsService::ToggleDock(const DBusTextPair& dock) {
+    return performSingle<ToggleDockIntent>(dock);
+}
 
 QStringList DockIntentsService::ListDocks() {
     QStringList names;
-    for (const auto& name : ListDocksIntent{}.perform(context_)) names.push_back(QString::fromStdString(name));
+    for (const auto& name : ListDocksIntent{}.perform(context_))
+        names.push_back(QString::fromStdString(name));
     return names;
 }
 
-DBusTextPairList DockIntentsService::SuggestedDocks() { return pairs(DockQuery::suggestedEntities(context_)); }
+DBusTextPairList DockIntentsService::SuggestedDocks() {
+    return pairs(DockQuery::suggestedEntities(context_));
+}
 
 DBusTextPairList DockIntentsService::Docks(const QStringList& identifiers) {
     std::vector<std::string> ids;
@@ -121,11 +134,13 @@ DBusTextPairList DockIntentsService::Docks(const QStringList& identifiers) {
     return pairs(DockQuery::entities(context_, ids));
 }
 
-void DockIntentsService::ApplyFocusFilter(const DBusTextPairList& show, const DBusTextPairList& hide) {
-    filter(show, hide).perform(context_);
+DBusTextPairList DockIntentsService::ApplyFocusFilter(const DBusTextPairList& show,
+                                                      const DBusTextPairList& hide) {
+    return pairs(filter(show, hide).perform(context_));
 }
 
-DBusTextPair DockIntentsService::DescribeFocusFilter(const DBusTextPairList& show, const DBusTextPairList& hide) {
+DBusTextPair DockIntentsService::DescribeFocusFilter(const DBusTextPairList& show,
+                                                     const DBusTextPairList& hide) {
     const auto description = filter(show, hide).displayRepresentation();
     return {QString::fromStdString(description.title), QString::fromStdString(description.subtitle)};
 }

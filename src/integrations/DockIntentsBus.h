@@ -59,7 +59,9 @@ class DockIntentsService : public QObject, protected QDBusContext {
     QStringList ListDocks();
     wharfside::DBusTextPairList SuggestedDocks();
     wharfside::DBusTextPairList Docks(const QStringList& identifiers);
-    void ApplyFocusFilter(const wharfside::DBusTextPairList& show, const wharfside::DBusTextPairList& hide);
+    // Answers the docks it skipped, which no longer exist.
+    wharfside::DBusTextPairList ApplyFocusFilter(const wharfside::DBusTextPairList& show,
+                                                 const wharfside::DBusTextPairList& hide);
     wharfside::DBusTextPair DescribeFocusFilter(const wharfside::DBusTextPairList& show,
                                                 const wharfside::DBusTextPairList& hide);
 

@@ -100,23 +100,33 @@ class Copy {
 };
 
 // A dock named on the command line: an id of a dock, else the name of exactly one dock, else the
-// text itself as both (the running copy then answers that no such dock exists).
-std::variant<DBusTextPair, QString> resolve(Copy& copy, const std::string& argument) {
+// text itself as both, not found (the running copy then answers that no such dock exists).
+struct Resolved {
+    DBusTextPair dock;
+    bool found = true;
+};
+
+std::variant<Resolved, QString> resolve(Copy& copy, const std::string& argument) {
     const QString text = QString::fromStdString(argument);
     auto byId = copy.dockList("Docks", {QStringList{text}});
     if (auto* error = std::get_if<QString>(&byId)) return *error;
-    if (const auto& found = std::get<DBusTextPairList>(byId); !found.isEmpty()) return found.front();
+    if (const auto& found = std::get<DBusTextPairList>(byId); !found.isEmpty())
+        return Resolved{found.front()};
     auto suggested = copy.dockList("SuggestedDocks");
     if (auto* error = std::get_if<QString>(&suggested)) return *error;
     QStringList ids;
-    DBusTextPair named{text, text};
+    Resolved named{{text, text}, false};
     for (const auto& dock : std::get<DBusTextPairList>(suggested))
         if (dock.second == text) {
             ids.push_back(dock.first);
-            named = dock;
+            named = {dock, true};
         }
     if (ids.size() > 1) return "More than one dock is named '" + text + "': " + ids.join(", ");
     return named;
+}
+
+QString notFound(const std::vector<std::string>& names) {
+    return QString::fromStdString(dockNotFoundText(names));
 }
 
 QString methodOf(Verb verb) {
@@ -171,13 +181,12 @@ int runSingle(Copy& copy, const Command& command, const Answer& answer) {
     if (command.dock) {
         auto resolved = resolve(copy, *command.dock);
         if (auto* error = std::get_if<QString>(&resolved)) return answer.fail(*error);
-        dock = std::get<DBusTextPair>(resolved);
+        dock = std::get<Resolved>(resolved).dock;
     } else {
         auto suggested = copy.dockList("SuggestedDocks");
         if (auto* error = std::get_if<QString>(&suggested)) return answer.fail(*error);
         const auto& docks = std::get<DBusTextPairList>(suggested);
-        if (docks.isEmpty())
-            return answer.fail(QString::fromUtf8(IntentError(IntentError::Kind::dockNotFound).what()));
+        if (docks.isEmpty()) return answer.fail(notFound({}));
         QStringList names;
         for (const auto& d : docks) names.push_back(d.second);
         const auto chosen = answer.dialogs.chooseDock(answer.title, names);
@@ -192,19 +201,35 @@ int runSingle(Copy& copy, const Command& command, const Answer& answer) {
 
 int runFocusFilter(Copy& copy, const Command& command, const Answer& answer) {
     DBusTextPairList show, hide;
+    std::vector<std::string> unknown;
     for (const auto& [names, docks] : {std::pair{&command.show, &show}, std::pair{&command.hide, &hide}})
         for (const auto& name : *names) {
             auto resolved = resolve(copy, name);
             if (auto* error = std::get_if<QString>(&resolved)) return answer.fail(*error);
-            docks->push_back(std::get<DBusTextPair>(resolved));
+            const auto& [dock, found] = std::get<Resolved>(resolved);
+            if (!found) unknown.push_back(name);
+            docks->push_back(dock);
         }
-    const QVariantList lists{QVariant::fromValue(show), QVariant::fromValue(hide)};
-    auto applied = copy.call("ApplyFocusFilter", lists);
+    // A name that finds no dock is most likely a typing error: nothing is changed.
+    if (!unknown.empty()) return answer.fail(notFound(unknown) + "; no dock was changed");
+    auto applied = copy.call("ApplyFocusFilter", {QVariant::fromValue(show), QVariant::fromValue(hide)});
     if (auto* error = std::get_if<QString>(&applied)) return answer.fail(*error);
-    auto described = copy.call("DescribeFocusFilter", lists);
+    // A dock removed since it was looked up was skipped; the others were changed.
+    const auto& appliedValues = std::get<QVariantList>(applied);
+    const DBusTextPairList skipped =
+        appliedValues.isEmpty() ? DBusTextPairList{} : qdbus_cast<DBusTextPairList>(appliedValues.front());
+    std::vector<std::string> gone;
+    for (const auto& dock : skipped) {
+        gone.push_back(dock.second.toStdString());
+        for (auto* docks : {&show, &hide})
+            docks->removeIf([&](const DBusTextPair& d) { return d.first == dock.first; });
+    }
+    auto described = copy.call("DescribeFocusFilter", {QVariant::fromValue(show), QVariant::fromValue(hide)});
     if (auto* error = std::get_if<QString>(&described)) return answer.fail(*error);
     const auto& values = std::get<QVariantList>(described);
-    return answer.succeed(values.isEmpty() ? QString() : qdbus_cast<DBusTextPair>(values.front()).first);
+    const QString done = values.isEmpty() ? QString() : qdbus_cast<DBusTextPair>(values.front()).first;
+    if (!gone.empty()) return answer.fail(done + ". " + notFound(gone));
+    return answer.succeed(done);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RawEnum.h"
 #include "platform/CanonicalText.h"
+#include "platform/RawEnum.h"
 
 namespace wharfside {
 

@@ -29,7 +29,8 @@ struct CommandLineRun {
 // A home of its own, no display and no session bus: nothing the answer may need.
 QProcessEnvironment bareEnvironment(const QString& home) {
     auto environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "WHARFSIDE_VERBOSE"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "WHARFSIDE_VERBOSE"})
         environment.remove(name);
     environment.insert("HOME", home);
     environment.insert("XDG_CONFIG_HOME", home + "/config");
@@ -39,10 +40,13 @@ QProcessEnvironment bareEnvironment(const QString& home) {
     return environment;
 }
 
-CommandLineRun runWithoutDisplay(const QStringList& arguments) {
+// `display`: a DISPLAY that names a server nobody serves, where no DISPLAY is not meant.
+CommandLineRun runWithoutDisplay(const QStringList& arguments, const std::optional<QString>& display = {}) {
     QTemporaryDir home;
     QProcess process;
-    process.setProcessEnvironment(bareEnvironment(home.path()));
+    auto environment = bareEnvironment(home.path());
+    if (display) environment.insert("DISPLAY", *display);
+    process.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
     process.start(WHARFSIDE_PROGRAM, arguments);
@@ -83,6 +87,28 @@ TEST(ProgramCommandLine, HelpVersionAndAWrongSwitchAnswerWithoutADisplay) {
     const auto script = runWithoutDisplay({"--hide-dock", "a", "b"});
     EXPECT_EQ(script.status, kUsageExitStatus);
     EXPECT_EQ(script.err.rfind("Usage: wharfside --show-dock", 0), 0u) << script.err;
+}
+
+// What needs a display and finds none says so on one line and ends 1: a start, and the scripting
+// commands that answer in windows, without a display or with one that nobody serves.
+TEST(ProgramCommandLine, WithoutADisplayAStartAndADialogSayWhyAndEnd) {
+    QString unserved;
+    for (int number = 65000; unserved.isEmpty(); ++number)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            unserved = ":" + QString::number(number);
+    for (const auto& display :
+         {std::optional<QString>{}, std::optional<QString>{""}, std::optional{unserved}})
+        for (const QStringList& arguments : {QStringList{"--list-docks", "--dialog"},
+                                             QStringList{"--show-dock", "--dialog"}, QStringList{}}) {
+            const std::string asked =
+                arguments.join(' ').toStdString() + " on '" + display.value_or("(none)").toStdString() + "'";
+            const auto run = runWithoutDisplay(arguments, display);
+            EXPECT_EQ(run.status, 1) << asked << ": " << run.err;
+            EXPECT_EQ(run.out, "") << asked;
+            EXPECT_EQ(run.err.rfind("wharfside: cannot connect to the X display", 0), 0u)
+                << asked << ": " << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << asked << ": " << run.err;
+        }
 }
 
 // A dock of each widget that needs no network, its configuration the defaults.

@@ -83,7 +83,15 @@ TEST_F(TerminalStreams, AFailedDockCommandIsToldToItsCallerAndARepairedIdOnlyLog
     const DockCommandAnswer missing = command(bus, {"--show-dock", "Nope"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "Dock not found\n");
+    EXPECT_EQ(missing.err, "Dock not found: 'Nope'\n");
+    // A focus filter with a mistyped name changes nothing and says which name it was.
+    const DockCommandAnswer filtered =
+        command(bus, {"--apply-focus-filter", "--hide", "Alpha", "--show", "Nope"});
+    EXPECT_EQ(filtered.status, 1);
+    EXPECT_EQ(filtered.out, "");
+    EXPECT_EQ(filtered.err, "Dock not found: 'Nope'; no dock was changed\n");
+    spinFor(500);
+    EXPECT_EQ(visibleWindows("Alpha").size(), 1u) << "the dock was not hidden";
     const DockCommandAnswer listed = command(bus, {"--list-docks"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out, "Alpha\n");

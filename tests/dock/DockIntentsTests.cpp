@@ -63,7 +63,7 @@ TEST_F(Intents, DocksAreOfferedByIdUnderTheirNamesOrAsUnnamed) {
 TEST_F(Intents, WithoutDocksOrWithoutTheDelegateNothingIsFound) {
     const DockEntity someDock{Uuid::generate().toString(), "Work"};
     EXPECT_TRUE(ListDocksIntent{}.perform(world.context).empty());
-    EXPECT_EQ(failureOf([&] { ShowDockIntent{someDock}.perform(world.context); }), "Dock not found");
+    EXPECT_EQ(failureOf([&] { ShowDockIntent{someDock}.perform(world.context); }), "Dock not found: 'Work'");
 
     auto& work = addNamed("Work");
     world.context.delegate = nullptr;
@@ -126,10 +126,12 @@ TEST_F(Intents, TheFocusFilterShowsThenHidesAndSkipsDocksThatAreGone) {
     const DockEntity gone{Uuid::generate().toString(), "Gone"};
     {
         LogCapture log;
-        WharfsideFocusFilter{std::vector{entityOf(both, "Both"), gone, entityOf(shown, "Shown")},
-                             std::vector{entityOf(both, "Both")}}
-            .perform(world.context);
+        const auto skipped = WharfsideFocusFilter{
+            std::vector{entityOf(both, "Both"), gone, entityOf(shown, "Shown")},
+            std::vector{entityOf(both, "Both"),
+                        gone}}.perform(world.context);
         settle();
+        EXPECT_EQ(skipped, (std::vector<DockEntity>{gone, gone})) << "the caller learns what was skipped";
         EXPECT_FALSE(both.window->isDockVisible);
         EXPECT_TRUE(shown.window->isDockVisible);
         EXPECT_EQ(log.messages("FocusFilter"),
@@ -140,10 +142,15 @@ TEST_F(Intents, TheFocusFilterShowsThenHidesAndSkipsDocksThatAreGone) {
                       "WharfsideFocusFilter: Dock configuration applied successfully"}));
     }
     LogCapture log;
-    WharfsideFocusFilter{}.perform(world.context);
+    EXPECT_TRUE(WharfsideFocusFilter{}.perform(world.context).empty());
     settle();
     EXPECT_EQ(log.messages("FocusFilter").size(), 2u);
     EXPECT_TRUE(shown.window->isDockVisible);
+    // Without the delegate nothing is done, and the caller hears it of every dock.
+    world.context.delegate = nullptr;
+    const WharfsideFocusFilter unreachable{std::vector{entityOf(shown, "Shown")}, std::nullopt};
+    EXPECT_EQ(unreachable.perform(world.context), (std::vector<DockEntity>{entityOf(shown, "Shown")}));
+    world.context.delegate = &world.delegate;
 }
 
 // ---- On the bus and the command line ----
@@ -213,7 +220,7 @@ TEST_F(IntentsOnTheBus, ScriptsNameDocksByIdOrByAName) {
         {{"--toggle-dock", "Work"}, 0, "Dock 'Work' is now hidden\n", ""},
         {{"--toggle-dock", "Same"}, 1, "", "More than one dock is named 'Same': " + twoIds + "\n"},
         {{"--show-dock", second.state->id().toString()}, 0, "Showed dock 'Same'\n", ""},
-        {{"--show-dock", "Nowhere"}, 1, "", "Dock not found\n"},
+        {{"--show-dock", "Nowhere"}, 1, "", "Dock not found: 'Nowhere'\n"},
         {{"--list-docks"}, 0, "Work\nSame\nSame\n", ""},
         {{"--apply-focus-filter", "--show", "Work", "--hide", second.state->id().toString()},
          0,
@@ -231,13 +238,45 @@ TEST_F(IntentsOnTheBus, ScriptsNameDocksByIdOrByAName) {
     EXPECT_FALSE(second.window->isDockVisible);
 }
 
+TEST_F(IntentsOnTheBus, AFocusFilterWithANameThatFindsNoDockChangesNothingAndSaysWhich) {
+    auto& work = addNamed("Work");
+    auto& play = addNamed("Play Time");
+    offer();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"--apply-focus-filter", "--hide", "Work", "--show", "Nope"},
+         "Dock not found: 'Nope'; no dock was changed\n"},
+        {{"--apply-focus-filter", "--hide", "Nix", "--hide", "Play Time", "--show", "Play"},
+         "Dock not found: 'Play', 'Nix'; no dock was changed\n"},
+        {{"--apply-focus-filter", "--hide", "work"}, "Dock not found: 'work'; no dock was changed\n"},
+    };
+    for (const auto& row : cases) {
+        const auto result = run(row.arguments);
+        EXPECT_EQ(result.status, 1) << row.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, row.err);
+        EXPECT_TRUE(work.window->isDockVisible) << row.err;
+        EXPECT_TRUE(play.window->isDockVisible) << row.err;
+    }
+    // Called with a dock that has gone since the caller looked it up, the bus answers which it skipped.
+    const DBusTextPair gone{QString::fromStdString(Uuid::generate().toString()), "Gone"};
+    const auto skipped =
+        service->ApplyFocusFilter({}, {{QString::fromStdString(work.state->id().toString()), "Work"}, gone});
+    settle();
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(skipped.front().first, gone.first);
+    EXPECT_FALSE(work.window->isDockVisible);
+}
+
 TEST_F(IntentsOnTheBus, NamesReachTheTerminalOnOneLineEach) {
     auto& twoLines = addNamed("Two\nlines");
     addNamed("Red \x1b[31mtext");
     offer();
     EXPECT_EQ(run({"--list-docks"}).out, "Two\\nlines\nRed \\x1b[31mtext\n");
     EXPECT_EQ(run({"--hide-dock", twoLines.state->id().toString()}).out, "Hid dock 'Two\\nlines'\n");
-    EXPECT_EQ(run({"--show-dock", "Nowhere\nelse"}).err, "Dock not found\n");
+    EXPECT_EQ(run({"--show-dock", "Nowhere\nelse"}).err, "Dock not found: 'Nowhere\\nelse'\n");
 }
 
 TEST_F(IntentsOnTheBus, WithoutARunningCopyOrWithWrongArgumentsTheScriptFails) {

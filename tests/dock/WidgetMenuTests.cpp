@@ -337,13 +337,13 @@ TEST(WidgetMenu, AnAddressIsCopiedOnlyWhileItIsKnown) {
 TEST(WidgetMenu, TheClockAndStripeEntriesOpenTheirPagesAndTheSettings) {
     MenuFixture c;
     const auto clockWidget = widgetOf<clock>();
-    // "Widget Settings" is the one entry that opens the settings.
-    EXPECT_EQ(c.titles(clockWidget),
-              (Titles{"Widget Settings", "Open Date & Time Settings", "", "Remove Widget"}));
     platform::InstalledApplication panel;
     panel.id = "kcm_clock.desktop";
     panel.name = "Date & Time";
     c.f.applications.setInstalled({panel});
+    // "Widget Settings" is the one entry that opens the settings.
+    EXPECT_EQ(c.titles(clockWidget),
+              (Titles{"Widget Settings", "Open Date & Time Settings", "", "Remove Widget"}));
     c.choose(clockWidget, "Open Date & Time Settings");
     ASSERT_EQ(c.f.applications.launches().size(), 1u);
     EXPECT_EQ(c.f.applications.launches()[0].id, "kcm_clock.desktop") << "the first one installed";
@@ -358,6 +358,36 @@ TEST(WidgetMenu, TheClockAndStripeEntriesOpenTheirPagesAndTheSettings) {
     EXPECT_EQ(c.f.applications.opened(), (Titles{"https://dashboard.example.com/"}));
     c.choose(stripeWidget, "Widget Settings");
     EXPECT_EQ(c.delegate->widgetSettingsRequests.size(), 2u);
+}
+
+// A desktop without a date and time settings program (a bare window manager) is offered no entry
+// that would do nothing, and a clock whose click opens them says why it cannot.
+TEST(WidgetMenu, WithoutDateAndTimeSettingsTheClockOffersNoneAndAClickSaysWhy) {
+    MenuFixture c;
+    platform::InstalledApplication other;
+    other.id = "org.example.Editor.desktop";
+    c.f.applications.setInstalled({other});
+    const auto clockWidget = widgetOf<clock>();
+    EXPECT_EQ(c.titles(clockWidget), (Titles{"Widget Settings", "", "Remove Widget"}));
+    EXPECT_EQ(dateTimeSettingsEntry(c.f.context), std::nullopt);
+
+    openDateTimeSettings(c.f.context);
+    EXPECT_TRUE(c.f.applications.launches().empty());
+    ASSERT_EQ(c.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.f.alerts.shown[0].message, "No date and time settings are installed");
+    EXPECT_NE(c.f.alerts.shown[0].informativeText.find("clock's settings"), std::string::npos);
+    EXPECT_EQ(c.f.alerts.shown[0].style, DockAlert::Style::informational);
+
+    // Installed later: found at the next opening, the first of the known ones.
+    platform::InstalledApplication gnome, xfce;
+    gnome.id = "gnome-datetime-panel.desktop";
+    xfce.id = "xfce4-datetime-settings.desktop";
+    c.f.applications.setInstalled({other, xfce, gnome});
+    EXPECT_EQ(dateTimeSettingsEntry(c.f.context), "gnome-datetime-panel.desktop");
+    c.choose(clockWidget, "Open Date & Time Settings");
+    ASSERT_EQ(c.f.applications.launches().size(), 1u);
+    EXPECT_EQ(c.f.applications.launches()[0].id, "gnome-datetime-panel.desktop");
+    EXPECT_EQ(c.f.alerts.shown.size(), 1u);
 }
 
 TEST(WidgetMenu, RemovingAWidgetTakesEveryCopyOutAndTellsTheDelegate) {

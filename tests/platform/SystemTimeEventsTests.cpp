@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "../support/Spin.h"
@@ -22,10 +24,14 @@ using testing::TempFolder;
 class ZoneFiles : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Each zone's data its own, as in the real database.
         for (const char* zone : {"Europe/Berlin", "Asia/Tokyo", "UTC"})
-            testing::writeText(temp / "zoneinfo" / zone, "TZif");
+            testing::writeText(zoneFile(zone), data(zone));
         fs::create_directories(temp / "etc");
     }
+    static std::string data(const std::string& zone) { return "TZif2 rules of " + zone; }
+    fs::path database() const { return temp / "zoneinfo"; }
+    fs::path zoneFile(const std::string& zone) const { return database() / zone; }
     fs::path localtime() const { return temp / "etc" / "localtime"; }
     void link(const std::string& zone) const {
         const auto fresh = temp / "etc" / ".localtime.new";
@@ -47,7 +53,7 @@ class ZoneFiles : public ::testing::Test {
 
 TEST_F(ZoneFiles, AZoneSetByReplacingTheLinkIsAnnouncedAtOnceAndNamed) {
     link("Europe/Berlin");
-    SystemTimeEvents events(files());
+    SystemTimeEvents events(files(), database());
     EXPECT_EQ(events.systemZone(), "Europe/Berlin");
     const auto changes = counted(events);
 
@@ -72,7 +78,7 @@ TEST_F(ZoneFiles, AZoneSetByReplacingTheLinkIsAnnouncedAtOnceAndNamed) {
 TEST_F(ZoneFiles, AZoneNamedInAFileIsReadWhereNoLinkNamesOne) {
     testing::writeText(localtime(), "TZif copied");
     testing::writeText(temp / "etc" / "timezone", "America/New_York\n");
-    SystemTimeEvents events(files());
+    SystemTimeEvents events(files(), database());
     EXPECT_EQ(events.systemZone(), "America/New_York");
     const auto changes = counted(events);
     // Rewritten in place, as a package's configuration step writes it.
@@ -81,7 +87,74 @@ TEST_F(ZoneFiles, AZoneNamedInAFileIsReadWhereNoLinkNamesOne) {
     EXPECT_EQ(events.systemZone(), "Europe/Lisbon");
 
     testing::writeText(temp / "etc" / "timezone", "not a zone; rm -rf /\n");
-    EXPECT_EQ(SystemTimeEvents(files()).systemZone(), std::nullopt) << "no zone's name";
+    EXPECT_EQ(SystemTimeEvents(files(), database()).systemZone(), std::nullopt) << "no zone's name";
+}
+
+// A zone set by copying its data over /etc/localtime (as installers and images do) is the zone the C
+// library uses, whatever /etc/timezone still says: the clock names it by its data.
+TEST_F(ZoneFiles, ACopyOfAZonesDataIsThatZoneBeforeWhatTheZoneNameFileSays) {
+    // Other names of a zone are links in the database; its variants are copies in folders of their own.
+    fs::create_symlink("Asia/Tokyo", zoneFile("Japan"));
+    testing::writeText(zoneFile("posix/Asia/Tokyo"), data("Asia/Tokyo"));
+    testing::writeText(zoneFile("right/Asia/Tokyo"), data("Asia/Tokyo") + " and leap seconds");
+    testing::writeText(zoneFile("zone.tab"), "JP\t+353916+1394441\tAsia/Tokyo\n");
+    testing::writeText(zoneFile("Asia/Seoul"), data("Asia/Seoul"));
+    // Two zones whose data is alike.
+    testing::writeText(zoneFile("ROK"), data("Asia/Seoul"));
+    testing::writeText(temp / "opt" / "tokyo", data("Asia/Tokyo"));
+    const struct {
+        std::string localtime;  // the data copied over it, or "->path" for a link
+        std::optional<std::string> timezone;
+        std::optional<std::string> zone;
+    } cases[] = {
+        {data("Asia/Tokyo"), "Etc/UTC\n", "Asia/Tokyo"},
+        {data("Asia/Tokyo"), std::nullopt, "Asia/Tokyo"},
+        {data("Europe/Berlin"), "Asia/Tokyo\n", "Europe/Berlin"},
+        // A link out of the database to a copy of a zone.
+        {"->" + (temp / "opt" / "tokyo").string(), "Europe/Berlin\n", "Asia/Tokyo"},
+        // Of two zones alike, the one the name file gives, else the first by name.
+        {data("Asia/Seoul"), "ROK\n", "ROK"},
+        {data("Asia/Seoul"), "Europe/Berlin\n", "Asia/Seoul"},
+        // Data of no zone in the database: the name file is all there is.
+        {data("Mars/Olympus"), "Europe/Berlin\n", "Europe/Berlin"},
+        {"not a zone's data", "Asia/Tokyo\n", "Asia/Tokyo"},
+        {data("Mars/Olympus"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fs::remove(localtime());
+        fs::remove(temp / "etc" / "timezone");
+        if (c.localtime.starts_with("->"))
+            fs::create_symlink(c.localtime.substr(2), localtime());
+        else
+            testing::writeText(localtime(), c.localtime);
+        if (c.timezone) testing::writeText(temp / "etc" / "timezone", *c.timezone);
+        EXPECT_EQ(SystemTimeEvents(files(), database()).systemZone(), c.zone)
+            << c.localtime << " with " << c.timezone.value_or("no /etc/timezone");
+    }
+}
+
+TEST_F(ZoneFiles, AZoneCopiedOverTheCopyIsAnnouncedAndNamed) {
+    testing::writeText(localtime(), data("Asia/Tokyo"));
+    testing::writeText(temp / "etc" / "timezone", "UTC\n");
+    SystemTimeEvents events(files(), database());
+    EXPECT_EQ(events.systemZone(), "Asia/Tokyo");
+    const auto changes = counted(events);
+    // Written in place, as `cp` writes it.
+    testing::writeText(localtime(), data("Europe/Berlin"));
+    ASSERT_TRUE(spinUntil([&] { return *changes >= 1; }, 5000));
+    EXPECT_EQ(events.systemZone(), "Europe/Berlin");
+}
+
+// The real database: every zone's own file is named by its data.
+TEST(ZoneNames, EveryZoneOfTheSystemsDatabaseIsNamedByItsData) {
+    const fs::path database = "/usr/share/zoneinfo";
+    if (!fs::is_directory(database / "Asia")) GTEST_SKIP() << "no zone database";
+    for (const std::string zone :
+         {"Asia/Tokyo", "Europe/Berlin", "America/Argentina/Buenos_Aires", "Etc/UTC"}) {
+        std::ifstream in(database / zone, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(zoneNameOfData(bytes, database), zone);
+    }
 }
 
 TEST(ZoneNames, AreWhatFollowsTheZoneFolderOfALinksTarget) {

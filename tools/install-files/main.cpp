@@ -57,7 +57,8 @@ void replace(std::string& text, const std::string& mark, const std::string& with
 }
 
 // Bash completion of the help's switches: every switch first; after a scripting command only what
-// that command reads, a dock argument completing to the running copy's docks.
+// that command reads, a dock argument completing to the running copy's docks, each written as the
+// shell reads it back whatever its name holds (the shell quotes nothing a function offers).
 std::string bashCompletion() {
     // What may come first is what the reader takes there: the scripting commands and the switches
     // of a start, not a scripting command's own.
@@ -73,7 +74,8 @@ std::string bashCompletion() {
         std::string arm = "        " + std::string(command.name) + ")\n";
         if (command.takesDock)
             arm +=
-                "            if ((COMP_CWORD == 2)) && [[ $current != -* ]]; then _wharfside_docks; return; "
+                "            if ((cword == 2)) && [[ $current != -* ]]; then _wharfside_docks \"$2\"; "
+                "return; "
                 "fi\n";
         std::string followers, dockFollowers;
         for (const auto name : command.switches)
@@ -83,24 +85,89 @@ std::string bashCompletion() {
             dockFollowers += (dockFollowers.empty() ? "" : "|") + std::string(name);
         }
         if (!dockFollowers.empty())
-            arm += "            case $previous in " + dockFollowers + ") _wharfside_docks; return ;; esac\n";
+            arm += "            case $previous in " + dockFollowers +
+                   ") _wharfside_docks \"$2\"; return ;; esac\n";
         arm += "            COMPREPLY=($(compgen -W \"" + followers + "\" -- \"$current\")) ;;\n";
         commands += arm;
     }
     std::string text = R"bash(# bash completion for wharfside, written from the program's own list of switches
+# The words before the cursor as the shell will read them: their values in _wharfside_words, the
+# last one's text as typed in _wharfside_raw and the quote it leaves open in _wharfside_open.
+_wharfside_parse() {
+    local line=$1 i c value= raw= quote= started=0
+    _wharfside_words=()
+    for ((i = 0; i < ${#line}; i++)); do
+        c=${line:i:1}
+        raw+=$c
+        if [[ $quote == "'" ]]; then
+            [[ $c == "'" ]] && quote= || value+=$c
+        elif [[ $c == '\' ]]; then
+            c=${line:i+1:1}
+            # Within double quotes a backslash only escapes what would be special there.
+            if [[ $quote == '"' && $c != [\$\`\"\\] ]]; then
+                value+='\'
+            else
+                raw+=$c value+=$c
+                ((++i))
+            fi
+        elif [[ $quote == '"' ]]; then
+            [[ $c == '"' ]] && quote= || value+=$c
+        elif [[ $c == [$' \t\n'] ]]; then
+            ((started)) && _wharfside_words+=("$value")
+            value= raw= started=0
+            continue
+        elif [[ $c == [\"\'] ]]; then
+            quote=$c
+        else
+            value+=$c
+        fi
+        started=1
+    done
+    _wharfside_words+=("$value")
+    _wharfside_raw=$raw _wharfside_open=$quote
+}
+# Sets _wharfside_quoted to $1 as the shell reads it back within the quote $2 (none, ' or "), that
+# quote closed.
+_wharfside_quote() {
+    local text=$1
+    case $2 in
+        "'") text=${text//\'/\'\\\'\'} ;;
+        '"')
+            text=${text//\\/\\\\} text=${text//\"/\\\"} text=${text//\$/\\\$} text=${text//\`/\\\`}
+            # History expansion reaches into double quotes.
+            text=${text//!/\"\\!\"} ;;
+        *) [[ -z $text ]] || printf -v text %q "$text" ;;
+    esac
+    _wharfside_quoted=$text$2
+}
+# The running copy's docks whose names begin with the word, each written to replace what the
+# shell's completion replaces ($1): the word from its start, after a quote it opened or after a "="
+# or ":" in it.
 _wharfside_docks() {
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -W "$(timeout 2 wharfside --list-docks 2>/dev/null)" -- "$current"))
+    local replaced=$1 typed=$current raw=$_wharfside_raw name leadValue= leadQuote=
+    if [[ $raw == *"$replaced" ]]; then
+        _wharfside_parse "${raw:0:${#raw}-${#replaced}}"
+        leadValue=${_wharfside_words[-1]} leadQuote=$_wharfside_open
+    fi
+    COMPREPLY=()
+    while IFS= read -r name; do
+        [[ $name == "$typed"* && $name == "$leadValue"* ]] || continue
+        _wharfside_quote "${name:${#leadValue}}" "$leadQuote"
+        COMPREPLY+=("$_wharfside_quoted")
+    done < <(timeout 2 wharfside --list-docks 2>/dev/null)
 }
 _wharfside() {
-    local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
+    _wharfside_parse "${COMP_LINE:0:COMP_POINT}"
+    local words=("${_wharfside_words[@]}")
+    local cword=$((${#words[@]} - 1))
+    local current=${words[cword]} previous=${words[cword-1]}
     COMPREPLY=()
-    if ((COMP_CWORD == 1)); then
+    if ((cword == 1)); then
         [[ $current == -* ]] && COMPREPLY=($(compgen -W "@FIRST@-h" -- "$current"))
         return
     fi
     # A scripting command comes first and reads what follows it.
-    case ${COMP_WORDS[1]} in
+    case ${words[1]} in
 @COMMANDS@        *)
             [[ $current == -* ]] && COMPREPLY=($(compgen -W "@RUN@-h" -- "$current")) ;;
     esac

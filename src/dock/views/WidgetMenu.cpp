@@ -41,9 +41,11 @@ std::vector<WidgetMenuAction> WidgetMenu::widgetMenuActions() const {
                                [menu = *this, rowId = row.id] { menu.copyAddress(rowId); }});
         }
     } else if (identifier == kClock) {
-        // "Widget Settings" above opens the clock's settings: no second entry for them.
-        actions.push_back(
-            action("Open Date & Time Settings", "gearshape", &WidgetMenu::openDateTimeSettings));
+        // "Widget Settings" above opens the clock's settings: no second entry for them. The desktop's
+        // page is offered where the desktop has one.
+        if (dateTimeSettingsEntry(*context_))
+            actions.push_back(
+                action("Open Date & Time Settings", "gearshape", &WidgetMenu::openDateTimeSettings));
     } else if (identifier == kStripe) {
         actions.push_back(action("Open Stripe Dashboard", "globe", &WidgetMenu::openStripeDashboard));
     } else if (identifier == kTimer) {
@@ -197,19 +199,35 @@ void WidgetMenu::openDateTimeSettings() const {
     wharfside::openDateTimeSettings(*context_);
 }
 
+std::optional<std::string> dateTimeSettingsEntry(const DockContext& context) {
+    const auto* applications = context.services.applications;
+    if (!applications) return std::nullopt;
+    for (const auto& entry : context.services.widgetMenus.dateTimeSettingsEntries)
+        if (applications->installedApplication(entry)) return entry;
+    return std::nullopt;
+}
+
 void openDateTimeSettings(DockContext& context) {
-    auto* applications = context.services.applications;
-    if (!applications) return;
-    for (const auto& entry : context.services.widgetMenus.dateTimeSettingsEntries) {
-        if (!applications->installedApplication(entry)) continue;
-        try {
-            applications->launch(entry);
-        } catch (const platform::LaunchError& error) {
-            contentViewLog.info("Could not open the date and time settings: " + std::string(error.what()));
-        }
+    // A click that does nothing would leave the user guessing: the reason is shown.
+    const auto tell = [&context](const std::string& message, const std::string& details) {
+        contentViewLog.info(message + ": " + details);
+        if (auto* alerts = context.services.alerts)
+            alerts->present({message, details, {"OK"}, DockAlert::Style::informational, 0, 0}, [](int) {});
+    };
+    const auto entry = dateTimeSettingsEntry(context);
+    if (!entry) {
+        tell("No date and time settings are installed",
+             "This desktop has no program that sets the date and time (GNOME Settings, KDE System Settings "
+             "and "
+             "the Xfce settings have one). What a click on the clock does can be chosen in the clock's "
+             "settings.");
         return;
     }
-    contentViewLog.info("No date and time settings are installed");
+    try {
+        context.services.applications->launch(*entry);
+    } catch (const platform::LaunchError& error) {
+        tell("The date and time settings did not open", error.what());
+    }
 }
 
 void WidgetMenu::openStripeDashboard() const {

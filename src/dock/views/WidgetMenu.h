@@ -17,7 +17,11 @@ class DockItemsModel;
 class DockState;
 struct DockContext;
 
-// Opens the desktop's date and time settings: the first installed of the context's entries.
+// The desktop's date and time settings: the first installed of the context's entries; none where
+// the desktop has no such program.
+std::optional<std::string> dateTimeSettingsEntry(const DockContext& context);
+// Opens the desktop's date and time settings; where there are none, or they do not start, tells the
+// user why in a message.
 void openDateTimeSettings(DockContext& context);
 // Opens the payment service's dashboard, the context's address, in the browser; false when the
 // desktop refused it.

@@ -49,7 +49,61 @@ std::optional<std::string> zoneNameInFile(const std::filesystem::path& file) {
     return line;
 }
 
+// A zone's data is a few kilobytes; the database holds some two thousand files in a few levels.
+constexpr std::uintmax_t kZoneDataLimit = 64 * 1024;
+constexpr int kDatabaseDepth = 4;
+constexpr int kDatabaseEntries = 20000;
+
+// The bytes of a small regular file (a link followed); none for anything else.
+std::optional<std::string> smallFileData(const std::filesystem::path& file, std::uintmax_t limit) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > limit) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string data(size, '\0');
+    if (!in.read(data.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+    // Grown since its size was read: not the file it was.
+    if (in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
+    return data;
+}
+
 }  // namespace
+
+std::optional<std::string> zoneNameOfData(const std::string& data, const std::filesystem::path& database,
+                                          const std::optional<std::string>& hint) {
+    namespace fs = std::filesystem;
+    if (!data.starts_with("TZif") || data.size() > kZoneDataLimit) return std::nullopt;
+    const auto holdsData = [&](const fs::path& file, std::uintmax_t size) {
+        if (size != data.size()) return false;
+        return smallFileData(file, kZoneDataLimit) == data;
+    };
+    std::error_code ec;
+    if (hint && isZoneName(*hint) && holdsData(database / *hint, fs::file_size(database / *hint, ec)))
+        return hint;
+    // Every zone is one file; the other names of a zone are links to it, which are not followed,
+    // and the "posix" and "right" variants are the same zones again. Of two files alike, the name
+    // first in order is taken, so that the answer does not hang on the folder's order.
+    std::optional<std::string> found;
+    int entries = 0;
+    for (fs::recursive_directory_iterator it(database, fs::directory_options::skip_permission_denied, ec),
+         end;
+         !ec && it != end && ++entries <= kDatabaseEntries; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        if (entry.is_symlink(ec)) continue;
+        if (entry.is_directory(ec)) {
+            const std::string folder = entry.path().filename().string();
+            if (it.depth() + 1 >= kDatabaseDepth ||
+                (it.depth() == 0 && (folder == "posix" || folder == "right")))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (!entry.is_regular_file(ec) || !holdsData(entry.path(), entry.file_size(ec))) continue;
+        const std::string name = entry.path().lexically_relative(database).generic_string();
+        if (isZoneName(name) && (!found || name < *found)) found = name;
+    }
+    return found;
+}
 
 std::optional<std::string> zoneNameOfLinkTarget(const std::string& target) {
     const std::string path = std::filesystem::path(target).lexically_normal().generic_string();
@@ -71,8 +125,13 @@ QStringList SystemTimeEvents::zoneFilesOfEnvironment() {
     return {zone};
 }
 
-SystemTimeEvents::SystemTimeEvents(QStringList zoneFiles, QObject* parent)
-    : TimeEvents(parent), zoneFiles_(std::move(zoneFiles)) {
+std::filesystem::path SystemTimeEvents::zoneDatabaseOfEnvironment() {
+    const std::filesystem::path named = qEnvironmentVariable("TZDIR").toStdString();
+    return named.is_absolute() ? named : std::filesystem::path("/usr/share/zoneinfo");
+}
+
+SystemTimeEvents::SystemTimeEvents(QStringList zoneFiles, std::filesystem::path zoneDatabase, QObject* parent)
+    : TimeEvents(parent), zoneFiles_(std::move(zoneFiles)), zoneDatabase_(std::move(zoneDatabase)) {
     armClockWatch();
     zoneWatch_ = new QFileSystemWatcher(this);
     connect(zoneWatch_, &QFileSystemWatcher::fileChanged, this, [this] { zoneMayHaveChanged(true); });
@@ -159,6 +218,23 @@ void SystemTimeEvents::zoneMayHaveChanged(bool certainly) {
     emit timeZoneChanged();
 }
 
+std::optional<std::string> SystemTimeEvents::zoneOfData(const std::filesystem::path& file) const {
+    const FileState state = FileState::of(file, true);
+    for (const auto& [known, zone] : zonesOfData_)
+        if (known == state) return zone;
+    const auto data = smallFileData(file, kZoneDataLimit);
+    if (!data) return std::nullopt;
+    // A zone the other files name (Debian's /etc/timezone) is the likely one: tried first.
+    std::optional<std::string> hint;
+    for (const QString& other : zoneFiles_)
+        if (std::filesystem::path(other.toStdString()) != file)
+            if ((hint = zoneNameInFile(other.toStdString()))) break;
+    auto zone = zoneNameOfData(*data, zoneDatabase_, hint);
+    if (zonesOfData_.size() >= 8) zonesOfData_.erase(zonesOfData_.begin());
+    zonesOfData_.emplace_back(state, zone);
+    return zone;
+}
+
 std::optional<std::string> SystemTimeEvents::systemZone() const {
     for (const QString& file : zoneFiles_) {
         const std::filesystem::path path = file.toStdString();
@@ -167,8 +243,10 @@ std::optional<std::string> SystemTimeEvents::systemZone() const {
             const auto target = std::filesystem::read_symlink(path, ec);
             if (ec) continue;
             if (auto name = zoneNameOfLinkTarget((path.parent_path() / target).string())) return name;
-            continue;
         }
+        // The C library reads the data, whatever another file still names: a copy of a zone's data
+        // (or a link to one outside the database) is that zone.
+        if (auto name = zoneOfData(path)) return name;
         if (auto name = zoneNameInFile(path)) return name;
     }
     return std::nullopt;

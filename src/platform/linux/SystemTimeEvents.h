@@ -2,6 +2,10 @@
 
 #include <QDate>
 #include <QStringList>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileState.h"
@@ -25,11 +29,17 @@ class SystemTimeEvents final : public TimeEvents {
     // names a zone of its own, else /etc/localtime and Debian's /etc/timezone.
     static QStringList zoneFilesOfEnvironment();
 
-    explicit SystemTimeEvents(QStringList zoneFiles = zoneFilesOfEnvironment(), QObject* parent = nullptr);
+    // The zone database the C library reads: the folder TZDIR names, else the system's.
+    static std::filesystem::path zoneDatabaseOfEnvironment();
+
+    explicit SystemTimeEvents(QStringList zoneFiles = zoneFilesOfEnvironment(),
+                              std::filesystem::path zoneDatabase = zoneDatabaseOfEnvironment(),
+                              QObject* parent = nullptr);
     ~SystemTimeEvents() override;
 
-    // The zone the first zone file names: a link's target below a "zoneinfo" folder, or the text of a
-    // file that holds a zone's name.
+    // The zone the first zone file names, as the C library reads it: a link's target below a
+    // "zoneinfo" folder, else the zone in the database whose data the file holds (a copy of it in
+    // place of the link), else the text of a file that holds a zone's name.
     std::optional<std::string> systemZone() const override;
 
   protected:
@@ -45,7 +55,12 @@ class SystemTimeEvents final : public TimeEvents {
     // Each zone file as an entry (a link as the link) and as what it names.
     std::vector<FileState> zoneState() const;
 
+    // The zone whose data a zone file holds, kept for as long as the file stays as it was.
+    std::optional<std::string> zoneOfData(const std::filesystem::path& file) const;
+
     QStringList zoneFiles_;
+    std::filesystem::path zoneDatabase_;
+    mutable std::vector<std::pair<FileState, std::optional<std::string>>> zonesOfData_;
     std::vector<FileState> zoneState_;
     int clockFd_ = -1;
     QSocketNotifier* clockNotifier_ = nullptr;
@@ -57,5 +72,10 @@ class SystemTimeEvents final : public TimeEvents {
 // The zone a link's target names ("/usr/share/zoneinfo/Europe/Berlin", "../usr/share/zoneinfo/UTC"):
 // what follows its "zoneinfo" folder, without the "posix" or "right" variant; none for another path.
 std::optional<std::string> zoneNameOfLinkTarget(const std::string& target);
+
+// The zone of the database folder whose file holds exactly `data` (a zone's data, "TZif..."); `hint`,
+// a zone named elsewhere, is taken when its data is the same. None for data no zone file holds.
+std::optional<std::string> zoneNameOfData(const std::string& data, const std::filesystem::path& database,
+                                          const std::optional<std::string>& hint = std::nullopt);
 
 }  // namespace wharfside::platform

@@ -84,7 +84,7 @@ BadgeExplanationModal::BadgeExplanationModal(std::function<void()> onEnable, std
     panelLayout->addWidget(line(panel));
     panelLayout->addWidget(
         group("What this feature does:", SettingsStyle::green(),
-              {"Shows unread counts from apps like Mail, Messages, Slack",
+              {"Shows unread counts from mail, chat and other apps that announce them",
                "Updates in real-time as notifications arrive", "Respects your per-app visibility settings"},
               QString(), panel));
     panelLayout->addWidget(line(panel));

@@ -195,8 +195,8 @@ QWidget* BrindleServicesSettingsView::connectionBlock(QWidget* parent) {
         card("exclamationmark.triangle.fill", "Brindle Services Error", *error, InfoCard::Style::warning);
     if (!brindle_.isConfigured())
         card("gear.badge.xmark", "Missing App Key",
-             "Set BRINDLE_SERVICES_APP_KEY in the Wharfside build configuration or scheme environment before "
-             "starting auth.",
+             "Set BRINDLE_SERVICES_APP_KEY in the environment Wharfside starts in, or build Wharfside with "
+             "its WHARFSIDE_BRINDLE_SERVICES_APP_KEY option, before signing in.",
              InfoCard::Style::warning);
     return block;
 }

@@ -66,8 +66,7 @@ CheckForUpdatesButton::CheckForUpdatesButton(platform::SoftwareUpdater& updater,
 UpdatesSettingsView::UpdatesSettingsView(const UpdatesServices& services, QWidget* parent)
     : SettingsPage("Updates", "Keep Wharfside up to date with the latest features and improvements.",
                    std::nullopt, parent) {
-    auto* section =
-        addSection("Software Updates", "Check for and install the latest version of Wharfside", std::nullopt);
+    auto* section = addSection("Software Updates", "Check for the latest version of Wharfside", std::nullopt);
     auto* content = section->content()->parentWidget();
 
     auto* versionRow = new QWidget(content);

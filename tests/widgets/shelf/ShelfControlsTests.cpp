@@ -402,6 +402,18 @@ TEST_F(ShelfOperations, TheWorkersRefusalsSayWhyAndNamesTakenMeanwhileAreNumbere
     EXPECT_EQ(personal.items()[1].originalName, "notes.txt");
     EXPECT_EQ(personal.items()[2].originalName, "notes (2).txt");
     EXPECT_EQ(ShelfFolders::read(*personal.storage().fileURL(personal.items()[2])), "two");
+
+    // What an entry is, is read of the item before a move takes it away.
+    const auto album = folders.drops / "album";
+    std::filesystem::create_directories(album);
+    const auto launcher = folders.write("tools.desktop", "[Desktop Entry]\nType=Application\n");
+    const auto folder = performAway(ShelfKind::personal, "add_file", adding(album, "move"));
+    const auto application = performAway(ShelfKind::personal, "add_file", adding(launcher, "move"));
+    ASSERT_TRUE(spinUntil([&] { return folder->came && application->came; }));
+    ASSERT_EQ(personal.items().size(), 5u);
+    EXPECT_EQ(personal.items()[3].fileType, ShelfItemType::folder);
+    EXPECT_EQ(personal.items()[4].fileType, ShelfItemType::application);
+    EXPECT_FALSE(std::filesystem::exists(album));
 }
 
 TEST_F(ShelfOperations, CloudControlsHandRemovalsToTheSynchronisation) {

@@ -25,12 +25,14 @@ class Case:
     plank_zoom: Plank's icons grow to this many % under the pointer; beside: the case whose wake-ups
     this one is compared with; hides: its docks may hide before they are seen; screen and monitors:
     the X server's screen and the monitors on it; after_exit: what is read once the program has
-    ended (its log, written out whole)."""
+    ended (its log, written out whole); grab_above: rows above the bar the grabs take in too (where
+    icons grow out of it)."""
 
     def __init__(self, docks, seconds=None, act=None, during=None, after=None, gap=None, defaults=None,
                  offline=False, sound=False, plank=False, plank_zoom=None, beside=None, hides=False,
-                 screen=SCREEN, monitors=(), after_exit=None):
+                 screen=SCREEN, monitors=(), after_exit=None, grab_above=0):
         self.docks, self.seconds, self.act, self.during, self.after = docks, seconds, act, during, after
+        self.grab_above = grab_above
         self.after_exit = after_exit
         self.gap, self.defaults, self.offline, self.sound = gap, defaults, offline, sound
         self.plank, self.plank_zoom, self.beside = plank or bool(plank_zoom), plank_zoom, beside
@@ -48,6 +50,16 @@ def rest_on_fifth_icon(run):
     """The pointer rests on the fifth icon of the ten-item dock once it shows."""
     run.desktop.park_pointer((450, 350))
     time.sleep(2)
+
+
+def rest_on_bar(share):
+    """The pointer rests at `share` of the first bar's width, halfway up it, until all it shows is
+    still."""
+    def act(run):
+        x, y, w, h = run.bars[0]
+        run.desktop.park_pointer((x + round(w * share), y + h // 2))
+        time.sleep(2)
+    return act
 
 
 def visible_windows(desktop):
@@ -151,18 +163,20 @@ def new_files(run):
 METRONOME_STARTS = 20
 
 
-def metronome_starts(run):
-    """Starts the metronome, stops it again before its second click, and waits: twenty times, each
-    start's time kept."""
-    run.starts = []
-    at = centre(run.bars[0])
+def metronome_starts(every):
+    """Starts the metronome, stops it again before its second click, and waits till `every` seconds
+    after the start: twenty times, each start's time kept."""
+    def during(run):
+        run.starts = []
+        at = centre(run.bars[0])
 
-    def step(n):
-        run.starts.append(run.desktop.click(at))
-        time.sleep(0.3)
-        run.desktop.click(at)
-        run.desktop.park_pointer()
-    return Background(step, 1.0, METRONOME_STARTS)
+        def step(n):
+            run.starts.append(run.desktop.click(at))
+            time.sleep(0.3)
+            run.desktop.click(at)
+            run.desktop.park_pointer()
+        return Background(step, every, METRONOME_STARTS)
+    return during
 
 
 # ---- After the count ----
@@ -277,8 +291,11 @@ CASES = {
     "file-added": Case(watched_folder, during=new_files),
     "two-monitors": Case(two_monitor_docks, screen=(3840, 1080), monitors=MONITORS),
     "metronome": Case(metronome_dock, seconds=30, act=start_metronome, after=metronome_timing, sound=True),
-    "metronome-starts": Case(metronome_dock, seconds=36, act=start_recording, during=metronome_starts,
+    "metronome-starts": Case(metronome_dock, seconds=36, act=start_recording, during=metronome_starts(1.0),
                              after=first_clicks, sound=True),
+    # Starts far enough apart that what the last stop opened for a start again has closed.
+    "metronome-starts-apart": Case(metronome_dock, seconds=20 * 4.5 + 6, act=start_recording,
+                                   during=metronome_starts(4.5), after=first_clicks, sound=True),
     "worldcup": Case(lambda home: widget_dock("Cup", widget("worldcup", {
         "compactMode": "smart", "liveUpdatesEnabled": False, "celebrateGoals": False,
         "twentyFourHourClock": True})), gap=1.5, defaults=kickoff_soon),
@@ -299,6 +316,13 @@ for _rate in SWEEP_RATES:
     CASES[f"magnifying-sweep-{_rate}"] = Case(
         lambda home: [bottom_dock("Sweep", ten_items(), **magnifying(2.0))], seconds=10,
         during=sweeping_pointer(_rate), plank_zoom=200)
+
+# The magnified dock at rest under the pointer, between two icons and on one: its grabs (with the
+# room the icons grow into) are what --screenshots keeps and --compare-screenshots holds against
+# another build's.
+for _name, _share in (("magnified-at-rest", 0.45), ("magnified-at-rest-icon", 0.25)):
+    CASES[_name] = Case(lambda home: [bottom_dock("Sweep", ten_items(), **magnifying(2.0))], seconds=3,
+                        act=rest_on_bar(_share), gap=0.5, grab_above=120)
 
 
 def case_named(name):

@@ -102,6 +102,43 @@ def write_png(path, rows):
         f.write(chunk(b"IEND", b""))
 
 
+def read_png(path):
+    """The rows of RGB bytes of a PNG that write_png wrote (no filter on any row); none when there
+    is no such file."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return None
+    at, width, height, packed = 8, 0, 0, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            packed += body
+        at += 12 + length
+    raw = zlib.decompress(packed)
+    stride = 1 + width * 3
+    return [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+
+
+def differing_share(a, b, tolerance=8):
+    """The share of the pixels of two grabs of one size whose colour differs by more than
+    `tolerance` in a channel; 1 when their sizes differ."""
+    if not a or not b or len(a) != len(b) or len(a[0]) != len(b[0]):
+        return 1.0
+    differing = 0
+    for row_a, row_b in zip(a, b):
+        if row_a == row_b:
+            continue
+        for i in range(0, len(row_a), 3):
+            if any(abs(row_a[i + c] - row_b[i + c]) > tolerance for c in range(3)):
+                differing += 1
+    return differing / (len(a) * len(a[0]) // 3)
+
+
 def changed_pixels(a, b):
     if not a or not b or len(a) != len(b):
         return 0

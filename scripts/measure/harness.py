@@ -10,7 +10,8 @@ import tempfile
 import time
 
 from .cases import case_named, read_log
-from .desktop import Desktop, PaintCounter, changed_pixels, client_windows, grab, wait_until, write_png
+from .desktop import (Desktop, PaintCounter, changed_pixels, client_windows, differing_share, grab, read_png,
+                      wait_until, write_png)
 from .docks import plank_launchers, plank_settings
 from .sound import SoundServer
 from .tasks import TaskCounts, MachineLoad, WorkingLoad, weight
@@ -145,6 +146,8 @@ def run_case(name, compositor, args):
             case.after(run, result)
         result["changed"] = None
         bar = desktop.window_rect(titles[0])
+        if bar and case.grab_above:
+            bar = (bar[0], bar[1] - case.grab_above, bar[2], bar[3] + case.grab_above)
         if case.gap is not None and bar:
             first = grab(desktop.display, bar, case.screen)
             time.sleep(case.gap)
@@ -155,6 +158,10 @@ def run_case(name, compositor, args):
                 stem = os.path.join(args.screenshots, f"{name.replace(':', '-')}-{'xcompmgr' if compositor else 'plain'}")
                 write_png(stem + "-1.png", first)
                 write_png(stem + "-2.png", second)
+            if args.compare_screenshots and first:
+                stem = f"{name.replace(':', '-')}-{'xcompmgr' if compositor else 'plain'}-1.png"
+                theirs = read_png(os.path.join(args.compare_screenshots, stem))
+                result["differs"] = differing_share(first, theirs) if theirs else None
         result["alive"] = program.poll() is None
         result["notes"] = run.notes
         if case.plank:
@@ -211,10 +218,18 @@ def plank_figures(args, seconds, compositor, case):
 
 
 def plank_bar(desktop):
-    """Where Plank's icons are: the painted rows of its window (its window keeps room above them)."""
+    """Where Plank's icons are: what its window paints other than the colour of its top-left corner,
+    in the room it keeps above them, which shows what lies below (black, or a compositing manager's
+    grey; under one its window also spans the screen's width)."""
     rect = desktop.class_rect("plank")
     rows = grab(desktop.display, rect, desktop.screen) or []
-    painted = [i for i, row in enumerate(rows) if any(row)]
+    if not rows:
+        return rect
+    below = rows[0][:3]
+    painted = [i for i, row in enumerate(rows) if row != below * (len(row) // 3)]
     if not painted:
         return rect
-    return (rect[0], rect[1] + painted[0], rect[2], painted[-1] - painted[0] + 1)
+    columns = [x for x in range(len(rows[0]) // 3)
+               if any(rows[y][3 * x:3 * x + 3] != below for y in range(painted[0], painted[-1] + 1, 2))]
+    return (rect[0] + columns[0], rect[1] + painted[0], columns[-1] - columns[0] + 1,
+            painted[-1] - painted[0] + 1)

@@ -58,6 +58,10 @@ def print_result(name, compositor, r, args, figures):
           f"{r['machine']['busy']:.0f} % busy, load {r['machine']['load']:.1f}")
     for note in r["notes"]:
         print(f"{'':<24}{note}")
+    if "differs" in r:
+        print(f"{'':<24}" + ("no grab of it in " + args.compare_screenshots if r["differs"] is None else
+                             f"{r['differs'] * 100:.2f} % of its pixels differ from the grab in "
+                             f"{args.compare_screenshots}"))
     plank = r.get("plank")
     if plank:
         zoom = f", zoom {plank['zoom']} %" if plank.get("zoom") else ""
@@ -129,6 +133,9 @@ def main(description):
     parser.add_argument("--details", action="store_true", help="threads by name, libraries and children")
     parser.add_argument("--json", help="file to write every figure to")
     parser.add_argument("--screenshots", help="folder to keep the two grabs of each case in")
+    parser.add_argument("--compare-screenshots", metavar="FOLDER",
+                        help="a folder another run kept its grabs in (--screenshots): the share of the "
+                             "pixels of each case's first grab that differ from its own")
     parser.add_argument("--displays", default="", help="X display numbers to take (as 1840-1849); "
                                                        "'' for any free one")
     args = parser.parse_args()

@@ -124,8 +124,6 @@ std::string loggableAddress(const QUrl& url) {
 
 CustomIconManager::CustomIconManager(fs::path iconsDirectory, const platform::Clock& clock)
     : clock_(clock), iconsDirectory_(std::move(iconsDirectory)), iconCache_(kCacheLimit) {
-    std::error_code ignored;
-    fs::create_directories(iconsDirectory_, ignored);
     loadIndex();
     log_.info("CustomIconManager initialized with " + std::to_string(library_.items.size()) + " icons");
 }
@@ -157,20 +155,23 @@ void CustomIconManager::loadIndex() {
     const std::uint64_t serial = ++indexSerial_;
     indexPending_ = true;
     library_ = {};
-    platform::runDiskQuestion(
-        [reading, file = libraryURL(), serial, alive = std::weak_ptr<bool>(alive_), self = this] {
-            auto read = readLibrary<IndexState>(file);
-            {
-                std::lock_guard lock(reading->mutex);
-                reading->result = read;
-            }
-            reading->done.notify_all();
-            platform::answerOnMainThread([alive, self, serial, read = std::move(read)]() mutable {
-                const auto living = alive.lock();
-                if (living && *living && self->indexPending_ && self->indexSerial_ == serial)
-                    self->indexArrived(std::move(read.first), read.second);
-            });
+    platform::runDiskQuestion([reading, folder = iconsDirectory_, file = libraryURL(), serial,
+                               alive = std::weak_ptr<bool>(alive_), self = this] {
+        // Made here too: the folder itself may be on the disk that does not answer.
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+        auto read = readLibrary<IndexState>(file);
+        {
+            std::lock_guard lock(reading->mutex);
+            reading->result = read;
+        }
+        reading->done.notify_all();
+        platform::answerOnMainThread([alive, self, serial, read = std::move(read)]() mutable {
+            const auto living = alive.lock();
+            if (living && *living && self->indexPending_ && self->indexSerial_ == serial)
+                self->indexArrived(std::move(read.first), read.second);
         });
+    });
     std::unique_lock lock(reading->mutex);
     if (reading->done.wait_for(lock, std::chrono::milliseconds(kIndexWaitMilliseconds),
                                [&] { return reading->result.has_value(); })) {

@@ -39,17 +39,6 @@ QString windowNamed(const std::string& title) {
 // The line each click on a running application's item prints.
 constexpr const char* kDecision = "Activation decision for pid=";
 
-// Waits until the pointer's events go to one of the dock's windows: its canvas takes them over the
-// items, its own window over the rest of the plate.
-bool pointerReachesDock(const std::string& name) {
-    return spinUntil([&] {
-        const std::uint32_t under = topLevelUnderPointer();
-        for (const std::uint32_t window : {windowTitled(name), windowTitled(name + " — Dock")})
-            if (window != 0 && topLevelOf(window) == under) return true;
-        return false;
-    });
-}
-
 bool isActive(const QString& window) {
     return activeWindow() == window.toStdString() + "\n";
 }

@@ -1,7 +1,7 @@
 // The real program on Xvfb: its default dock on a first run, the same docks after a restart, the
-// latest layout written at quit, recovery mode for a configuration it cannot read, one running copy
-// per profile, the status icon's menu, hover previews and labels, drawing that moves only where
-// something moves, and a quit that does not wait for a slow account service.
+// latest layout written at quit, recovery mode for a configuration it cannot read, the status icon's
+// menu, hover previews and labels, drawing that moves only where something moves, and a quit that
+// does not wait for a slow account service.
 #include <sys/stat.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -46,18 +46,6 @@ void dragDock(const Geometry& dock, int dx, int dy) {
     }
     runTool("xdotool", {"mouseup", "1"});
     spinFor(50);
-}
-
-// How many windows of the title the window manager lists.
-std::size_t listedWindows(const std::string& title) {
-    std::size_t count = 0;
-    std::istringstream lines(runTool("wmctrl", {"-l"}));
-    // "<id> <desktop> <host> <title>"
-    const std::regex entry(R"(^\S+\s+\S+\s+\S+\s(.*)$)");
-    std::smatch match;
-    for (std::string line; std::getline(lines, line);)
-        if (std::regex_match(line, match, entry) && match[1] == title) ++count;
-    return count;
 }
 
 // Gamma at (900, 600): a collapse button that folds the dock to the left, then the three items.
@@ -390,179 +378,6 @@ TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
 // Files the program opens for itself, as a hostile or broken home holds them: a named pipe in place
 // of a stored custom icon, and dock and settings files of a gigabyte (sparse). The docks show at
 // once with a stand-in, the files stay as they were, and the program ends on SIGTERM at once.
-TEST_F(ProgramOnX, APipeForACustomIconAndFilesFarTooLargeHoldNoStartAndNoQuit) {
-    DockDataV5 stored = twoDocks();
-    const Uuid icon = Uuid::generate();
-    auto& item = std::get<DockDataV5::DockItem>(stored.docks[1].elements.front().value);
-    item.customIconId = icon.toString();
-    store(encodeDockDataV5(stored));
-    const fs::path icons = home() / "data" / "Wharfside" / "icons";
-    fs::create_directories(icons);
-    writeText(icons / "library.json",
-              nlohmann::json{{"version", 1},
-                             {"items",
-                              {{{"id", icon.toString()},
-                                {"filename", icon.toString() + ".png"},
-                                {"originalSource", {{"type", "file"}, {"value", "/x.png"}}},
-                                {"addedDate", "2025-01-02T03:04:05Z"},
-                                {"width", 64},
-                                {"height", 64}}}}}
-                  .dump());
-    ASSERT_EQ(::mkfifo((icons / (icon.toString() + ".png")).c_str(), 0600), 0);
-
-    Program program(home());
-    QElapsedTimer clock;
-    clock.start();
-    program.start();
-    // A start reveals its docks about 2.5 s in; a pipe that was opened would hold it for good.
-    ASSERT_TRUE(waitForWindows("Beta", 1, 15000)) << program.output();
-    EXPECT_LT(clock.elapsed(), 10000) << "the docks waited on the pipe";
-    clock.restart();
-    program.quit(5000);
-    EXPECT_LT(clock.elapsed(), 2000) << "quitting waited on the pipe";
-    EXPECT_TRUE(program.endedCleanly()) << program.output();
-
-    // A gigabyte of dock file and of settings: refused unread, kept, said so, and the day's backup
-    // of the first run shows.
-    const auto huge = [](const fs::path& file) {
-        fs::create_directories(file.parent_path());
-        { std::ofstream(file.string()); }
-        fs::resize_file(file, std::uintmax_t{1} << 30);
-    };
-    huge(primary());
-    huge(home() / "config" / "Wharfside" / "defaults.json");
-    Program again(home());
-    clock.restart();
-    again.start();
-    ASSERT_TRUE(waitForWindows("Beta", 1, 15000)) << again.output();
-    EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_TRUE(contains(again.output(), "Cannot read dockState.json: it is too large.")) << again.output();
-    again.quit(5000);
-    const auto keptAside = [](const fs::path& folder, const std::string& prefix) {
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().filename().string().starts_with(prefix) &&
-                fs::file_size(entry.path()) == std::uintmax_t{1} << 30)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(keptAside(primary().parent_path(), "dockState.json.corrupt-"))
-        << "moved aside whole, never overwritten";
-    EXPECT_TRUE(keptAside(home() / "config" / "Wharfside", "defaults.json.unreadable-"))
-        << "kept aside whole";
-}
-
-TEST_F(ProgramOnX, TwoStartsOnOneProfileRunOneCopyThatShowsItsWindow) {
-    store(encodeDockDataV5(twoDocks()));
-    // Without the hand-over the management window would not open: it is not shown at launch.
-    fs::create_directories(home() / "config" / "Wharfside");
-    writeText(home() / "config" / "Wharfside" / "defaults.json",
-              R"({"showManagementWindowOnLaunch": false, "hasSeenV4Onboarding": true})");
-    Program first(home()), second(home());
-    first.start();
-    spinFor(300);
-    second.start();
-    // Either may win the profile; the other hands over and ends at once.
-    ASSERT_TRUE(spinUntil([&] { return !first.isRunning() || !second.isRunning(); }, 30000))
-        << first.output() << second.output();
-    Program& running = first.isRunning() ? first : second;
-    Program& ended = first.isRunning() ? second : first;
-    EXPECT_EQ(ended.exitCode(), 0) << ended.output();
-    EXPECT_TRUE(contains(ended.output(), "Wharfside already runs on this profile (process " +
-                                             std::to_string(running.pid()) + ")"))
-        << ended.output();
-    ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << running.output();
-    EXPECT_TRUE(contains(running.output(), "Another start on this profile handed over its arguments: "))
-        << running.output();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << running.output();
-    spinFor(1000);  // a second copy's docks would be up by now
-    for (const char* title : {"Alpha", "Beta", "Wharfside Manager"})
-        EXPECT_EQ(listedWindows(title), 1u) << title;
-    EXPECT_TRUE(running.isRunning());
-
-    // A start after the first has long been up is handed over too, and shows the same window.
-    Program third(home());
-    third.start();
-    ASSERT_TRUE(third.waitForExit(30000)) << third.output();
-    EXPECT_EQ(third.exitCode(), 0) << third.output();
-    spinFor(500);
-    for (const char* title : {"Alpha", "Beta", "Wharfside Manager"})
-        EXPECT_EQ(listedWindows(title), 1u) << title;
-}
-
-TEST_F(ProgramOnX, AHomeTooLongForASocketStillHandsOverAndReachesTheBridge) {
-    // 150 characters, so that the folder where the copies meet is past a socket address's 107 bytes.
-    fs::path longHome = home() / "h";
-    while (longHome.string().size() < 150) longHome += "o";
-    longHome = fs::path(longHome.string().substr(0, 150));
-    storeIn(longHome, encodeDockDataV5(twoDocks()));
-    writeSettings(longHome, {{"WharfsideMCPEnabled", true}, {"showManagementWindowOnLaunch", false}});
-    Program first(longHome), second(longHome);
-    first.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1)) << first.output();
-    EXPECT_FALSE(contains(first.output(), "Later starts cannot reach this copy")) << first.output();
-    EXPECT_TRUE(first.bridgeListens()) << first.output();
-    QElapsedTimer clock;
-    clock.start();
-    second.start();
-    ASSERT_TRUE(second.waitForExit(10000)) << second.output();
-    EXPECT_EQ(second.exitCode(), 0) << second.output();
-    ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << first.output();
-    EXPECT_LT(clock.elapsed(), 5000);
-
-    // The assistants' tool reaches the bridge in its long folder, and the Parley inbox is up beside
-    // the session's: nothing of the run lies in a shared folder.
-    QProcess doctor;
-    doctor.setProcessEnvironment(first.environment());
-    doctor.setProcessChannelMode(QProcess::MergedChannels);
-    doctor.start(WHARFSIDE_MCP_TOOL, {"--app", "v4", "--doctor"});
-    ASSERT_TRUE(doctor.waitForFinished(20000));
-    const std::string report = doctor.readAll().toStdString();
-    EXPECT_EQ(doctor.exitCode(), 0) << report;
-    EXPECT_FALSE(contains(report, "ENAMETOOLONG")) << report;
-    const fs::path inbox = first.runtime() / "parley" / (std::to_string(first.pid()) + ".sock");
-    EXPECT_TRUE(spinUntil([&] { return fs::exists(fs::symlink_status(inbox)); }, 10000)) << first.output();
-
-    // What the runs made goes with them: only the lock stays where the copies meet.
-    first.quit();
-    EXPECT_TRUE(first.endedCleanly()) << first.output();
-    const auto sockets = [&] {
-        std::vector<std::string> found;
-        for (const fs::path& folder : {first.rendezvous(), first.runtime()})
-            for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-                 ++it)
-                if (it->symlink_status().type() == fs::file_type::socket)
-                    found.push_back(it->path().string());
-        return found;
-    };
-    EXPECT_EQ(sockets(), std::vector<std::string>{});
-}
-
-TEST_F(ProgramOnX, ALockLeftByAKilledCopyIsTakenOver) {
-    Program killed(home());
-    killed.start();
-    ASSERT_TRUE(waitForWindows("Dock 1", 1)) << killed.output();
-    killed.kill();
-    ASSERT_TRUE(waitForWindows("Dock 1", 0));
-    std::optional<fs::path> lock;
-    for (const auto& entry : fs::directory_iterator(killed.rendezvous() / "Wharfside"))
-        if (entry.path().extension() == ".lock") lock = entry.path();
-    ASSERT_TRUE(lock) << "the killed copy left its lock";
-    // And its socket, beside the lock.
-    EXPECT_TRUE(fs::exists(fs::symlink_status(fs::path(*lock).replace_extension(".socket"))));
-
-    Program next(home());
-    next.start();
-    ASSERT_TRUE(waitForWindows("Dock 1", 1)) << next.output();
-    EXPECT_TRUE(next.isRunning()) << next.output();
-    EXPECT_FALSE(contains(next.output(), "already runs")) << next.output();
-    // And it holds the profile now: a later start hands over to it.
-    Program later(home());
-    later.start();
-    ASSERT_TRUE(later.waitForExit(30000)) << later.output();
-    EXPECT_EQ(later.exitCode(), 0) << later.output();
-    EXPECT_TRUE(contains(later.output(), "(process " + std::to_string(next.pid()) + ")")) << later.output();
-}
-
 // An XEmbed tray of its own at the top right of the screen, as a desktop without a status-notifier
 // host has.
 class Tray {
@@ -597,14 +412,6 @@ class Tray {
   private:
     QProcess process_;
 };
-
-// The windows of a process on screen, menus included.
-std::size_t shownWindowsOf(qint64 pid) {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(5000);
-    return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
-}
 
 TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLayout) {
     store(encodeDockDataV5(twoDocks()));

@@ -103,4 +103,35 @@ inline void xdotoolClick(QWidget* widget, std::optional<QRect> area = std::nullo
     tool.waitForFinished(5000);
 }
 
+// How many windows of the title the window manager lists.
+inline std::size_t listedWindows(const std::string& title) {
+    std::size_t count = 0;
+    std::istringstream lines(runTool("wmctrl", {"-l"}));
+    // "<id> <desktop> <host> <title>"
+    const std::regex entry(R"(^\S+\s+\S+\s+\S+\s(.*)$)");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_match(line, match, entry) && match[1] == title) ++count;
+    return count;
+}
+
+// The windows of a process on screen, menus included.
+inline std::size_t shownWindowsOf(qint64 pid) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(5000);
+    return QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size();
+}
+
+// Waits until the pointer's events go to one of the dock's windows: its canvas takes them over the
+// items, its own window over the rest of the plate.
+inline bool pointerReachesDock(const std::string& name) {
+    return spinUntil([&] {
+        const std::uint32_t under = topLevelUnderPointer();
+        for (const std::uint32_t window : {windowTitled(name), windowTitled(name + " — Dock")})
+            if (window != 0 && topLevelOf(window) == under) return true;
+        return false;
+    });
+}
+
 }  // namespace wharfside::testing

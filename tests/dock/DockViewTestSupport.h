@@ -66,6 +66,8 @@ class ScriptedAlerts final : public DockAlertPresenter {
   public:
     std::deque<int> answers;
     std::vector<DockAlert> shown;
+    // Those of them shown without holding the program.
+    std::vector<DockAlert> presented;
     std::optional<std::string> location;
     std::vector<std::string> chosenItems;
     std::vector<std::pair<std::string, std::string>> locationRequests;
@@ -77,6 +79,10 @@ class ScriptedAlerts final : public DockAlertPresenter {
         const int answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    void present(const DockAlert& alert, std::function<void(int)> answered) override {
+        presented.push_back(alert);
+        answered(runModal(alert));
     }
     std::optional<std::string> chooseLocation(const std::string& title, const std::string& prompt) override {
         locationRequests.emplace_back(title, prompt);

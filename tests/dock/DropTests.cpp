@@ -122,7 +122,8 @@ TEST(DockItemDropService, FailuresAreShownAsDropFailed) {
 }
 
 // Files dropped onto a folder item whose folder does not answer: nothing is moved on the main thread,
-// and once the deadline passes the drop says why; the files stay where they were.
+// and once the deadline passes the drop says why without holding the other docks; the files stay
+// where they were.
 TEST(DockItemDropService, ADropOntoAFolderThatDoesNotAnswerSaysSoAndMovesNothing) {
     DropFixture d;
     write(d.source / "a.txt", "a");
@@ -133,6 +134,7 @@ TEST(DockItemDropService, ADropOntoAFolderThatDoesNotAnswerSaysSoAndMovesNothing
     d.f.paths.passDeadline();
     d.f.settle();
     ASSERT_EQ(d.f.alerts.shown.size(), 2u);
+    EXPECT_EQ(d.f.alerts.presented.size(), 2u) << "said without holding the other docks";
     const std::string notAnswering =
         DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription();
     for (const auto& alert : d.f.alerts.shown) {

@@ -228,7 +228,7 @@ TEST(IconView, FoldersOpenInTheBrowserOrWithTheOpener) {
 
 // A click on an item whose path does not answer (a hung network share) waits on nothing: the path is
 // asked away from the main thread, and once its deadline passes the click says so and the item can
-// be clicked again; a late answer then acts on nothing.
+// be clicked again, the other docks answering while it says so; a late answer then acts on nothing.
 TEST(IconView, AClickOnAPathThatDoesNotAnswerSaysSoAndHoldsNothing) {
     Folder place;
     IconFixture c(DockItem("Share", place.path().string(), DockItemType::folder));
@@ -250,6 +250,7 @@ TEST(IconView, AClickOnAPathThatDoesNotAnswerSaysSoAndHoldsNothing) {
         ASSERT_EQ(f.f.alerts.shown.size(), 1u);
         EXPECT_EQ(f.f.alerts.shown[0].message,
                   &f == &folder ? "Folder Not Responding" : "Item Not Responding");
+        EXPECT_EQ(f.f.alerts.presented.size(), 1u) << "said without holding the other docks";
         EXPECT_FALSE(f.view->isLaunching()) << "clickable again";
         EXPECT_FALSE(f.view->isBouncing());
         EXPECT_TRUE(f.f.browser.shown.empty());

@@ -39,6 +39,13 @@ struct IconTab {
         id = window.dockState().id();
         h.manager.updateDocksList();
     }
+    // The settings windows the tab closed go at the next turn of the event loop, and their sheets
+    // watch the process's notification centre with this harness's context until then: they go here,
+    // before the harness, so that no later test's change reaches them.
+    ~IconTab() {
+        tab.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     void open() {
         tab = std::make_unique<DockItemsTab>(h.context, h.manager.docks()[0], *h.delegate->itemsModel(id));
     }

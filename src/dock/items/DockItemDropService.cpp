@@ -1,5 +1,6 @@
 #include "dock/items/DockItemDropService.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -314,8 +315,12 @@ void DockItemDropService::finishTransfer(const Transfer& transfer) {
         platform::NotificationCenter::shared().post(platform::FileIcons::kFileOperationNotification);
     }
     if (transfer.failed >= 1) dropLog.info("Failed to move " + std::to_string(transfer.failed) + " file(s)");
-    if (!transfer.told.empty())
-        showAlert(failureAlert("Drop Failed", "could not be moved into the folder", transfer.told));
+    if (transfer.told.empty()) return;
+    const std::string notAnswering =
+        DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription();
+    const bool hung = std::any_of(transfer.told.begin(), transfer.told.end(),
+                                  [&](const ItemFailure& failure) { return failure.reason == notAnswering; });
+    showAlert(failureAlert("Drop Failed", "could not be moved into the folder", transfer.told), !hung);
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {
@@ -340,13 +345,19 @@ std::string DockItemDropService::uniqueDestination(const std::string& file, cons
 }
 
 void DockItemDropService::showError(const DockItemDropError& error) {
-    showAlert({"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning});
+    showAlert({"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning},
+              error.kind != DockItemDropError::Kind::notResponding);
 }
 
-void DockItemDropService::showAlert(DockAlert alert) {
+void DockItemDropService::showAlert(DockAlert alert, bool holding) {
     const auto alive = std::weak_ptr<bool>(alive_);
-    scheduler_.schedule(0, [this, alive, alert = std::move(alert)]() mutable {
-        if (const auto living = alive.lock(); living && *living)
+    scheduler_.schedule(0, [this, alive, holding, alert = std::move(alert)]() mutable {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        // A disk that does not answer is said without holding the program, whose other docks answer.
+        if (!holding)
+            alerts_.present(alert, [](int) {});
+        else
             presentActionAlert(alerts_, std::move(alert));
     });
 }

@@ -68,7 +68,9 @@ class DockItemDropService {
     void moveInto(std::shared_ptr<Transfer> transfer, const std::string& file, const std::string& destination,
                   bool replacing, bool reportFailure);
     void finishTransfer(const Transfer& transfer);
-    void showAlert(DockAlert alert);
+    // On a later turn: after any alert of another action already up, or, not `holding`, without
+    // holding the program.
+    void showAlert(DockAlert alert, bool holding);
 
     platform::Applications* applications_;
     DockAlertPresenter& alerts_;

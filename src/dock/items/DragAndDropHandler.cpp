@@ -81,9 +81,14 @@ void DragAndDropHandler::handleDrop(const std::vector<std::string>& paths) {
             if (!alive.expired()) addDroppedItems(dropped);
         },
         [this, alive] {
-            if (!alive.expired())
-                showDropFailedAlert(
-                    DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription());
+            // Said without holding the program, whose other docks answer.
+            if (!alive.expired() && services_.alerts)
+                services_.alerts->present(
+                    {"Drop Failed",
+                     DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription(),
+                     {"OK"},
+                     DockAlert::Style::informational},
+                    [](int) {});
         },
         dropDeadlineMilliseconds(paths.size()));
 }

@@ -1,5 +1,6 @@
 #include "dock/views/DockAlerts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -91,6 +92,8 @@ int QtDockAlertPresenter::runModal(const DockAlert& alert) {
 }
 
 QtDockAlertPresenter::~QtDockAlertPresenter() {
+    // Past the application object no widget may be touched; those still up went as it quit.
+    if (!QCoreApplication::instance()) return;
     for (const auto& box : presented_)
         if (box) {
             QObject::disconnect(box, nullptr, nullptr, nullptr);
@@ -109,6 +112,12 @@ void QtDockAlertPresenter::present(const DockAlert& alert, std::function<void(in
                      [box, buttons = std::move(buttons), answered = std::move(answered)] {
                          if (answered) answered(chosen(*box, buttons));
                      });
+    // One still up when the program quits goes unanswered with the windows, not after them.
+    if (auto* application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, box, [box] {
+            QObject::disconnect(box, &QMessageBox::finished, nullptr, nullptr);
+            box->deleteLater();
+        });
     std::erase_if(presented_, [](const QPointer<QMessageBox>& shown) { return shown.isNull(); });
     presented_.emplace_back(box);
     box->show();

@@ -203,14 +203,16 @@ void IconView::showPathDoesNotAnswer() {
     animateBounce(0, 0.1, false);
     iconLog.notice("'" + item_.name + "' does not answer: " + item_.path);
     if (!services_.alerts) return;
+    // Said without holding the program: the other docks and their menus answer while it is up.
     later(0, [](IconView& view) {
-        view.services_.alerts->runModal(
+        view.services_.alerts->present(
             {view.item_.type == DockItemType::folder ? "Folder Not Responding" : "Item Not Responding",
              "'" + view.item_.name +
                  "' is on a disk that does not answer, such as a network share or removable media that "
                  "stopped responding. Try again once it is back.",
              {"OK"},
-             DockAlert::Style::warning});
+             DockAlert::Style::warning},
+            [](int) {});
     });
 }
 

@@ -23,12 +23,18 @@ void WidgetHoverSpring::setHovered(bool hovered) {
 }
 
 void WidgetHoverSpring::springTo(double target) {
-    if (target == target_ && (animation_->state() == QAbstractAnimation::Running || scale_ == target)) return;
+    if (target == target_ && (isMoving() || scale_ == target)) return;
     target_ = target;
     animation_->stop();
+    // Already there (the pointer left before the growth began): nothing moves, so nothing ticks.
+    if (scale_ == target) return;
     animation_->setStartValue(scale_);
     animation_->setEndValue(target);
     animation_->start();
+}
+
+bool WidgetHoverSpring::isMoving() const {
+    return animation_->state() == QAbstractAnimation::Running;
 }
 
 }  // namespace wharfside

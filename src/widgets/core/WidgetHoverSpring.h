@@ -17,6 +17,8 @@ class WidgetHoverSpring {
     // state is left as it is.
     void springTo(double target);
     double target() const { return target_; }
+    // Whether the scale is on its way to the target.
+    bool isMoving() const;
 
   private:
     double grown_;

@@ -30,9 +30,9 @@ class MetronomeTicker;
 // silently on a thread of their own at absolute deadlines one interval apart. Clicks are
 // synthesised once per timbre, accent and volume, then reused; a new click cuts off the one still
 // sounding. Their number, beat and accent are published on the main thread, only while the
-// metronome still plays. The output can be opened ahead of a start (a press on the metronome, a stop
-// that may be followed by a start again), so that the start only writes the first click. Main
-// thread, but for the render calls and the ticks.
+// metronome still plays. The output can be opened ahead of a start (the pointer on the metronome, a
+// press on it, a stop that may be followed by a start again), so that the start only writes the first
+// click. Main thread, but for the render calls and the ticks.
 class MetronomeWidgetEngine final : public QObject, public MetronomeEngine {
     Q_OBJECT
   public:

@@ -249,6 +249,8 @@ void MetronomeWidgetView::advanceMotion() {
 
 void MetronomeWidgetView::handleHover(bool hovered) {
     hover_.setHovered(hovered);
+    // The pointer on a stopped metronome is often on its way to a click: its sound opens now.
+    if (hovered && engine_ && !engine_->isPlaying()) engine_->prepareStart();
     if (!dockState_) return;
     if (hovered) frameReporter_->captureFrame();
     followWidgetTooltipHover(*dockState_, widgetFrame_, hovered, tooltipText());

@@ -79,6 +79,8 @@ class MetronomeWidgetView final : public QWidget {
     bool isHovered() const { return hover_.isHovered(); }
     const MetronomeConfiguration& configuration() const { return configuration_; }
 
+    // The pointer came onto the view or left it; onto a stopped metronome, its sound opens ahead of
+    // the click that may follow.
     void handleHover(bool hovered);
 
   protected:

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -166,6 +168,48 @@ TEST(MetronomeWidgetView, SwingsAPictureAFrameAndNoneWhileUnseen) {
     // The 0.3 s swing to the other side is over at its first frame.
     EXPECT_TRUE(spinUntil([&] { return view.armAngle() == 26; }, 150));
     EXPECT_EQ(counter.paints, resting);
+}
+
+// The pointer reaching a stopped metronome is the first sign of a click: its sound opens then, and a
+// press and the click that follow use that one stream. On a playing one, nothing opens.
+TEST(MetronomeWidgetView, ThePointerOnAStoppedMetronomeOpensItsSoundForTheClick) {
+    MetronomeInDock metronome;
+    MetronomeWidgetView& view = *metronome.view;
+    const auto& log = metronome.environment.log;
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(view.isHovered());
+    EXPECT_EQ(log->openedAhead, 1);
+    EXPECT_TRUE(log->heard.empty()) << "nothing sounds before the click";
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    EXPECT_EQ(log->openedAhead, 1) << "the press finds the stream open";
+    view.togglePlayback();
+    EXPECT_EQ(log->playedAhead, 1) << "the click plays the stream the pointer opened";
+    EXPECT_EQ(log->starts, 1);
+    ASSERT_TRUE(metronome.engine().isPlaying());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&view, &leave);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_EQ(log->openedAhead, 1) << "nothing opens ahead of a playing metronome";
+    EXPECT_TRUE(log->started());
+    view.togglePlayback();
+    EXPECT_FALSE(metronome.engine().isPlaying());
+
+    // Passing over it again and again within a while opens one stream, closed when no click came.
+    QCoreApplication::sendEvent(&view, &leave);
+    metronome.environment.scheduler.advance(MetronomeWidgetEngine::kAheadSeconds + 1);
+    EXPECT_FALSE(log->heldAhead);
+    const int opened = log->openedAhead;
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendEvent(&view, &enter);
+        QCoreApplication::sendEvent(&view, &leave);
+    }
+    EXPECT_EQ(log->openedAhead, opened + 1);
+    metronome.environment.scheduler.advance(MetronomeWidgetEngine::kAheadSeconds + 1);
+    EXPECT_FALSE(log->heldAhead) << "no click came: closed";
 }
 
 TEST(MetronomeWidgetView, AVerticalDockShowsThePendulumAlone) {

@@ -278,6 +278,23 @@ TEST(DragAndDropHandler, ADropOfAThousandFilesThatFailIsOneAlertAndOneChange) {
     EXPECT_EQ(changes, 1);
 }
 
+// A drop whose paths do not answer (a hung network folder) adds nothing and says so once, without
+// holding the other docks.
+TEST(DragAndDropHandler, ADropFromADiskThatDoesNotAnswerSaysSoWithoutHoldingTheDocks) {
+    HandlerFixture h;
+    write(h.files / "a.txt", "a");
+    h.f.paths.setHeld(true);
+    h.drop(h.files / "a.txt");
+    EXPECT_EQ(h.f.paths.heldCount(), 1u) << "one question for the whole drop";
+    EXPECT_TRUE(h.f.alerts.shown.empty());
+    h.f.paths.passDeadline();
+    h.f.settle();
+    ASSERT_EQ(h.f.alerts.presented.size(), 1u);
+    const DockItemDropError notAnswering{DockItemDropError::Kind::notResponding, {}};
+    EXPECT_EQ(h.f.alerts.presented[0].informativeText, notAnswering.errorDescription());
+    EXPECT_TRUE(h.model.items().empty());
+}
+
 // Past the layout's bound, a drop says how much of it was added in the same alert as what failed.
 TEST(DragAndDropHandler, ADropPastTheBoundTellsTheBoundInTheSameAlert) {
     HandlerFixture h;

@@ -312,8 +312,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     bridge::JSONValue runWidgetAction(const bridge::JSONValue::Object& arguments,
                                       const bridge::MCPRequestContext& context);
     // The same as the bridge runs it: for a shown widget whose family reads and moves files (the
-    // trash), the approval's reading of the disk and the action's file work run on the can's worker,
-    // and `answer` or `fail` follows once on the main thread; any other runs at once.
+    // trash, the shelves), the approval's reading of the disk and the action's file work run on the
+    // family's worker, and `answer` or `fail` follows once on the main thread; any other runs at once.
     void runWidgetActionAway(const bridge::JSONValue::Object& arguments,
                              const bridge::MCPRequestContext& context,
                              std::function<void(bridge::JSONValue)> answer,

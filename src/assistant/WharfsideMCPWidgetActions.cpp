@@ -451,6 +451,15 @@ void readApprovalFiles(WidgetApproval& approval) {
     approval.snapshot.clear();
 }
 
+// The shown widget's live object on whose worker its family reads and moves files (a trash can's, a
+// shelf's); none for a family that has none.
+std::shared_ptr<WidgetRuntimeObject> fileWorkerOf(const WidgetRuntimeRegistry& runtime, const Uuid& widget) {
+    for (const WidgetRuntimeRole role :
+         {WidgetRuntimeRole::trashDataSource, WidgetRuntimeRole::shelfDataSource})
+        if (auto object = runtime.object(widget, role)) return object;
+    return nullptr;
+}
+
 JSONValue approvalArguments(const JSONValue::Object& arguments, const std::string& digest) {
     JSONValue::Object bound = arguments;
     bound["_savedWidgetHash"] = JSONValue::string(digest);
@@ -530,8 +539,7 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
         if (unreadWidgetType(arguments)) return answer(runWidgetAction(arguments, context));
         const CheckedWidgetAction checked = checkWidgetAction(arguments);
         const std::string& identifier = checked.saved.widget.metadata().identifier;
-        const auto worker =
-            widgetRuntime().object(checked.saved.widget.id(), WidgetRuntimeRole::trashDataSource);
+        const auto worker = fileWorkerOf(widgetRuntime(), checked.saved.widget.id());
         if (!widgetRuntime().asyncHandler(identifier) || !worker || checked.action == "configure")
             return answer(runWidgetAction(arguments, context));
 
@@ -555,8 +563,8 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
         };
         if (!confirmedWidgetActions().count(checked.action)) return perform();
 
-        // What the approval is bound to on disk (the file, the trash's entries) is read on the can's
-        // worker, behind the can's own work; the prompt follows on the main thread. The same call
+        // What the approval is bound to on disk (the file, the trash's entries) is read on the
+        // family's worker, behind its own work; the prompt follows on the main thread. The same call
         // asked again while its reading is under way waits for that reading rather than queueing
         // another.
         const std::string key = (context.connectionID ? context.connectionID->toString() : std::string()) +

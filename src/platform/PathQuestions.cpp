@@ -15,16 +15,20 @@ class DiskPathQuestions final : public PathQuestions {
         // Once overdue, the caller has said the path does not answer: a late answer would act on a
         // click the user has given up on.
         auto late = std::make_shared<bool>(false);
+        // A question without `overdue` has no deadline (a move across file systems takes as long
+        // as the file does): its answer is never given up on.
+        std::function<void()> giveUp;
+        if (overdue)
+            giveUp = [late, overdue = std::move(overdue)] {
+                *late = true;
+                overdue();
+            };
         askDisk<Answer>(
             context, std::move(question),
             [late](Answer answer) {
                 if (!*late && answer) answer();
             },
-            deadlineMilliseconds,
-            [late, overdue = std::move(overdue)] {
-                *late = true;
-                if (overdue) overdue();
-            });
+            deadlineMilliseconds, std::move(giveUp));
     }
 };
 

@@ -9,11 +9,14 @@
 #include <thread>
 
 #include "../support/Spin.h"
+#include "../widgets/shelf/ShelfTestSupport.h"
 #include "../widgets/trash/TrashTestSupport.h"
 #include "AssistantHost.h"
 #include "dock/items/DockItemsModel.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/shelf/ShelfControls.h"
+#include "widgets/shelf/ShelfDataSource.h"
 #include "widgets/shelf/ShelfWidget.h"
 #include "widgets/tools/TimerWidget.h"
 #include "widgets/trash/NativeTrashManager.h"
@@ -506,6 +509,93 @@ TEST_F(WidgetActions, TheTrashsFileWorkRunsOnTheCansWorkerAndTheMainThreadGoesOn
     EXPECT_EQ(*(*result->value)["completed"], JSONValue::string("trash_file"));
     EXPECT_NE(files.ranOn, std::this_thread::get_id());
     EXPECT_FALSE(fs::exists(large));
+}
+
+// A shown shelf whose file work runs on its data source's worker, as the program's does.
+struct ShownShelfStandIn : WidgetRuntimeObject {
+    ShelfDataSource* source = nullptr;
+    bool performAway(std::function<void()> work, std::function<void()> done) override {
+        source->perform(std::move(work), std::move(done));
+        return true;
+    }
+};
+
+// As the bridge runs it, the shelf's "add_file" reads the file for its approval and copies it on the
+// shelf's own worker: while that worker is held (a large file, a disk that stalls) the main thread
+// goes on and no answer comes; the prompt and the answer follow on the main thread.
+TEST_F(WidgetActions, TheShelfsFileWorkRunsOnItsWorkerAndTheMainThreadGoesOn) {
+    ShelfFolders shelfFolders;
+    ShelfDataSource::Collaborators collaborators;
+    collaborators.files = shelfFolders.files;
+    collaborators.scheduler = &world.scheduler.manual;
+    ShelfDataSource source(ShelfScope{ShelfKind::personal}, collaborators);
+    const Uuid shelf = addWidget(ShelfWidget{Uuid::generate(), {}});
+    auto shown = std::make_shared<ShownShelfStandIn>();
+    shown->source = &source;
+    std::vector<WidgetRuntimeRegistry::Registration> offered;
+    offered.push_back(runtime.registerObject(shelf, WidgetRuntimeRole::shelfDataSource, shown));
+    offered.push_back(
+        runtime.registerHandler(ShelfWidget::metadata().identifier, [&](const WidgetRuntimeCall& call) {
+            return performShelfControl(call, {ShelfKind::personal, &source, &applications, {}});
+        }));
+    offered.push_back(runtime.registerAsyncHandler(
+        ShelfWidget::metadata().identifier,
+        [&](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
+            std::function<void(std::exception_ptr)> fail) {
+            performShelfControlAway(call, {ShelfKind::personal, &source, &applications, {}},
+                                    std::move(answer), std::move(fail));
+        }));
+    const fs::path large = folder / "large.iso";
+    std::ofstream(large) << "pretend it is 3 GiB";
+    std::optional<bridge::MCPToolCallResult> result;
+    const auto start = [&] {
+        result.reset();
+        adapter->callTool(
+            "wharfside_perform_widget_action",
+            JSONValue::parse("{" + target(shelf) + R"(,"actionID":"add_file","parameters":{"path":")" +
+                             large.string() + R"(","mode":"copy"}})"),
+            context, [&result](bridge::MCPToolCallResult r) { result = std::move(r); });
+    };
+    // Holds the shelf's worker until the returned promise is kept.
+    const auto holdWorker = [&source] {
+        auto release = std::make_shared<std::promise<void>>();
+        auto entered = std::make_shared<std::atomic<bool>>(false);
+        source.perform(
+            [future = release->get_future().share(), entered] {
+                entered->store(true);
+                future.wait();
+            },
+            {});
+        EXPECT_TRUE(spinUntil([&] { return entered->load(); }));
+        return release;
+    };
+    const auto mainTurns = [] {
+        bool turned = false;
+        QTimer::singleShot(0, [&] { turned = true; });
+        return spinUntil([&] { return turned; });
+    };
+
+    auto release = holdWorker();
+    start();
+    EXPECT_TRUE(mainTurns());
+    EXPECT_FALSE(result) << "the approval's look at the file waits on the shelf's worker";
+    release->set_value();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(failure([&] { std::rethrow_exception(result->error); }).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+
+    release = holdWorker();
+    start();
+    EXPECT_TRUE(mainTurns());
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(source.items().empty());
+    release->set_value();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->error);
+    EXPECT_EQ(*(*result->value)["completed"], JSONValue::string("add_file"));
+    ASSERT_EQ(source.items().size(), 1u);
+    EXPECT_EQ(ShelfFolders::read(*source.storage().fileURL(source.items()[0])), "pretend it is 3 GiB");
+    source.waitForTransfers();
 }
 
 // The trash's records as the approval reads them, counting the readings.

@@ -170,6 +170,28 @@ TEST(DockItemDropService, KeepBothOnADiskThatStoppedAnsweringMeanwhileMovesNothi
     EXPECT_FALSE(fs::exists(d.target / "a (1).txt"));
 }
 
+// A drop of many files onto a folder item that each fail to move is one alert: how many, the first
+// names and the reason once; every file stays where it was.
+TEST(DockItemDropService, ADropOfManyFilesThatFailIsOneAlert) {
+    DropFixture d;
+    // Each folder of the chain would go into a folder below itself, which no file system allows.
+    fs::path folder = d.source.path();
+    std::vector<std::string> dropped;
+    for (int i = 0; i < 50; ++i) {
+        folder /= "d" + std::to_string(i);
+        dropped.push_back(folder.string());
+    }
+    fs::create_directories(folder / "inbox");
+    d.f.itemDrops.transferFiles(dropped, (folder / "inbox").string());
+    d.f.settle();
+    ASSERT_EQ(d.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(d.f.alerts.shown[0].message, "Drop Failed");
+    EXPECT_EQ(d.f.alerts.shown[0].informativeText,
+              "50 items could not be moved into the folder: 'd0', 'd1', 'd2', 'd3', 'd4' and 45 more.\n\n" +
+                  std::make_error_code(std::errc::invalid_argument).message());
+    EXPECT_TRUE(fs::is_empty(folder / "inbox"));
+}
+
 struct HandlerFixture {
     HandlerFixture() : state(testing::makeViewDockState()), model(std::vector<DockElement>{}) {
         handler = std::make_unique<DragAndDropHandler>(model, state.get(), f.context);
@@ -249,6 +271,73 @@ TEST(DragAndDropHandler, DroppedFilesBecomeItemsOfTheirKind) {
 
     h.drop(h.files / "vanished.txt");
     EXPECT_EQ(h.f.alerts.shown.back().informativeText, "File does not exist: vanished.txt");
+}
+
+// A drop is one action however many files it carries: what it adds joins the dock in one change, and
+// what it cannot add (gone, already in the dock, twice in the drop) is one alert with the count, the
+// first names and each reason once.
+TEST(DragAndDropHandler, ADropOfAThousandFilesThatFailIsOneAlertAndOneChange) {
+    HandlerFixture h;
+    write(h.files / "a.txt", "a");
+    write(h.files / "b.txt", "b");
+    h.drop(h.files / "a.txt");
+    int changes = 0;
+    QObject::connect(&h.model, &DockItemsModel::elementsChanged, [&changes] { ++changes; });
+    std::vector<QUrl> urls = {QUrl::fromLocalFile(QString::fromStdString((h.files / "a.txt").string()))};
+    for (int i = 0; i < 1000; ++i)
+        urls.push_back(QUrl::fromLocalFile(
+            QString::fromStdString((h.files / ("gone-" + std::to_string(i) + ".txt")).string())));
+    for (int i = 0; i < 2; ++i)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString((h.files / "b.txt").string())));
+    ASSERT_TRUE(h.handler->loadURL(urls));
+    EXPECT_TRUE(h.f.alerts.shown.empty()) << "handled on a later turn";
+    h.f.settle();
+
+    ASSERT_EQ(h.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(h.f.alerts.shown[0].message, "Drop Failed");
+    EXPECT_EQ(h.f.alerts.shown[0].informativeText,
+              "1002 items could not be added to the dock: 'a.txt', 'gone-0.txt', 'gone-1.txt', 'gone-2.txt', "
+              "'gone-3.txt' and 997 more.\n\nFile does not exist\nAlready in this dock");
+    ASSERT_EQ(h.model.items().size(), 2u);
+    EXPECT_EQ(h.model.items()[1].path, (h.files / "b.txt").string());
+    EXPECT_EQ(changes, 1);
+}
+
+// A drop whose paths do not answer (a hung network folder) adds nothing and says so once, without
+// holding the other docks.
+TEST(DragAndDropHandler, ADropFromADiskThatDoesNotAnswerSaysSoWithoutHoldingTheDocks) {
+    HandlerFixture h;
+    write(h.files / "a.txt", "a");
+    h.f.paths.setHeld(true);
+    h.drop(h.files / "a.txt");
+    EXPECT_EQ(h.f.paths.heldCount(), 1u) << "one question for the whole drop";
+    EXPECT_TRUE(h.f.alerts.shown.empty());
+    h.f.paths.passDeadline();
+    h.f.settle();
+    ASSERT_EQ(h.f.alerts.presented.size(), 1u);
+    const DockItemDropError notAnswering{DockItemDropError::Kind::notResponding, {}};
+    EXPECT_EQ(h.f.alerts.presented[0].informativeText, notAnswering.errorDescription());
+    EXPECT_TRUE(h.model.items().empty());
+}
+
+// Past the layout's bound, a drop says how much of it was added in the same alert as what failed.
+TEST(DragAndDropHandler, ADropPastTheBoundTellsTheBoundInTheSameAlert) {
+    HandlerFixture h;
+    std::vector<DockElement> elements;
+    for (std::size_t i = 0; i + 1 < kMaximumElementsPerDock; ++i)
+        elements.emplace_back(DockItem("Kept", "/kept/" + std::to_string(i), DockItemType::application));
+    h.model.setElements(std::move(elements));
+    write(h.files / "one.txt", "1");
+    write(h.files / "two.txt", "2");
+    h.handler->loadURL(
+        {QUrl::fromLocalFile(QString::fromStdString((h.files / "one.txt").string())),
+         QUrl::fromLocalFile(QString::fromStdString((h.files / "two.txt").string())),
+         QUrl::fromLocalFile(QString::fromStdString((h.files / "gone\u202Etxt.sh").string()))});
+    h.f.settle();
+    ASSERT_EQ(h.model.elements().size(), kMaximumElementsPerDock);
+    ASSERT_EQ(h.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(h.f.alerts.shown[0].informativeText, "File does not exist: gone\\u202etxt.sh\n\n" +
+                                                       partlyAddedSentence(h.state->customName(), 1, 2));
 }
 
 TEST(DragAndDropHandler, ABrokenLinkFindsTheInstalledApplicationOfItsName) {

@@ -182,6 +182,16 @@ TEST(PathQuestions, APathThatNeverAnswersIsToldOverdueAndItsLateAnswerIsDropped)
     ASSERT_TRUE(waitFor([&] { return answered; }, 5000)) << "the threads serve the next question";
     waitFor([] { return false; }, 100);
     EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreads, "overdue")) << "no late answer acted";
+
+    // Without a deadline (a move across file systems) a slow answer is still taken.
+    bool moved = false;
+    PathQuestions::disk().ask(&context,
+                              [&moved]() -> PathQuestions::Answer {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                  return [&moved] { moved = true; };
+                              },
+                              0, {});
+    EXPECT_TRUE(waitFor([&] { return moved; }, 5000)) << "an answer asked without a deadline arrives";
 }
 
 TEST(PartialFile, TakesItsTargetsPlaceWholeOrLeavesNothing) {

@@ -1,10 +1,12 @@
 #include "dock/items/DockItemDropService.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
 #include "dock/views/DockAlerts.h"
+#include "dock/views/FailureAlert.h"
 #include "platform/Applications.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileCopy.h"
@@ -190,6 +192,8 @@ struct DockItemDropService::Transfer {
     std::size_t next = 0;
     int moved = 0;
     int failed = 0;
+    // The failures the user is told of, in one alert once the drop is through.
+    std::vector<ItemFailure> told = {};
 };
 
 void DockItemDropService::transferFiles(const std::vector<std::string>& files,
@@ -227,7 +231,10 @@ void DockItemDropService::transferNext(std::shared_ptr<Transfer> transfer) {
         const auto living = alive.lock();
         if (!living || !*living) return;
         // The rest of the drop waits on the same disk: it is given up with a word.
-        showError({DockItemDropError::Kind::notResponding, {}});
+        const std::string reason =
+            DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription();
+        for (std::size_t i = transfer->next - 1; i < transfer->files.size(); ++i)
+            transfer->told.push_back({fs::path(transfer->files[i]).filename().string(), reason});
         transfer->failed += int(transfer->files.size() - transfer->next) + 1;
         transfer->next = transfer->files.size();
         finishTransfer(*transfer);
@@ -285,7 +292,7 @@ void DockItemDropService::moveInto(std::shared_ptr<Transfer> transfer, const std
                    } catch (const fs::filesystem_error& failure) {
                        outcome.failure = failure;
                    }
-                   return [this, alive, transfer, outcome, reportFailure] {
+                   return [this, alive, transfer, file, outcome, reportFailure] {
                        const auto living = alive.lock();
                        if (!living || !*living) return;
                        if (outcome.moved) {
@@ -295,12 +302,13 @@ void DockItemDropService::moveInto(std::shared_ptr<Transfer> transfer, const std
                            dropLog.info(std::string("Move failed: ") + failure.what());
                            if (reportFailure) {
                                const auto code = failure.code();
-                               if (code == std::errc::permission_denied ||
-                                   code == std::errc::operation_not_permitted ||
-                                   code == std::errc::read_only_file_system)
-                                   showError({Kind::permissionDenied, {}});
-                               else
-                                   showError({Kind::moveFailed, failure.code().message()});
+                               const bool denied = code == std::errc::permission_denied ||
+                                                   code == std::errc::operation_not_permitted ||
+                                                   code == std::errc::read_only_file_system;
+                               transfer->told.push_back(
+                                   {fs::path(file).filename().string(),
+                                    denied ? DockItemDropError{Kind::permissionDenied, {}}.errorDescription()
+                                           : code.message()});
                            }
                            ++transfer->failed;
                        }
@@ -317,6 +325,12 @@ void DockItemDropService::finishTransfer(const Transfer& transfer) {
         platform::NotificationCenter::shared().post(platform::FileIcons::kFileOperationNotification);
     }
     if (transfer.failed >= 1) dropLog.info("Failed to move " + std::to_string(transfer.failed) + " file(s)");
+    if (transfer.told.empty()) return;
+    const std::string notAnswering =
+        DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription();
+    const bool hung = std::any_of(transfer.told.begin(), transfer.told.end(),
+                                  [&](const ItemFailure& failure) { return failure.reason == notAnswering; });
+    showAlert(failureAlert("Drop Failed", "could not be moved into the folder", transfer.told), !hung);
 }
 
 NameClashChoice DockItemDropService::askOnNameClash(const std::string& name) {
@@ -341,13 +355,20 @@ std::string DockItemDropService::uniqueDestination(const std::string& file, cons
 }
 
 void DockItemDropService::showError(const DockItemDropError& error) {
-    scheduler_.schedule(0, [this, error] {
-        const DockAlert alert{"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning};
+    showAlert({"Drop Failed", error.errorDescription(), {"OK"}, DockAlert::Style::warning},
+              error.kind != DockItemDropError::Kind::notResponding);
+}
+
+void DockItemDropService::showAlert(DockAlert alert, bool holding) {
+    const auto alive = std::weak_ptr<bool>(alive_);
+    scheduler_.schedule(0, [this, alive, holding, alert = std::move(alert)]() mutable {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
         // A disk that does not answer is said without holding the program, whose other docks answer.
-        if (error.kind == DockItemDropError::Kind::notResponding)
+        if (!holding)
             alerts_.present(alert, [](int) {});
         else
-            alerts_.runModal(alert);
+            presentActionAlert(alerts_, std::move(alert));
     });
 }
 

@@ -13,6 +13,7 @@ class Scheduler;
 }  // namespace platform
 
 class DockAlertPresenter;
+struct DockAlert;
 
 // Why files dropped onto an item could not be handled; `errorDescription` is the alert's text.
 struct DockItemDropError {
@@ -37,9 +38,10 @@ struct DockItemDropError {
 enum class NameClashChoice { replace, keepBoth, cancel };
 
 // Files dropped onto a dock item: opened with an application item, moved into a folder item.
-// Failures are shown as "Drop Failed" alerts. The paths are looked at and the files moved away from
-// the main thread (`paths`), one file after the other; only a clash's question is asked here, and a
-// path that does not answer in time says so. Main thread.
+// Failures are shown as "Drop Failed" alerts, one for each drop however many of its files failed.
+// The paths are looked at and the files moved away from the main thread (`paths`), one file after
+// the other; only a clash's question is asked here, and a path that does not answer in time says so.
+// Main thread.
 class DockItemDropService {
   public:
     DockItemDropService(platform::Applications* applications, DockAlertPresenter& alerts,
@@ -55,7 +57,7 @@ class DockItemDropService {
     NameClashChoice askOnNameClash(const std::string& name);
     // The first free "name (n).ext" in the folder, from n = 1.
     static std::string uniqueDestination(const std::string& file, const std::string& folder);
-    // Shown on a later turn of the main loop.
+    // Shown on a later turn of the main loop, after any alert of another action already up.
     void showError(const DockItemDropError& error);
 
   private:
@@ -66,6 +68,9 @@ class DockItemDropService {
     void moveInto(std::shared_ptr<Transfer> transfer, const std::string& file, const std::string& destination,
                   bool replacing, bool reportFailure);
     void finishTransfer(const Transfer& transfer);
+    // On a later turn: after any alert of another action already up, or, not `holding`, without
+    // holding the program.
+    void showAlert(DockAlert alert, bool holding);
 
     platform::Applications* applications_;
     DockAlertPresenter& alerts_;

@@ -1,17 +1,22 @@
 #include "dock/items/DragAndDropHandler.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
+#include "dock/items/DockItemDropService.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/FailureAlert.h"
 #include "model/DockLayoutBounds.h"
 #include "platform/FileIcons.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
+#include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
 #include "platform/VisibleName.h"
 
@@ -24,57 +29,71 @@ namespace {
 const platform::Log handlerLog{"DragAndDropHandler"}, dropHandlerLog{"DROP"}, dropSyncLog{"DROP-SYNC"},
     dropVerifyLog{"DROP-VERIFY"}, dropErrorLog{"DROP-ERROR"}, addDialogLog{"ADD-DIALOG"};
 
+constexpr const char* kNotFound = "File does not exist";
+constexpr const char* kAlreadyInDock = "Already in this dock";
+
+// How long a drop waits for the disk: the deadline of a click, and a little more for each file, so
+// that a large drop from a disk that answers is not taken for one that does not.
+int dropDeadlineMilliseconds(std::size_t files) {
+    return platform::kPathDeadlineMilliseconds + static_cast<int>(std::min<std::size_t>(files, 10000) * 2);
+}
+
+std::string fileNameOf(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
 }  // namespace
 
 DragAndDropHandler::DragAndDropHandler(DockItemsModel& itemsModel, DockState* dockState, DockContext& context)
     : itemsModel_(itemsModel), dockState_(dockState), context_(context), services_(context.services) {}
 
 bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
-    toldBoundOfThisDrop_ = false;
-    bool any = false;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) continue;
-        any = true;
-        // Dropped URLs arrive at once; each is handled on a later turn, as a loader's answer would be.
-        services_.scheduler->schedule(0, [this, url, alive = std::weak_ptr(alive_)] {
-            if (!alive.expired()) handleDrop(url, std::nullopt);
-        });
-    }
-    return any;
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) paths.push_back(platform::localFilePath(url).string());
+    if (paths.empty()) return false;
+    // Dropped URLs arrive at once; the drop is handled on a later turn, outside the toolkit's drop.
+    services_.scheduler->schedule(0, [this, paths, alive = std::weak_ptr(alive_)] {
+        if (!alive.expired()) handleDrop(paths);
+    });
+    return true;
 }
 
-void DragAndDropHandler::handleDrop(const std::optional<QUrl>& url, const std::optional<std::string>& error) {
-    if (error) {
-        handlerLog.info("Drop error: " + *error);
-        return;
-    }
-    if (!url) {
-        handlerLog.info("Drop failed: No URL object");
-        return;
-    }
-    const std::string given = url->toLocalFile().toStdString();
-    const auto resolved = resolveDroppedURL(given);
-    if (!resolved) {
-        services_.scheduler->schedule(0, [this, given, alive = std::weak_ptr(alive_)] {
-            if (!alive.expired()) showFileNotFoundAlert(given);
-        });
-        return;
-    }
-    std::error_code failure;
-    const bool exists = fs::exists(*resolved, failure);
-    const bool directory = exists && fs::is_directory(*resolved, failure);
-    const std::string path = *resolved;
-    if (exists)
-        services_.scheduler->schedule(0, [this, path, directory, alive = std::weak_ptr(alive_)] {
-            if (!alive.expired()) addDroppedItem(path, directory);
-        });
-    else
-        services_.scheduler->schedule(0, [this, path, alive = std::weak_ptr(alive_)] {
-            if (!alive.expired()) showFileNotFoundAlert(path);
-        });
+void DragAndDropHandler::handleDrop(const std::vector<std::string>& paths) {
+    platform::PathQuestions& questions = services_.paths ? *services_.paths : platform::PathQuestions::disk();
+    const auto alive = std::weak_ptr(alive_);
+    platform::askAboutPath<std::vector<DroppedPath>>(
+        questions, nullptr,
+        [paths] {
+            std::vector<DroppedPath> dropped;
+            dropped.reserve(paths.size());
+            for (const std::string& given : paths) {
+                DroppedPath path{given, resolveDroppedPath(given), false};
+                std::error_code failure;
+                // Gone between the two looks: as if it had never been there.
+                if (path.resolved && !fs::exists(*path.resolved, failure)) path.resolved.reset();
+                path.isDirectory = path.resolved && fs::is_directory(*path.resolved, failure);
+                dropped.push_back(std::move(path));
+            }
+            return dropped;
+        },
+        [this, alive](std::vector<DroppedPath> dropped) {
+            if (!alive.expired()) addDroppedItems(dropped);
+        },
+        [this, alive] {
+            // Said without holding the program, whose other docks answer.
+            if (!alive.expired() && services_.alerts)
+                services_.alerts->present(
+                    {"Drop Failed",
+                     DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription(),
+                     {"OK"},
+                     DockAlert::Style::informational},
+                    [](int) {});
+        },
+        dropDeadlineMilliseconds(paths.size()));
 }
 
-std::optional<std::string> DragAndDropHandler::resolveDroppedURL(const std::string& path) const {
+std::optional<std::string> DragAndDropHandler::resolveDroppedPath(const std::string& path) {
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(fs::path(path), error);
     const fs::path candidate = error ? fs::path(path).lexically_normal() : resolved;
@@ -83,36 +102,62 @@ std::optional<std::string> DragAndDropHandler::resolveDroppedURL(const std::stri
     return std::nullopt;
 }
 
-bool DragAndDropHandler::dockHasPath(const std::vector<DockItem>& items, const std::string& path) const {
-    return std::any_of(items.begin(), items.end(), [&](const DockItem& item) { return item.path == path; });
+void DragAndDropHandler::addDroppedItems(const std::vector<DroppedPath>& dropped) {
+    std::set<std::string> held;
+    for (const DockItem& item : itemsModel_.items()) held.insert(item.path);
+    const std::size_t room = this->room();
+    std::vector<DockItem> added;
+    std::vector<ItemFailure> failures;
+    std::size_t leftOut = 0;
+    for (const DroppedPath& path : dropped) {
+        if (!path.resolved) {
+            failures.push_back({fileNameOf(path.given), kNotFound});
+            continue;
+        }
+        // Two files of one drop that lead to the same path add it once.
+        if (!held.insert(*path.resolved).second) {
+            failures.push_back({fileNameOf(*path.resolved), kAlreadyInDock});
+            continue;
+        }
+        if (added.size() >= room) {
+            dropHandlerLog.info("Not added, the dock is full: " + *path.resolved);
+            ++leftOut;
+            continue;
+        }
+        added.push_back(makeDockItem(*path.resolved, path.isDirectory));
+    }
+
+    if (!added.empty()) {
+        auto elements = itemsModel_.elements();
+        for (const DockItem& item : added) elements.emplace_back(item);
+        itemsModel_.setElements(std::move(elements));
+        traceAddedItems(added);
+    }
+
+    // One alert for the whole drop. A drop of one file that could not be added says it as a drop
+    // of one file always has.
+    const std::string bound =
+        leftOut == 0 || !dockState_ ? std::string()
+        : added.empty()             ? elementBoundSentence(dockState_->customName())
+                        : partlyAddedSentence(dockState_->customName(), added.size(), added.size() + leftOut);
+    std::string text;
+    if (failures.size() == 1)
+        text = failures[0].reason == kNotFound ? "File does not exist: " + visibleName(failures[0].name)
+                                               : visibleName(failures[0].name) + " is already in this dock.";
+    else if (!failures.empty())
+        text = failureAlert("", "could not be added to the dock", failures).informativeText;
+    if (!bound.empty()) text += (text.empty() ? "" : "\n\n") + bound;
+    if (!text.empty()) showDropFailedAlert(text);
 }
 
-void DragAndDropHandler::addDroppedItem(const std::string& path, bool isDirectory) {
-    const std::string fileName = fs::path(path).filename().string();
-    if (dockHasPath(itemsModel_.items(), path)) {
-        showDropFailedAlert(visibleName(fileName) + " is already in this dock.");
-        return;
-    }
-    if (room() == 0) {
-        dropHandlerLog.info("Not added, the dock is full: " + path);
-        if (!toldBoundOfThisDrop_ && dockState_) {
-            toldBoundOfThisDrop_ = true;
-            showDropFailedAlert(elementBoundSentence(dockState_->customName()));
-        }
-        return;
-    }
-    const DockItem item = makeDockItem(path, isDirectory);
-    auto elements = itemsModel_.elements();
-    elements.emplace_back(item);
-    itemsModel_.setElements(std::move(elements));
-
+void DragAndDropHandler::traceAddedItems(const std::vector<DockItem>& added) {
     if (!dockState_ || dockState_->window.expired()) return;
     const std::string dock = dockState_->id().toString();
     dropHandlerLog.info("===== DRAG AND DROP DEBUG =====");
     dropHandlerLog.info("Dock ID: " + dock);
     dropHandlerLog.info("Dock Color: " + dockState_->color().hexString());
     dropHandlerLog.info("Dock Name: " + dockState_->customName());
-    dropHandlerLog.info("Item Added: " + item.name + " at " + item.path);
+    for (const DockItem& item : added) dropHandlerLog.info("Item Added: " + item.name + " at " + item.path);
     dropHandlerLog.info("Total Items Now: " + std::to_string(itemsModel_.items().size()));
     dropHandlerLog.info("================================");
 
@@ -163,7 +208,8 @@ void DragAndDropHandler::showAddItemsPanel() {
         services_.alerts->chooseItems("Select applications, folders, or files to add to the dock");
     if (chosen.empty()) return;
     addDialogLog.info("Adding " + std::to_string(chosen.size()) + " items to dock");
-    const auto before = itemsModel_.items();
+    std::set<std::string> before;
+    for (const DockItem& item : itemsModel_.items()) before.insert(item.path);
     const std::size_t room = this->room();
     std::vector<DockItem> added;
     std::set<std::string> leftOut;
@@ -173,7 +219,7 @@ void DragAndDropHandler::showAddItemsPanel() {
             addDialogLog.info("Skipping missing file: " + fs::path(path).filename().string());
             continue;
         }
-        if (dockHasPath(before, *resolved)) {
+        if (before.contains(*resolved)) {
             addDialogLog.info("Skipping duplicate: " + fs::path(*resolved).filename().string());
             continue;
         }
@@ -208,7 +254,7 @@ std::size_t DragAndDropHandler::room() const {
 
 void DragAndDropHandler::showDropFailedAlert(const std::string& text) {
     if (services_.alerts)
-        services_.alerts->runModal({"Drop Failed", text, {"OK"}, DockAlert::Style::informational});
+        presentActionAlert(*services_.alerts, {"Drop Failed", text, {"OK"}, DockAlert::Style::informational});
 }
 
 void DragAndDropHandler::showFileNotFoundAlert(const std::string& path) {

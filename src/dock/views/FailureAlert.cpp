@@ -1,6 +1,7 @@
 #include "dock/views/FailureAlert.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <system_error>
 
@@ -52,6 +53,20 @@ DockAlert failureAlert(const std::string& title, const std::string& couldNot,
                                                   failedItemNames(failures) + ".";
     if (const std::string reasons = failureReasonLines(failures); !reasons.empty()) text += "\n\n" + reasons;
     return {title, text, {"OK"}, DockAlert::Style::warning, 0, 0};
+}
+
+void presentActionAlert(DockAlertPresenter& alerts, DockAlert alert) {
+    static std::deque<std::pair<DockAlertPresenter*, DockAlert>> waiting;
+    static bool showing = false;
+    waiting.emplace_back(&alerts, std::move(alert));
+    if (showing) return;
+    showing = true;
+    while (!waiting.empty()) {
+        auto [presenter, next] = std::move(waiting.front());
+        waiting.pop_front();
+        presenter->runModal(next);
+    }
+    showing = false;
 }
 
 }  // namespace wharfside

@@ -36,6 +36,11 @@ std::string failureReasonLines(const std::vector<ItemFailure>& failures);
 DockAlert failureAlert(const std::string& title, const std::string& couldNot,
                        const std::vector<ItemFailure>& failures);
 
+// Shows an action's alert after the one up now, never inside it: an alert runs a loop of its own, in
+// which the next action's alert would open over it. Those that come meanwhile wait and follow one by
+// one once it closes. Main thread.
+void presentActionAlert(DockAlertPresenter& alerts, DockAlert alert);
+
 inline constexpr std::size_t kFailureAlertNames = 5;
 inline constexpr std::size_t kFailureAlertReasons = 4;
 

@@ -82,4 +82,27 @@ const WidgetRuntimeRegistry::AsyncHandler* WidgetRuntimeRegistry::asyncHandler(
     return found == asyncHandlers_.end() ? nullptr : found->second.get();
 }
 
+void performRuntimeWork(const std::function<void(std::function<void()>, std::function<void()>)>& perform,
+                        RuntimeWork work, std::function<void(bridge::JSONValue)> answer,
+                        std::function<void(std::exception_ptr)> fail) {
+    auto finish = std::make_shared<RuntimeFinish>();
+    perform(
+        [work = std::move(work), finish] {
+            try {
+                *finish = work();
+            } catch (...) {
+                *finish = [error = std::current_exception()]() -> bridge::JSONValue {
+                    std::rethrow_exception(error);
+                };
+            }
+        },
+        [finish, answer = std::move(answer), fail = std::move(fail)] {
+            try {
+                answer((*finish)());
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+}
+
 }  // namespace wharfside

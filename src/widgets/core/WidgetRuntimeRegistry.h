@@ -73,6 +73,18 @@ class WidgetRuntimeObject {
     }
 };
 
+// What a family's control does after its checks on the main thread: the file work, for the family's
+// worker, which gives what then follows on the main thread (applying what it found, and the answer).
+using RuntimeFinish = std::function<bridge::JSONValue()>;
+using RuntimeWork = std::function<RuntimeFinish()>;
+
+// Hands `work` to `perform` (which runs its first function on a family's worker and its second on the
+// main thread after it), then gives what the finish answered to `answer`, or what the work or the
+// finish threw to `fail`, once, on the main thread.
+void performRuntimeWork(const std::function<void(std::function<void()>, std::function<void()>)>& perform,
+                        RuntimeWork work, std::function<void(bridge::JSONValue)> answer,
+                        std::function<void(std::exception_ptr)> fail);
+
 // One runtime action of one saved widget, checked against the widget's current controls.
 struct WidgetRuntimeCall {
     std::string action;

@@ -40,36 +40,54 @@ JSONValue shelfItemValue(const ShelfDataSource& source, const ShelfItem& item) {
                               {"cloud_status", JSONValue::string(std::string(toRaw(item.cloudSyncStatus)))}});
 }
 
+using ShelfFinish = RuntimeFinish;
+using ShelfWork = RuntimeWork;
+
+struct ShelfPlan {
+    std::optional<JSONValue> answer;
+    ShelfWork work;
+};
+
+// A refusal of the disk, as the assistant is told it: the transfer's own words, as an argument it
+// should change rather than a fault of the program.
+[[noreturn]] void refuseWithReason(const std::exception& error, const std::string& what) {
+    if (const auto* host = dynamic_cast<const MCPHostError*>(&error)) throw *host;
+    throw MCPHostError::invalidArgument(what + shelfTransferFailureText(error));
+}
+
+// The control of one call, checked on the main thread; the files an addition or an export touches are
+// touched by the work it plans, which holds only copies and the data source, whose worker runs it.
 class ShelfControl {
   public:
     ShelfControl(const WidgetRuntimeCall& call, const ShelfControlContext& context)
         : call_(call), context_(context), cloud_(isCloud(context.kind)) {}
 
-    JSONValue run() {
+    ShelfPlan plan() {
         if (!context_.dataSource) throw MCPHostError::invalidArgument(kShelfControlNotShown);
         ShelfDataSource& source = *context_.dataSource;
         const std::string& action = call_.action;
         if (action == "list_items") {
             JSONValue::Array items;
             for (const auto& item : source.items()) items.push_back(shelfItemValue(source, item));
-            return JSONValue::array(std::move(items));
+            return {JSONValue::array(std::move(items)), {}};
         }
         if (action == "show_panel") {
             if (context_.showPanel) context_.showPanel(source);
-            return submitted();
+            return {submitted(), {}};
         }
         if (action == "sync_now") {
             source.requestCloudSync();
-            return JSONValue::object({{"submitted", JSONValue::string("sync_now")},
-                                      {"scope", JSONValue::string(std::string(toRaw(context_.kind)))}});
+            return {JSONValue::object({{"submitted", JSONValue::string("sync_now")},
+                                       {"scope", JSONValue::string(std::string(toRaw(context_.kind)))}}),
+                    {}};
         }
-        if (action == "add_file") return addFile(source);
-        if (action == "clear_items") return clearItems(source);
+        if (action == "add_file") return {std::nullopt, addFile(source)};
+        if (action == "clear_items") return {clearItems(source), {}};
         if (action == "export_item" || action == "reveal_item" || action == "remove_item") {
             const ShelfItem item = namedItem(source);
-            if (action == "export_item") return exportItem(source, item);
-            if (action == "reveal_item") return revealItem(source, item);
-            return removeItem(source, item);
+            if (action == "export_item") return {std::nullopt, exportItem(source, item)};
+            if (action == "reveal_item") return {revealItem(source, item), {}};
+            return {removeItem(source, item), {}};
         }
         throw MCPHostError::invalidArgument("Widget action is no longer available");
     }
@@ -86,27 +104,47 @@ class ShelfControl {
         return *item;
     }
 
-    JSONValue addFile(ShelfDataSource& source) const {
+    ShelfWork addFile(ShelfDataSource& source) const {
         const std::string path = *shelfParameterText(call_.parameters, "path");
         if (path.empty() || path.front() != '/')
             throw MCPHostError::invalidArgument("Select an absolute local file path");
         const std::string mode = *shelfParameterText(call_.parameters, "mode");
         if (mode != "copy" && mode != "move") throw MCPHostError::invalidArgument("Unsupported Shelf mode");
-        const ShelfItem added = source.addFile(path, mode == "copy" ? ShelfAction::copy : ShelfAction::move);
-        return JSONValue::object(
-            {{"completed", JSONValue::string("add_file")},
-             {"content_id", JSONValue::string(added.id.toString())},
-             {"cloud_upload", JSONValue::string(cloud_ ? "scheduled" : "not_applicable")}});
+        auto addition = std::make_shared<ShelfAddition>(
+            source.beginAddition(path, mode == "copy" ? ShelfAction::copy : ShelfAction::move));
+        return [addition, source = &source, cloud = cloud_]() -> ShelfFinish {
+            try {
+                addition->transfer();
+            } catch (const std::exception& error) {
+                refuseWithReason(error, "The file could not be added to the Shelf: ");
+            }
+            return [addition, source, cloud] {
+                const ShelfItem added = source->completeAddition(std::move(*addition));
+                return JSONValue::object(
+                    {{"completed", JSONValue::string("add_file")},
+                     {"content_id", JSONValue::string(added.id.toString())},
+                     {"cloud_upload", JSONValue::string(cloud ? "scheduled" : "not_applicable")}});
+            };
+        };
     }
 
-    JSONValue exportItem(ShelfDataSource& source, const ShelfItem& item) const {
+    ShelfWork exportItem(ShelfDataSource& source, const ShelfItem& item) const {
         const std::string folder = *shelfParameterText(call_.parameters, "destination_directory");
         if (folder.empty() || folder.front() != '/')
             throw MCPHostError::invalidArgument("Select an absolute export directory");
-        const fs::path copy = source.exportItem(item.id, folder);
-        return JSONValue::object({{"completed", JSONValue::string("export_item")},
-                                  {"content_id", JSONValue::string(item.id.toString())},
-                                  {"exported_path", JSONValue::string(copy.string())}});
+        return [exporting = source.beginExport(item.id, folder), id = item.id]() -> ShelfFinish {
+            fs::path copy;
+            try {
+                copy = exporting.transfer();
+            } catch (const std::exception& error) {
+                refuseWithReason(error, "The file could not be exported: ");
+            }
+            return [copy, id] {
+                return JSONValue::object({{"completed", JSONValue::string("export_item")},
+                                          {"content_id", JSONValue::string(id.toString())},
+                                          {"exported_path", JSONValue::string(copy.string())}});
+            };
+        };
     }
 
     JSONValue revealItem(const ShelfDataSource& source, const ShelfItem& item) const {
@@ -171,7 +209,7 @@ class ShelfControl {
     bool cloud_;
 };
 
-JSONValue shelfRuntimeAction(const WidgetRuntimeCall& call, ShelfKind kind) {
+ShelfControlContext shelfRuntimeContext(const WidgetRuntimeCall& call, ShelfKind kind) {
     ShelfControlContext context;
     context.kind = kind;
     if (WidgetRuntimeRegistry::shared().object(call.widget.id(), WidgetRuntimeRole::shelfDataSource))
@@ -192,25 +230,52 @@ JSONValue shelfRuntimeAction(const WidgetRuntimeCall& call, ShelfKind kind) {
         }
         ShelfPanelController::shared().show(source, kind, anchor);
     };
-    return performShelfControl(call, context);
+    return context;
 }
 
 }  // namespace
 
 JSONValue performShelfControl(const WidgetRuntimeCall& call, const ShelfControlContext& context) {
-    return ShelfControl(call, context).run();
+    ShelfPlan plan = ShelfControl(call, context).plan();
+    if (plan.answer) return *plan.answer;
+    return plan.work()();
+}
+
+void performShelfControlAway(const WidgetRuntimeCall& call, const ShelfControlContext& context,
+                             std::function<void(JSONValue)> answer,
+                             std::function<void(std::exception_ptr)> fail) {
+    ShelfPlan plan;
+    try {
+        plan = ShelfControl(call, context).plan();
+    } catch (...) {
+        return fail(std::current_exception());
+    }
+    if (plan.answer) return answer(std::move(*plan.answer));
+    ShelfDataSource* source = context.dataSource;
+    performRuntimeWork(
+        [source](std::function<void()> work, std::function<void()> done) {
+            source->perform(std::move(work), std::move(done));
+        },
+        std::move(plan.work), std::move(answer), std::move(fail));
 }
 
 void registerShelfRuntimeControls() {
     static auto* const registrations = new std::vector<WidgetRuntimeRegistry::Registration>;
     if (!registrations->empty()) return;
     auto& runtime = WidgetRuntimeRegistry::shared();
-    registrations->push_back(runtime.registerHandler(
-        ShelfWidget::metadata().identifier,
-        [](const WidgetRuntimeCall& call) { return shelfRuntimeAction(call, ShelfKind::personal); }));
-    registrations->push_back(runtime.registerHandler(
-        ShelfCloudWidget::metadata().identifier,
-        [](const WidgetRuntimeCall& call) { return shelfRuntimeAction(call, ShelfKind::cloud); }));
+    for (const auto& [identifier, kind] :
+         {std::pair(ShelfWidget::metadata().identifier, ShelfKind::personal),
+          std::pair(ShelfCloudWidget::metadata().identifier, ShelfKind::cloud)}) {
+        registrations->push_back(runtime.registerHandler(identifier, [kind](const WidgetRuntimeCall& call) {
+            return performShelfControl(call, shelfRuntimeContext(call, kind));
+        }));
+        registrations->push_back(runtime.registerAsyncHandler(
+            identifier, [kind](const WidgetRuntimeCall& call, std::function<void(JSONValue)> answer,
+                               std::function<void(std::exception_ptr)> fail) {
+                performShelfControlAway(call, shelfRuntimeContext(call, kind), std::move(answer),
+                                        std::move(fail));
+            }));
+    }
 }
 
 }  // namespace wharfside

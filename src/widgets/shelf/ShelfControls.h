@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include "bridge/JSONValue.h"
@@ -26,11 +27,20 @@ struct ShelfControlContext {
 
 // Runs one of a shelf widget's runtime controls ("list_items", "show_panel", "sync_now",
 // "add_file", "export_item", "reveal_item", "remove_item", "clear_items") and gives its answer.
-// On the cloud shelf removals go through the synchronisation and finish later. Throws MCPHostError,
-// or the file system's errors of an addition or an export. Main thread.
+// On the cloud shelf removals go through the synchronisation and finish later. Throws MCPHostError:
+// "invalid_argument" with the reason where the disk refused an addition or an export,
+// "persistence_failed" where the list could not be written. Everything on the caller's thread (the
+// main thread).
 bridge::JSONValue performShelfControl(const WidgetRuntimeCall& call, const ShelfControlContext& context);
+// The same with the file work of an addition or an export (looking at the file, copying or moving
+// it) on the shelf's own worker: the checks, the entry taken in and the answer, `answer` or `fail`,
+// once, on the main thread, which never waits for the disk. Main thread.
+void performShelfControlAway(const WidgetRuntimeCall& call, const ShelfControlContext& context,
+                             std::function<void(bridge::JSONValue)> answer,
+                             std::function<void(std::exception_ptr)> fail);
 
-// The two shelf widgets' handler for the program's registry, over the shared shelves.
+// The two shelf widgets' handlers for the program's registry, over the shared shelves: the one
+// answering at once and the one working away from the main thread.
 void registerShelfRuntimeControls();
 
 }  // namespace wharfside

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <system_error>
 
 #include "dock/views/DockAlerts.h"
+#include "dock/views/FailureAlert.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -33,6 +35,7 @@ ShelfDataSource::ShelfDataSource(ShelfScope scope, Collaborators collaborators,
       c_(std::move(collaborators)),
       storage_(std::move(storage)),
       scheduler_(c_.scheduler ? *c_.scheduler : platform::Scheduler::main()) {
+    assistantWork_.setMaxThreadCount(1);
     if (!storage_) {
         storage_ = std::make_shared<ShelfStorageService>(scope_, c_.files);
         storage_->ensureDirectories();
@@ -47,6 +50,7 @@ ShelfDataSource::~ShelfDataSource() {
     *alive_ = false;
     for (auto& task : deferredUploads_) task.cancel();
     transfers_.waitForDone();
+    assistantWork_.waitForDone();
     // A change not yet saved is saved now: at quit the list must not lose what the files have.
     if (saveTask_.isPending()) {
         saveTask_.cancel();
@@ -92,10 +96,13 @@ std::string ShelfDataSource::kindText() const {
 }
 
 std::string ShelfDataSource::uniqueName(const std::string& name) const {
-    const auto taken = [this](const std::string& candidate) {
-        return std::any_of(items_.begin(), items_.end(),
-                           [&](const ShelfItem& item) { return item.originalName == candidate; });
-    };
+    std::set<std::string> taken;
+    for (const ShelfItem& item : items_) taken.insert(item.originalName);
+    return uniqueName(name, taken);
+}
+
+std::string ShelfDataSource::uniqueName(const std::string& name, const std::set<std::string>& names) {
+    const auto taken = [&names](const std::string& candidate) { return names.contains(candidate); };
     if (!taken(name)) return name;
     // The last extension only: "archive.tar.gz" gives "archive.tar (2).gz"; ".profile" has none.
     const auto dot = name.rfind('.');
@@ -132,7 +139,17 @@ ShelfDuplicateResolution ShelfDataSource::askDuplicateResolution(const std::stri
     }
 }
 
+struct ShelfDataSource::DropReport {
+    // The transfers under way, and the drop itself until every file is handed out: a question about
+    // a duplicate lets earlier transfers finish meanwhile.
+    int pending = 1;
+    int handedOut = 0;
+    // By their place in the drop: the transfers end in any order.
+    std::map<int, ItemFailure> failures;
+};
+
 int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, ShelfAction action) {
+    const auto report = std::make_shared<DropReport>();
     const std::string actionText(toRaw(action));
     log("datasource.add_files.start", "count=" + std::to_string(urls.size()) + " action=" + actionText +
                                           " cloudSyncEnabled=" + flag(cloudSyncEnabled_));
@@ -146,7 +163,7 @@ int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, Sh
         const auto existing = std::find_if(items_.begin(), items_.end(),
                                            [&](const ShelfItem& item) { return item.originalName == name; });
         if (existing == items_.end()) {
-            addItem(url, name, action, std::nullopt);
+            addItem(url, name, action, std::nullopt, report);
             ++added;
             continue;
         }
@@ -154,11 +171,11 @@ int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, Sh
         log("datasource.duplicate", desc(name) + " existingItemID=" + existingID.toString());
         switch (askDuplicateResolution(name)) {
             case ShelfDuplicateResolution::replace:
-                addItem(url, name, action, existingID);
+                addItem(url, name, action, existingID, report);
                 ++added;
                 break;
             case ShelfDuplicateResolution::keepBoth:
-                addItem(url, uniqueName(name), action, std::nullopt);
+                addItem(url, uniqueName(name), action, std::nullopt, report);
                 ++added;
                 break;
             case ShelfDuplicateResolution::cancel:
@@ -170,11 +187,30 @@ int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, Sh
     log("datasource.add_files.finish", "requested=" + std::to_string(urls.size()) +
                                            " added=" + std::to_string(added) +
                                            " totalItems=" + std::to_string(items_.size()));
+    settleDropReport(*report);
     return added;
 }
 
+void ShelfDataSource::settleDropReport(DropReport& report) {
+    if (--report.pending > 0 || report.failures.empty() || !c_.alerts) return;
+    // The drop was taken at once; what the shelf could not keep is told where the user dropped it.
+    std::vector<ItemFailure> failures;
+    for (auto& [place, failure] : report.failures) failures.push_back(std::move(failure));
+    presentActionAlert(
+        *c_.alerts,
+        failures.size() == 1
+            ? DockAlert{"Cannot Add to Shelf",
+                        "\"" + visibleName(failures[0].name) + "\" was not added: " + failures[0].reason,
+                        {"OK"},
+                        DockAlert::Style::warning}
+            : failureAlert("Cannot Add to Shelf", "could not be added to the Shelf", failures));
+}
+
 void ShelfDataSource::addItem(const std::filesystem::path& source, const std::string& name,
-                              ShelfAction action, std::optional<Uuid> replacing) {
+                              ShelfAction action, std::optional<Uuid> replacing,
+                              std::shared_ptr<DropReport> report) {
+    ++report->pending;
+    const int place = report->handedOut++;
     const ShelfItem entry = newEntry(source, name);
     items_.push_back(entry);
     if (replacing) pendingReplacements_[entry.id] = *replacing;
@@ -183,7 +219,7 @@ void ShelfDataSource::addItem(const std::filesystem::path& source, const std::st
 
     const std::string id = entry.id.toString();
     transfers_.start([this, storage = storage_, files = c_.files, source, stored = entry.storedFileName, name,
-                      id, itemID = entry.id, action] {
+                      id, itemID = entry.id, action, report, place] {
         const auto& log = files.syncLog();
         log.log("local.pending.start",
                 "itemID=" + id + " action=" + std::string(toRaw(action)) + " " + desc(name));
@@ -205,11 +241,12 @@ void ShelfDataSource::addItem(const std::filesystem::path& source, const std::st
         // gone by the time the main loop takes it.
         QMetaObject::invokeMethod(
             this,
-            [this, itemID, done, name, failure] {
+            [this, itemID, done, name, failure, report, place] {
                 if (done)
                     completePendingTransfer(itemID);
                 else
-                    failPendingTransfer(itemID, name, failure);
+                    failPendingTransfer(itemID, ItemFailure{name, failure}, place, *report);
+                settleDropReport(*report);
             },
             Qt::QueuedConnection);
     });
@@ -249,8 +286,8 @@ void ShelfDataSource::completePendingTransfer(const Uuid& id) {
         enqueueUpload(done);
 }
 
-void ShelfDataSource::failPendingTransfer(const Uuid& id, const std::string& name,
-                                          const std::string& failure) {
+void ShelfDataSource::failPendingTransfer(const Uuid& id, const ItemFailure& failure, int place,
+                                          DropReport& report) {
     pendingReplacements_.erase(id);
     ShelfItem* entry = findItem(id);
     if (!entry) return;
@@ -260,12 +297,7 @@ void ShelfDataSource::failPendingTransfer(const Uuid& id, const std::string& nam
         items_.erase(items_.begin() + (entry - items_.data()));
     postItemsDidChange();
     itemsChanged();
-    // The drop was taken at once; what the shelf could not keep is told where the user dropped it.
-    if (c_.alerts)
-        c_.alerts->runModal({"Cannot Add to Shelf",
-                             "\"" + visibleName(name) + "\" was not added: " + failure,
-                             {"OK"},
-                             DockAlert::Style::warning});
+    report.failures.emplace(place, failure);
 }
 
 void ShelfDataSource::scheduleDeferredUpload(const Uuid& id) {

@@ -18,6 +18,7 @@
 namespace wharfside {
 
 class DockAlertPresenter;
+struct ItemFailure;
 class ShelfCloudSyncing;
 namespace platform {
 class NotificationCenter;
@@ -34,6 +35,42 @@ struct ShelfAccount {
 // Why a file could not be taken into a shelf, in the user's words: a pipe, socket or device (or a
 // link to one) is no document.
 std::string shelfTransferFailureText(const std::exception& error);
+
+// An assistant's addition of a file, in three steps so that only the middle one waits for the
+// disk: `ShelfDataSource::beginAddition` on the main thread, `transfer` on any thread (the shelf's
+// worker), `ShelfDataSource::completeAddition` on the main thread.
+class ShelfAddition {
+  public:
+    // Checks that the path names an existing file or folder outside every shelf's storage, of a
+    // plain name, and copies or moves it in under a stored name of its own. Throws MCPHostError
+    // ("invalid_argument") or the file system's errors; a failed transfer leaves nothing stored.
+    void transfer();
+
+  private:
+    friend class ShelfDataSource;
+    std::shared_ptr<const ShelfStorageService> storage_;
+    std::filesystem::path path_;
+    ShelfAction action_ = ShelfAction::copy;
+    // The display names on the list when it was asked.
+    std::set<std::string> taken_;
+    ShelfItem entry_;
+};
+
+// An assistant's export of an entry's file: `ShelfDataSource::beginExport` on the main thread,
+// `transfer` on any thread.
+class ShelfExport {
+  public:
+    // A copy of the stored file in the existing folder under the entry's name, never over what is
+    // there nor out of the folder; where it went. Throws MCPHostError ("invalid_argument") or the
+    // file system's errors.
+    std::filesystem::path transfer() const;
+
+  private:
+    friend class ShelfDataSource;
+    std::filesystem::path stored_;
+    std::filesystem::path directory_;
+    std::string name_;
+};
 
 // The user's answer when a dropped name is on the shelf already.
 enum class ShelfDuplicateResolution { replace, keepBoth, cancel };
@@ -97,6 +134,8 @@ class ShelfDataSource final : public QObject {
     void discardItem(const Uuid& id);
     // The name, or "name (2).ext", "name (3).ext", ... : the first no entry uses.
     std::string uniqueName(const std::string& name) const;
+    // The same among the names given.
+    static std::string uniqueName(const std::string& name, const std::set<std::string>& taken);
 
     // What assistants do with a shelf. Nothing is asked, the file is in before the list changes,
     // and the list is saved at once. Failures are MCPHostError ("invalid_argument", or
@@ -105,12 +144,25 @@ class ShelfDataSource final : public QObject {
     // Starts a pass of the cloud shelf while it is usable for the signed-in account and server.
     void requestCloudSync();
     // Copies or moves in an existing file from outside the shelves' storage, under the next free
-    // name; in the cloud scope its upload follows a little later.
+    // name; in the cloud scope its upload follows a little later. On the caller's thread: the three
+    // steps of `ShelfAddition` at once.
     ShelfItem addFile(const std::filesystem::path& path, ShelfAction action);
+    // What an addition needs of the list; the file is not looked at yet.
+    ShelfAddition beginAddition(const std::filesystem::path& path, ShelfAction action) const;
+    // The transferred file's entry joins the list (numbered again should its name have been taken
+    // meanwhile), which is saved at once.
+    ShelfItem completeAddition(ShelfAddition addition);
     // An entry of the personal shelf and its file.
     void removeItem(const Uuid& id);
-    // A copy of the entry's file in an existing folder, under the entry's name; where it went.
+    // A copy of the entry's file in an existing folder, under the entry's name; where it went. On
+    // the caller's thread.
     std::filesystem::path exportItem(const Uuid& id, const std::filesystem::path& directory);
+    // The entry's export, its file not looked at yet.
+    ShelfExport beginExport(const Uuid& id, const std::filesystem::path& directory) const;
+    // Runs `work` on the shelf's own worker, after what was handed to it before, then `done` on the
+    // main thread unless the data source has gone by then: the assistant's file work, which may
+    // wait on the disk as long as a large file takes, never holds up the docks.
+    void perform(std::function<void()> work, std::function<void()> done);
 
     void applyCloudConfiguration(bool enabled);
     void updateCloudConnection(const std::optional<std::string>& userID,
@@ -142,11 +194,15 @@ class ShelfDataSource final : public QObject {
     // Writes the list now; a failure is "persistence_failed" with the result the change would have given.
     void saveNow(const char* resultKey, const Uuid& id);
     ShelfDuplicateResolution askDuplicateResolution(const std::string& name);
+    // What one drop could not take in, told in one alert once its last transfer is through.
+    struct DropReport;
     void addItem(const std::filesystem::path& source, const std::string& name, ShelfAction action,
-                 std::optional<Uuid> replacing);
+                 std::optional<Uuid> replacing, std::shared_ptr<DropReport> report);
+    // One part of the drop fewer under way: the last tells what failed.
+    void settleDropReport(DropReport& report);
     void completePendingTransfer(const Uuid& id);
-    // Drops the entry (personal) or marks it failed (cloud), and tells the user why.
-    void failPendingTransfer(const Uuid& id, const std::string& name, const std::string& failure);
+    // Drops the entry (personal) or marks it failed (cloud), and keeps why for the drop's alert.
+    void failPendingTransfer(const Uuid& id, const ItemFailure& failure, int place, DropReport& report);
     void startDeferredUpload(const Uuid& id);
     void scheduleDeferredUpload(const Uuid& id);
     void enqueueUpload(const ShelfItem& item);
@@ -174,6 +230,8 @@ class ShelfDataSource final : public QObject {
     std::vector<platform::Scheduler::Task> deferredUploads_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QThreadPool transfers_;
+    // One thread: the assistant's additions and exports, in the order they were asked.
+    QThreadPool assistantWork_;
 };
 
 }  // namespace wharfside

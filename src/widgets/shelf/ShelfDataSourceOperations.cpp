@@ -1,4 +1,5 @@
-// What assistants do with a shelf's data source: add, remove, export and ask for a cloud pass.
+// What assistants do with a shelf's data source: add, remove, export and ask for a cloud pass; the
+// file work of an addition and an export on any thread.
 
 #include <algorithm>
 #include <system_error>
@@ -56,23 +57,54 @@ void ShelfDataSource::saveNow(const char* resultKey, const Uuid& id) {
 }
 
 ShelfItem ShelfDataSource::addFile(const fs::path& path, ShelfAction action) {
+    ShelfAddition addition = beginAddition(path, action);
+    addition.transfer();
+    return completeAddition(std::move(addition));
+}
+
+ShelfAddition ShelfDataSource::beginAddition(const fs::path& path, ShelfAction action) const {
     const std::string text = path.string();
+    if (text.empty() || text.front() != '/') throw MCPHostError::invalidArgument(kOutsideStorage);
+    ShelfAddition addition;
+    addition.storage_ = storage_;
+    addition.path_ = path;
+    addition.action_ = action;
+    for (const ShelfItem& item : items_) addition.taken_.insert(item.originalName);
+    ShelfItem& entry = addition.entry_;
+    entry.id = Uuid::generate();
+    entry.originalPath = text;
+    entry.shelfKind = scope_.kind;
+    entry.shelfWidgetID = sharedWidgetID(scope_.kind);
+    return addition;
+}
+
+void ShelfAddition::transfer() {
     std::error_code ec;
-    if (text.empty() || text.front() != '/' || !fs::exists(fs::symlink_status(path, ec)))
-        throw MCPHostError::invalidArgument(kOutsideStorage);
+    if (!fs::exists(fs::symlink_status(path_, ec))) throw MCPHostError::invalidArgument(kOutsideStorage);
     // Every shelf's files, whichever scope asks, and whatever link or ".." leads there.
-    const fs::path source = resolvedShelfPath(path);
+    const fs::path source = resolvedShelfPath(path_);
     if (liesWithin(source, resolvedShelfPath(storage_->supportDirectory() / "shelves")))
         throw MCPHostError::invalidArgument(kOutsideStorage);
-    const std::string original = path.lexically_normal().filename().string();
+    const std::string original = path_.lexically_normal().filename().string();
     const std::string name = original.empty() ? source.filename().string() : original;
     if (!ShelfStorageService::isPlainName(name)) throw MCPHostError::invalidArgument(kOutsideStorage);
 
-    ShelfItem entry = newEntry(path, uniqueName(name));
-    if (action == ShelfAction::copy)
-        storage_->copyFileIntoStore(path, entry.storedFileName);
+    entry_.originalName = ShelfDataSource::uniqueName(name, taken_);
+    entry_.storedFileName = ShelfStorageService::storedNameFor(entry_.originalName);
+    // Of the file as it is before a move takes it away.
+    entry_.fileType = ShelfStorageService::typeOf(path_.filename().string(), path_);
+    if (action_ == ShelfAction::copy)
+        storage_->copyFileIntoStore(path_, entry_.storedFileName);
     else
-        storage_->moveFileIntoStore(path, entry.storedFileName);
+        storage_->moveFileIntoStore(path_, entry_.storedFileName);
+}
+
+ShelfItem ShelfDataSource::completeAddition(ShelfAddition addition) {
+    ShelfItem entry = std::move(addition.entry_);
+    // Another addition or a drop may have taken the name while the file was on its way; the stored
+    // name stays, being unique by its own id.
+    entry.originalName = uniqueName(entry.originalName);
+    entry.dateAdded = c_.files.now().now();
     items_.push_back(entry);
     postItemsDidChange();
     saveNow("added_content_id", entry.id);
@@ -93,19 +125,46 @@ void ShelfDataSource::removeItem(const Uuid& id) {
 }
 
 fs::path ShelfDataSource::exportItem(const Uuid& id, const fs::path& directory) {
+    return beginExport(id, directory).transfer();
+}
+
+ShelfExport ShelfDataSource::beginExport(const Uuid& id, const fs::path& directory) const {
     const ShelfItem* entry = item(id);
     const auto stored = entry ? storage_->fileURL(*entry) : std::nullopt;
-    if (!stored || !itemExists(*stored)) throw MCPHostError::invalidArgument(kNotAvailableLocally);
+    if (!stored) throw MCPHostError::invalidArgument(kNotAvailableLocally);
+    ShelfExport exporting;
+    exporting.stored_ = *stored;
+    exporting.directory_ = directory;
+    exporting.name_ = entry->originalName;
+    return exporting;
+}
+
+fs::path ShelfExport::transfer() const {
+    if (!itemExists(stored_)) throw MCPHostError::invalidArgument(kNotAvailableLocally);
     std::error_code ec;
-    const std::string folder = directory.string();
-    if (folder.empty() || folder.front() != '/' || !fs::is_directory(directory, ec))
+    const std::string folder = directory_.string();
+    if (folder.empty() || folder.front() != '/' || !fs::is_directory(directory_, ec))
         throw MCPHostError::invalidArgument("Select an existing export directory");
     // The name is a list entry anyone of this user may edit: the copy never leaves the folder.
-    const auto target = ShelfStorageService::childOf(directory, entry->originalName);
+    const auto target = ShelfStorageService::childOf(directory_, name_);
     if (!target) throw MCPHostError::invalidArgument(kNotAvailableLocally);
     if (itemExists(*target)) throw MCPHostError::invalidArgument("Export destination already exists");
-    copyItemWithoutReplacing(*stored, *target);
+    copyItemWithoutReplacing(stored_, *target);
     return *target;
+}
+
+void ShelfDataSource::perform(std::function<void()> work, std::function<void()> done) {
+    assistantWork_.start([this, work = std::move(work), done = std::move(done)] {
+        work();
+        // The source outlives its worker (its end waits for it); the answer is dropped if it has
+        // gone by the time the main loop takes it.
+        QMetaObject::invokeMethod(
+            this,
+            [done] {
+                if (done) done();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace wharfside

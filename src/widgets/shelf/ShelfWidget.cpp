@@ -19,10 +19,17 @@ namespace wharfside {
 
 namespace {
 
-// A shown shelf widget's entries, as assistants fingerprint and list them.
+// A shown shelf widget's entries, as assistants fingerprint and list them, and the worker of its
+// scope's data source, on which the assistant's file work for the shelf runs.
 class ShelfRuntimeObject final : public WidgetRuntimeObject {
   public:
     explicit ShelfRuntimeObject(ShelfKind kind) : kind_(kind) {}
+    bool performAway(std::function<void()> work, std::function<void()> done) override {
+        ShelfDataSource* source = ShelfDataSourceStore::shared().existing(kind_);
+        if (!source) return false;
+        source->perform(std::move(work), std::move(done));
+        return true;
+    }
     std::optional<bridge::JSONValue::Array> entries(const Uuid&) const override {
         const ShelfDataSource* source = ShelfDataSourceStore::shared().existing(kind_);
         if (!source) return std::nullopt;

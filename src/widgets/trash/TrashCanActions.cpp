@@ -1,7 +1,6 @@
 #include "widgets/trash/TrashCanActions.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,25 +39,6 @@ bool isInsideTrashFolder(const fs::path& item, const fs::path& folder) {
 
 constexpr const char* kOwnTrashNotSetUp = "The Wharfside Trash folder could not be set up.";
 constexpr const char* kEntryStayed = "It is still in the trash folder.";
-
-// The trash cans' alerts waiting for their turn: one is on screen at a time, the next once it closes.
-struct TrashAlertQueue {
-    std::deque<std::pair<DockAlertPresenter*, DockAlert>> waiting;
-    bool showing = false;
-};
-
-void presentTrashAlert(DockAlertPresenter* alerts, DockAlert alert) {
-    static TrashAlertQueue queue;
-    queue.waiting.emplace_back(alerts, std::move(alert));
-    if (queue.showing) return;
-    queue.showing = true;
-    while (!queue.waiting.empty()) {
-        auto [presenter, next] = std::move(queue.waiting.front());
-        queue.waiting.pop_front();
-        presenter->runModal(next);
-    }
-    queue.showing = false;
-}
 
 std::string trashItemName(const fs::path& item) {
     const fs::path normal = item.lexically_normal();
@@ -231,7 +211,7 @@ void TrashCanActions::showAlert(const std::string& title, const std::string& mes
 }
 
 void TrashCanActions::showAlert(DockAlert alert) const {
-    if (alerts_) presentTrashAlert(alerts_, std::move(alert));
+    if (alerts_) presentActionAlert(*alerts_, std::move(alert));
 }
 
 void TrashCanActions::moveToTrash(const std::vector<fs::path>& items) const {

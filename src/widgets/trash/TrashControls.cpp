@@ -442,24 +442,12 @@ void performTrashControlAway(const WidgetRuntimeCall& call, const TrashControlCo
         return fail(std::current_exception());
     }
     if (plan.answer) return answer(std::move(*plan.answer));
-    auto finish = std::make_shared<TrashFinish>();
-    context.dataSource->perform(
-        [work = std::move(plan.work), finish] {
-            try {
-                *finish = work();
-            } catch (...) {
-                *finish = [error = std::current_exception()]() -> JSONValue {
-                    std::rethrow_exception(error);
-                };
-            }
+    TrashDataSource* source = context.dataSource;
+    performRuntimeWork(
+        [source](std::function<void()> work, std::function<void()> done) {
+            source->perform(std::move(work), std::move(done));
         },
-        [finish, answer = std::move(answer), fail = std::move(fail)] {
-            try {
-                answer((*finish)());
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        });
+        std::move(plan.work), std::move(answer), std::move(fail));
 }
 
 std::shared_ptr<WidgetRuntimeObject> trashRecordsRuntimeObject(const TrashFileManager* files,

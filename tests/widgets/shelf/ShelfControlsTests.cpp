@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 #include "ShelfTestSupport.h"
@@ -58,6 +63,38 @@ class ShelfOperations : public ::testing::Test {
     std::pair<std::string, std::string> failure(ShelfKind kind, const std::string& action,
                                                 const std::string& parameters = "{}") {
         return hostFailure([&] { perform(kind, action, parameters); });
+    }
+    // The answer of a control as the bridge runs it, its file work on the shelf's worker: set once it
+    // has come on the main thread.
+    struct AwayAnswer {
+        std::optional<JSONValue> value;
+        std::pair<std::string, std::string> refusal;
+        bool came = false;
+    };
+    std::shared_ptr<AwayAnswer> performAway(ShelfKind kind, const std::string& action,
+                                            const std::string& parameters) {
+        const AnyDockWidget widget = isCloud(kind) ? AnyDockWidget(ShelfCloudWidget{Uuid::generate(), {}})
+                                                   : AnyDockWidget(ShelfWidget{Uuid::generate(), {}});
+        ShelfControlContext context;
+        context.kind = kind;
+        context.dataSource = &shelf(kind);
+        auto answer = std::make_shared<AwayAnswer>();
+        performShelfControlAway(
+            {action, *JSONValue::parse(parameters).objectValue(), Uuid::generate(), widget}, context,
+            [answer](JSONValue value) {
+                EXPECT_FALSE(answer->came) << "answered twice";
+                answer->value = std::move(value);
+                answer->came = true;
+            },
+            [answer](std::exception_ptr error) {
+                EXPECT_FALSE(answer->came) << "answered twice";
+                answer->refusal = hostFailure([&] { std::rethrow_exception(error); });
+                answer->came = true;
+            });
+        return answer;
+    }
+    std::string adding(const std::filesystem::path& path, const std::string& mode = "copy") const {
+        return R"({"path":")" + path.string() + R"(","mode":")" + mode + R"("})";
     }
     std::string contentID(const Uuid& id, const std::string& more = "") const {
         return R"({"content_id":")" + id.toString() + "\"" + more + "}";
@@ -262,6 +299,121 @@ TEST_F(ShelfOperations, ControlsListAddExportRevealAndRemove) {
               JSONValue::object({{"completed", JSONValue::string("remove_item")},
                                  {"content_id", JSONValue::string(id.toString())},
                                  {"count", JSONValue::number(0)}}));
+}
+
+// As the bridge runs them, an addition and an export look at the file and copy it on the shelf's own
+// worker: while that worker is held (a large file, a disk that stalls) the main thread goes on, the
+// list is as it was, and the answer comes on the main thread once the work is through.
+TEST_F(ShelfOperations, AnAdditionAndAnExportCopyOnTheShelfsWorkerWhileTheMainThreadGoesOn) {
+    auto& personal = shelf();
+    const auto exports = folders.root / "exports";
+    std::filesystem::create_directories(exports);
+    const auto held = std::make_shared<std::promise<void>>();
+    const auto entered = std::make_shared<std::atomic<bool>>(false);
+    const auto holdWorker = [&] {
+        personal.perform(
+            [future = held->get_future().share(), entered] {
+                entered->store(true);
+                future.wait();
+            },
+            {});
+        ASSERT_TRUE(spinUntil([&] { return entered->load(); }));
+    };
+
+    holdWorker();
+    const auto added =
+        performAway(ShelfKind::personal, "add_file", adding(folders.write("big.iso", "pretend it is 3 GiB")));
+    bool mainTurned = false;
+    QTimer::singleShot(0, [&] { mainTurned = true; });
+    ASSERT_TRUE(spinUntil([&] { return mainTurned; }));
+    EXPECT_FALSE(added->came);
+    EXPECT_TRUE(personal.items().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(personal.storage().filesDirectory()));
+    held->set_value();
+    ASSERT_TRUE(spinUntil([&] { return added->came; }));
+    ASSERT_TRUE(added->value) << added->refusal.second;
+    ASSERT_EQ(personal.items().size(), 1u);
+    const ShelfItem entry = personal.items()[0];
+    EXPECT_EQ(*(*added->value)["content_id"], JSONValue::string(entry.id.toString()));
+    EXPECT_EQ(ShelfFolders::read(*personal.storage().fileURL(entry)), "pretend it is 3 GiB");
+    EXPECT_EQ(folders.storage().loadMetadata().size(), 1u) << "saved before answering";
+
+    *held = std::promise<void>();
+    entered->store(false);
+    holdWorker();
+    const auto exported =
+        performAway(ShelfKind::personal, "export_item",
+                    contentID(entry.id, R"(,"destination_directory":")" + exports.string() + "\""));
+    spinFor(20);
+    EXPECT_FALSE(exported->came);
+    EXPECT_FALSE(std::filesystem::exists(exports / "big.iso"));
+    held->set_value();
+    ASSERT_TRUE(spinUntil([&] { return exported->came; }));
+    ASSERT_TRUE(exported->value) << exported->refusal.second;
+    EXPECT_EQ(*(*exported->value)["exported_path"], JSONValue::string((exports / "big.iso").string()));
+    EXPECT_EQ(ShelfFolders::read(exports / "big.iso"), "pretend it is 3 GiB");
+}
+
+// What the disk refuses answers invalid_argument with its reason, from the worker as on the caller's
+// thread; nothing is taken in. Two additions of one name on their way at once are numbered apart.
+TEST_F(ShelfOperations, TheWorkersRefusalsSayWhyAndNamesTakenMeanwhileAreNumbered) {
+    auto& personal = shelf();
+    const auto pipe = folders.drops / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto exports = folders.root / "exports";
+    std::filesystem::create_directories(exports);
+    const auto kept = personal.addFile(folders.write("kept.txt"), ShelfAction::copy);
+    folders.write(exports / "kept.txt", "older");
+    const std::string pipeReason =
+        "The file could not be added to the Shelf: the Shelf keeps files and folders only, and this is (or "
+        "leads to) a pipe, socket or device.";
+    struct Case {
+        std::string action;
+        std::string parameters;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"add_file", adding(folders.drops / "missing.iso"), kOutside},
+        {"add_file", adding(pipe, "move"), pipeReason},
+        {"add_file", adding(personal.storage().filesDirectory() / kept.storedFileName), kOutside},
+        {"export_item", contentID(kept.id, R"(,"destination_directory":")" + exports.string() + "\""),
+         "Export destination already exists"},
+        {"export_item",
+         contentID(kept.id, R"(,"destination_directory":")" + (exports / "none").string() + "\""),
+         "Select an existing export directory"},
+    };
+    for (const Case& c : cases) {
+        const auto answer = performAway(ShelfKind::personal, c.action, c.parameters);
+        ASSERT_TRUE(spinUntil([&] { return answer->came; })) << c.parameters;
+        EXPECT_EQ(answer->refusal, std::make_pair(std::string("invalid_argument"), c.message))
+            << c.parameters;
+        EXPECT_EQ(failure(ShelfKind::personal, c.action, c.parameters), answer->refusal) << c.parameters;
+    }
+    EXPECT_TRUE(std::filesystem::exists(pipe));
+    EXPECT_EQ(personal.items().size(), 1u);
+    EXPECT_EQ(ShelfFolders::read(exports / "kept.txt"), "older");
+
+    const auto first =
+        performAway(ShelfKind::personal, "add_file", adding(folders.write("one/notes.txt", "one")));
+    const auto second =
+        performAway(ShelfKind::personal, "add_file", adding(folders.write("two/notes.txt", "two")));
+    ASSERT_TRUE(spinUntil([&] { return first->came && second->came; }));
+    ASSERT_EQ(personal.items().size(), 3u);
+    EXPECT_EQ(personal.items()[1].originalName, "notes.txt");
+    EXPECT_EQ(personal.items()[2].originalName, "notes (2).txt");
+    EXPECT_EQ(ShelfFolders::read(*personal.storage().fileURL(personal.items()[2])), "two");
+
+    // What an entry is, is read of the item before a move takes it away.
+    const auto album = folders.drops / "album";
+    std::filesystem::create_directories(album);
+    const auto launcher = folders.write("tools.desktop", "[Desktop Entry]\nType=Application\n");
+    const auto folder = performAway(ShelfKind::personal, "add_file", adding(album, "move"));
+    const auto application = performAway(ShelfKind::personal, "add_file", adding(launcher, "move"));
+    ASSERT_TRUE(spinUntil([&] { return folder->came && application->came; }));
+    ASSERT_EQ(personal.items().size(), 5u);
+    EXPECT_EQ(personal.items()[3].fileType, ShelfItemType::folder);
+    EXPECT_EQ(personal.items()[4].fileType, ShelfItemType::application);
+    EXPECT_FALSE(std::filesystem::exists(album));
 }
 
 TEST_F(ShelfOperations, CloudControlsHandRemovalsToTheSynchronisation) {

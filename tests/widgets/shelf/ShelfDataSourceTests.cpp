@@ -190,6 +190,27 @@ TEST_F(ShelfSource, WhatTheShelfCannotKeepIsRefusedWithAnAlertThatSaysWhy) {
     EXPECT_TRUE(fs::is_socket(socket));
 }
 
+// A drop of many files the shelf cannot keep is one alert, once its last transfer is through: how
+// many, the first names and the reason once. What it could keep is kept.
+TEST_F(ShelfSource, ADropOfManyFilesTheShelfCannotKeepIsOneAlert) {
+    std::vector<fs::path> dropped = {folders.write("kept.txt")};
+    for (int i = 0; i < 30; ++i) {
+        dropped.push_back(folders.drops / ("pipe-" + std::to_string(i)));
+        ASSERT_EQ(::mkfifo(dropped.back().c_str(), 0600), 0);
+    }
+    auto source = make();
+    EXPECT_EQ(source->addFiles(dropped, ShelfAction::copy), 31);
+    settle(*source);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Cannot Add to Shelf");
+    EXPECT_EQ(
+        alerts.shown[0].informativeText,
+        "30 items could not be added to the Shelf: 'pipe-0', 'pipe-1', 'pipe-2', 'pipe-3', 'pipe-4' and 25 "
+        "more.\n\nthe Shelf keeps files and folders only, and this is (or leads to) a pipe, socket or "
+        "device.");
+    EXPECT_EQ(names(*source), std::vector<std::string>{"kept.txt"});
+}
+
 TEST_F(ShelfSource, TheListIsSavedHalfASecondAfterTheLastChangeAndAtTheEnd) {
     auto source = make();
     const auto list = source->storage().metadataFile();

@@ -165,7 +165,8 @@ TEST(DockItemDropService, KeepBothOnADiskThatStoppedAnsweringMeanwhileMovesNothi
     d.f.settle();
     ASSERT_EQ(d.f.alerts.presented.size(), 1u);
     const DockItemDropError notAnswering{DockItemDropError::Kind::notResponding, {}};
-    EXPECT_EQ(d.f.alerts.presented[0].informativeText, notAnswering.errorDescription());
+    EXPECT_EQ(d.f.alerts.presented[0].informativeText,
+              "'a.txt' could not be moved into the folder.\n\n" + notAnswering.errorDescription());
     EXPECT_EQ(read(d.source / "a.txt"), "new");
     EXPECT_FALSE(fs::exists(d.target / "a (1).txt"));
 }

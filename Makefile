@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell n=$$(( $$(nproc) * 3 )); echo $$(( n > 16 ? 16 : n )))
 CMAKE_GENERATE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: all setup build run install package test test-build test-run fuzz bench measure clean
+.PHONY: all setup build run install package test test-build test-run test-run-locale fuzz bench measure clean
 # A target's steps run one after the other; ninja and ctest spread their own work.
 .NOTPARALLEL:
 
@@ -43,6 +43,16 @@ test-build:
 
 test-run:
 	cd build/test && ctest --output-on-failure --timeout 600 -j $(TEST_JOBS)
+
+# The test programs that read, write or show numbers, dates and the system's messages, run once more
+# in a German session (a decimal comma, translated system messages), whose locale is made in the
+# build tree where the machine has none. The programs on an X server are left out: their texts are
+# the same programs' and they hold most of the suite's time.
+LOCALE_TESTS ?= ^(platform|bridge|assistant|model|settings|properties|widgets_(stripe|system|shelf|folders|stacks|trash|clock|tools))[.]
+test-run-locale:
+	@scripts/test-locales build/locales
+	cd build/test && LOCPATH="$(CURDIR)/build/locales" LC_ALL= LANG=de_DE.UTF-8 \
+	  ctest --output-on-failure --timeout 600 -j $(TEST_JOBS) -R '$(LOCALE_TESTS)'
 
 fuzz:
 	@scripts/fuzz

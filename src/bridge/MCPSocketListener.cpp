@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "bridge/NDJSON.h"
 #include "platform/Log.h"
@@ -180,6 +181,22 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         return chosen;
     }
 
+    // Reads what the connections not yet greeted have sent, so that the choice of who gives way is
+    // made on what they did, not on what was read before: a hello waiting whole is answered and its
+    // connection keeps its place, a refused one leaves. Connections arriving in a stream keep the
+    // accepting going without a turn of the loop, whose reads would otherwise come after it.
+    void catchUpOnHellos() {
+        std::vector<std::uint64_t> waiting;
+        for (const auto& [serial, connection] : connections) {
+            int bytes = 0;
+            if (!connection->didCompleteHandshake && ::ioctl(connection->fd, FIONREAD, &bytes) == 0 &&
+                bytes > 0)
+                waiting.push_back(serial);
+        }
+        for (const auto serial : waiting)
+            if (Connection* connection = find(serial)) readAvailableData(*connection);
+    }
+
     static std::chrono::steady_clock::duration seconds(double count) {
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(count));
@@ -201,6 +218,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
                 ::close(fd);
                 continue;
             }
+            if (connections.size() >= kMaxConnections) catchUpOnHellos();
             if (connections.size() >= kMaxConnections) {
                 Connection* leaving = givingWay();
                 if (!leaving) {

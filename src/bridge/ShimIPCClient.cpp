@@ -14,6 +14,7 @@
 
 #include "bridge/MCPSocketListener.h"
 #include "bridge/NDJSON.h"
+#include "platform/NumberText.h"
 #include "platform/UnixSocketAddress.h"
 #include "platform/Uuid.h"
 
@@ -50,9 +51,7 @@ std::string errnoPhrase(int code, const std::string& text) {
 std::string formattedSeconds(double seconds) {
     if (seconds == std::floor(seconds) && std::fabs(seconds) < 1e15)
         return std::to_string(static_cast<long long>(seconds));
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", seconds);
-    return text;
+    return numberText(seconds, 1);
 }
 
 bool isNotListening(int code) {

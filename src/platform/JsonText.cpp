@@ -8,6 +8,7 @@
 
 #include "DecodeError.h"
 #include "JsonView.h"
+#include "platform/NumberText.h"
 
 namespace wharfside {
 
@@ -58,7 +59,7 @@ class Writer {
 
     void number(double d) {
         if (!std::isfinite(d))
-            throw EncodeError("Unable to encode a non-finite number (" + std::to_string(d) + ")");
+            throw EncodeError("Unable to encode a non-finite number (" + numberText(d) + ")");
         if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
             integer(static_cast<std::int64_t>(d));
             return;

@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 #include <cstdio>
 
+#include "platform/NumberText.h"
 #include "services/kit/BrindleError.h"
 #include "services/kit/HTTPTransport.h"
 
@@ -46,7 +47,7 @@ std::string payload(const kit::BrindleError::Values& values) {
     if (const auto* v = std::get_if<E::Server>(&values)) return "(code: \"" + v->code + "\", message: \"" + v->message + "\")";
     if (const auto* v = std::get_if<E::Text>(&values)) return "(\"" + v->text.value_or("nil") + "\")";
     if (const auto* v = std::get_if<E::RateLimited>(&values))
-        return "(retryAfter: " + (v->retryAfter ? std::to_string(*v->retryAfter) : std::string("nil")) + ")";
+        return "(retryAfter: " + (v->retryAfter ? numberText(*v->retryAfter, 6) : std::string("nil")) + ")";
     if (const auto* v = std::get_if<E::ValidationFailed>(&values)) return "(" + std::to_string(v->errors.size()) + " fields)";
     return "";
 }

@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/DecodeError.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/Paths.h"
 #include "services/kit/BrindleError.h"
 
@@ -40,7 +41,9 @@ std::optional<Date> stampOf(std::string_view text) {
     if (!std::regex_match(text.begin(), text.end(), match, kStamp)) return std::nullopt;
     const auto whole = Date::parseIso8601(match[1].str() + match[3].str());
     if (!whole) return std::nullopt;
-    return whole->addingSeconds(std::stod("0." + match[2].str()));
+    const auto fraction = readNumber("0." + match[2].str());
+    if (!fraction) return std::nullopt;
+    return whole->addingSeconds(*fraction);
 }
 
 // A line's time stamp; a line without one counts as the earliest.

@@ -8,6 +8,7 @@
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/window/DockLifecycleService.h"
 #include "platform/Notification.h"
+#include "platform/NumberText.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
@@ -267,8 +268,8 @@ TEST(DuplicateDock, IsCentredOnTheMainScreenWhereverTheSourceIs) {
     ASSERT_TRUE(std::regex_match(lines[0], number,
                                  std::regex(R"(Positioned dock at center: x=(-?\d+\.\d+), y=(-?\d+\.\d+))")))
         << lines[0];
-    EXPECT_EQ(std::stod(number[1]), origin.x);
-    EXPECT_EQ(std::stod(number[2]), origin.y);
+    EXPECT_EQ(readNumber(number[1].str()), origin.x);
+    EXPECT_EQ(readNumber(number[2].str()), origin.y);
 }
 
 // A copy of a fixed dock goes on its edge of the main screen, where no other dock is, so every start

@@ -1,7 +1,9 @@
-// Docks of every kind as a user meets them, on a plain X session and under a compositing manager: on
-// every start each dock's plate lies inside its window, whole, with every element on it and centred
-// across it; presses that come with the pointer (a menu opened and closed, the trash's settings saved
-// both ways) leave each dock drawn as it was.
+// Docks of every kind as a user meets them, on a plain X session and under a compositing manager, at
+// the scale of one device pixel a point and of two: on every start each dock's plate lies inside its
+// window, whole, with every element on it and centred across it, and no rim darker than the plate;
+// presses that come with the pointer (a menu opened and closed, the trash's settings saved both ways)
+// and raises by other programs leave each dock drawn as it was; what lies in a dock's window beside
+// its plate passes the pointer to the desktop.
 #include <QImage>
 #include <QPalette>
 #include <QProcess>
@@ -9,9 +11,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "DrawnPictures.h"
 #include "ProgramOnX.h"
 #include "WindowsOnX.h"
 #include "platform/Bytes.h"
@@ -30,38 +34,54 @@ constexpr double kStackedClock = 65.4;
 struct DockKind {
     DockDataV5::DockConfiguration dock;
     bool vertical = false;
+    // In the notch layout: a black surface against the top edge, its elements placed by its own rule.
+    bool notch = false;
+    // Device pixels a point.
+    double scale = 1;
     int elements = 0;
     // Which element holds the trash can, whose picture is the theme's magenta square; none: no can.
     std::optional<int> can;
     // The widgets whose menus are opened: the can, a clock, a gauge.
     std::vector<int> menus;
+    // The elements whose pictures change by themselves: gauges, clocks, timers.
+    std::vector<int> live;
     std::vector<double> lengths;
     std::string name() const { return dock.metadata.name; }
-    // Where an element begins along the plate, from its start.
+    // Where an element begins along the plate, from its start, in points.
     double start(int element) const {
         double at = 5;
         for (int i = 0; i < element; ++i) at += lengths[i] + kSpacing;
         return at;
     }
     int length() const { return int(std::lround(start(elements) - kSpacing + 5)); }
+    int pixels(double points) const { return int(std::lround(points * scale)); }
 };
 
+// A dock of the elements; a floating one with its bottom-left corner at (x, y) in points of a screen
+// of one device pixel a point, placed alike on a screen of `scale`.
 DockKind kind(const std::string& name, std::vector<DockDataV5::DockElementData> elements,
-              std::optional<Edge> edge, double x, double y, bool vertical) {
+              std::optional<Edge> edge, double x, double y, bool vertical, double scale,
+              const std::function<void(DockDataV5::DockConfiguration&)>& more = {}) {
     DockKind k;
-    k.dock = floatingDock(name, x, y);
+    k.dock = floatingDock(name, x / scale, y / scale);
     k.dock.elements = std::move(elements);
+    k.scale = scale;
     if (edge) {
         k.dock.behavior.mode = {"fixed"};
         k.dock.position.pinnedEdge = *edge;
     }
     if (vertical) k.dock.appearance.orientation = DockDataV5::DockAppearance::Orientation::vertical;
+    if (more) more(k.dock);
+    k.notch = k.dock.behavior.layout == "notch";
     k.vertical = vertical;
     k.elements = static_cast<int>(k.dock.elements.size());
     for (int i = 0; i < k.elements; ++i) {
         const auto* widget = std::get_if<DockDataV5::WidgetData>(&k.dock.elements[i].value);
         const std::string type = widget ? widget->widgetIdentifier : "";
-        if (type == "com.wharfside.widget.trash") k.can = i;
+        if (type == "com.wharfside.widget.trash" && !k.notch) k.can = i;
+        if (!type.empty() && type != "com.wharfside.widget.trash" && type != "com.wharfside.widget.folderstack" &&
+            type != "com.wharfside.widget.dockfolder")
+            k.live.push_back(i);
         if (type == "com.wharfside.widget.trash" || type == "com.wharfside.widget.clock" ||
             type == "com.wharfside.widget.cpu")
             k.menus.push_back(i);
@@ -70,83 +90,53 @@ DockKind kind(const std::string& name, std::vector<DockDataV5::DockElementData> 
     return k;
 }
 
-// Fixed and floating, horizontal and vertical, of items, widgets and both, on screen together.
-std::vector<DockKind> dockKinds() {
+// Fixed and floating, horizontal and vertical, of items, widgets and both, in the notch layout, in
+// the desktop widget mode (below every window, raised while used) and magnifying, on screen together.
+std::vector<DockKind> dockKinds(double scale) {
     const auto items = threeItems();
     return {
         kind("Stacks",
              {widgetElement("dockfolder", R"({"name":"Apps"})"), widgetElement("folderstack"),
               widgetElement("trash")},
-             Edge::bottom, 0, 0, false),
+             Edge::bottom, 0, 0, false, scale),
+        // At the top edge's start, clear of the notch in its middle.
         kind("Gauges",
              {items[0], widgetElement("memory"), widgetElement("gpu"), widgetElement("battery"),
               widgetElement("timer"), widgetElement("trash")},
-             Edge::top, 0, 0, false),
+             Edge::top, 0, 0, false, scale,
+             [](DockDataV5::DockConfiguration& d) { d.position.edgeAlignment = "leading"; }),
         kind("Side", {items[0], items[1], widgetElement("trash"), widgetElement("cpu")}, Edge::left, 0, 0,
-             true),
+             true, scale),
         // Its last item is gone: a click on it brings up an alert.
         kind("Float", {items[0], items[1], items[2], dockItem("Gone", "/nonexistent/gone.desktop")},
-             std::nullopt, 700, 500, false),
-        kind("Column", {widgetElement("trash"), widgetElement("battery")}, std::nullopt, 1700, 400, true),
-        kind("Clock", {widgetElement("trash"), widgetElement("clock")}, Edge::right, 0, 0, true),
+             std::nullopt, 700, 500, false, scale),
+        kind("Column", {widgetElement("trash"), widgetElement("battery")}, std::nullopt, 1600, 400, true,
+             scale),
+        kind("Clock", {widgetElement("trash"), widgetElement("clock")}, Edge::right, 0, 0, true, scale),
+        kind("Notch", {items[0], items[1], widgetElement("trash")}, Edge::top, 0, 0, false, scale,
+             [](DockDataV5::DockConfiguration& d) { d.behavior.layout = "notch"; }),
+        kind("Widget", {items[0], widgetElement("trash"), widgetElement("memory")}, std::nullopt, 300, 700,
+             false, scale,
+             [](DockDataV5::DockConfiguration& d) {
+                 d.behavior.desktopWidget = DockDataV5::DockBehavior::DesktopWidgetSettings{true};
+             }),
+        kind("Magnified", {items[0], widgetElement("trash"), widgetElement("cpu"), items[1]}, std::nullopt,
+             1100, 250, false, scale,
+             [](DockDataV5::DockConfiguration& d) {
+                 d.appearance.magnification = DockMagnificationSettings{true, 1.5, 96, true};
+             }),
     };
-}
-
-int distance(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
-// The part of the screen grabbed once, in screen pixels.
-struct Picture {
-    QImage image;
-    Geometry part;
-    QColor at(int x, int y) const { return image.pixelColor(x - part.x, y - part.y); }
-    bool holds(int x, int y) const {
-        return x >= part.x && y >= part.y && x < part.x + part.width && y < part.y + part.height;
-    }
-};
-
-Picture grab(Geometry part) {
-    part.x = std::max(part.x, 0);
-    part.y = std::max(part.y, 0);
-    part.width = std::min(part.width, 1920 - part.x);
-    part.height = std::min(part.height, 1080 - part.y);
-    return {screenPart(part), part};
-}
-
-// The share of the part's pixels that differ between two pictures of it.
-double changedShare(const Picture& a, const Picture& b) {
-    if (a.image.size() != b.image.size() || a.image.isNull()) return 1;
-    int changed = 0;
-    for (int y = 0; y < a.image.height(); ++y)
-        for (int x = 0; x < a.image.width(); ++x)
-            if (distance(a.image.pixelColor(x, y), b.image.pixelColor(x, y)) > 30) ++changed;
-    return double(changed) / (a.image.width() * a.image.height());
-}
-
-// The share of the part's pixels that show the desktop.
-double blankShare(const Picture& now, const Picture& desktop) {
-    int blank = 0;
-    for (int y = now.part.y; y < now.part.y + now.part.height; ++y)
-        for (int x = now.part.x; x < now.part.x + now.part.width; ++x)
-            if (distance(now.at(x, y), desktop.at(x, y)) <= 30) ++blank;
-    return double(blank) / std::max(1, now.part.width * now.part.height);
-}
-
-Geometry intersected(const Geometry& a, const Geometry& b) {
-    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
-    const int right = std::min(a.x + a.width, b.x + b.width),
-              bottom = std::min(a.y + a.height, b.y + b.height);
-    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 // What one dock shows on screen, found against the empty desktop.
 struct DrawnDock {
     Geometry window;
     Geometry plate;        // what differs from the desktop around the window: the plate and what it holds
-    std::vector<int> ink;  // pixels unlike the plate in each element's square
+    std::vector<int> ink;  // pixels unlike the plate in each element's square (the notch's: on the whole)
     std::optional<double> canOffCentre;  // the can's middle across the dock less the plate's
-    int blackAtEdges = 0;                // near-black pixels along the plate's sides, corners left out
+    // Pixels darker than the plate and the desktop along the plate's sides and in its corners, where
+    // nothing of an element lies.
+    int darkAtRim = 0;
 };
 
 DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
@@ -155,33 +145,41 @@ DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
     if (shown.size() != 1) return d;
     d.window = shown.front();
     const Picture now = grab({d.window.x - 30, d.window.y - 30, d.window.width + 60, d.window.height + 60});
-    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-    for (int y = now.part.y; y < now.part.y + now.part.height; ++y)
-        for (int x = now.part.x; x < now.part.x + now.part.width; ++x)
-            // Far enough from the desktop that the soft shadows around the plate do not count.
-            if (distance(now.at(x, y), desktop.at(x, y)) > 90) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    if (right < 0) return d;
-    for (int y = top + 12; y <= bottom - 12; ++y)
-        for (const int x : {left, left + 1, right - 1, right})
-            if (const QColor c = now.at(x, y); c.red() + c.green() + c.blue() < 90) ++d.blackAtEdges;
-    for (int x = left + 12; x <= right - 12; ++x)
-        for (const int y : {top, top + 1, bottom - 1, bottom})
-            if (const QColor c = now.at(x, y); c.red() + c.green() + c.blue() < 90) ++d.blackAtEdges;
-    d.plate = {left, top, right - left + 1, bottom - top + 1};
+    d.plate = drawnBounds(now, desktop);
+    if (d.plate.width <= 0) {
+        d.plate = {-1, -1, -1, -1};
+        return d;
+    }
+    const int left = d.plate.x, top = d.plate.y, right = left + d.plate.width - 1, bottom = top + d.plate.height - 1;
     const double across = kind.vertical ? left + d.plate.width / 2.0 : top + d.plate.height / 2.0;
     const int along = kind.vertical ? top : left;
-    const QColor plate = kind.vertical ? now.at(int(across), top + 2) : now.at(left + 2, int(across));
-    for (int i = 0; i < kind.elements; ++i) {
-        const int start = along + int(std::lround(kind.start(i))),
-                  side = int(std::lround(across - kIcon / 2.0));
+    const int padding = kind.pixels(2);
+    const QColor plate = kind.notch      ? now.at(left + d.plate.width / 2, bottom - padding)
+                         : kind.vertical ? now.at(int(across), top + padding)
+                                         : now.at(left + padding, int(across));
+    // The band of the padding around the elements, corners and all.
+    const int band = kind.pixels(4);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if ((y < top + band || y > bottom - band || x < left + band || x > right - band) &&
+                darkerThanBoth(now.at(x, y), plate, desktop.at(x, y)))
+                ++d.darkAtRim;
+    if (kind.notch) {
         int ink = 0;
-        for (int a = start; a < start + int(kind.lengths[i]); ++a)
-            for (int c = side; c < side + kIcon; ++c) {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (colourDistance(now.at(x, y), plate) > 60 && colourDistance(now.at(x, y), desktop.at(x, y)) > 60)
+                    ++ink;
+        d.ink.push_back(ink / kind.elements);
+        return d;
+    }
+    for (int i = 0; i < kind.elements; ++i) {
+        const int start = along + kind.pixels(kind.start(i)), side = int(std::lround(across - kind.pixels(kIcon) / 2.0));
+        int ink = 0;
+        for (int a = start; a < start + kind.pixels(kind.lengths[i]); ++a)
+            for (int c = side; c < side + kind.pixels(kIcon); ++c) {
                 const int x = kind.vertical ? c : a, y = kind.vertical ? a : c;
-                if (now.holds(x, y) && distance(now.at(x, y), plate) > 60) ++ink;
+                if (now.holds(x, y) && colourDistance(now.at(x, y), plate) > 60) ++ink;
             }
         d.ink.push_back(ink);
     }
@@ -189,7 +187,7 @@ DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
         int low = 1 << 20, high = -1;
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
-                if (distance(now.at(x, y), QColor(255, 0, 255)) < 60) {
+                if (colourDistance(now.at(x, y), QColor(255, 0, 255)) < 60) {
                     low = std::min(low, kind.vertical ? x : y);
                     high = std::max(high, kind.vertical ? x : y);
                 }
@@ -198,29 +196,47 @@ DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
     return d;
 }
 
+bool plateInsideWindow(const DrawnDock& d) {
+    return d.plate.width > 0 && d.plate.x >= d.window.x && d.plate.y >= d.window.y &&
+           d.plate.x + d.plate.width <= d.window.x + d.window.width &&
+           d.plate.y + d.plate.height <= d.window.y + d.window.height;
+}
+
 // The dock is drawn as it should be: its plate whole and inside its window, each element on it.
 void expectDrawnRight(const DockKind& kind, const DrawnDock& d) {
     SCOPED_TRACE(kind.name());
     ASSERT_GT(d.window.width, 0) << "the window";
     ASSERT_GT(d.plate.width, 0) << "nothing drawn";
-    EXPECT_GE(d.plate.x, d.window.x);
-    EXPECT_GE(d.plate.y, d.window.y);
-    EXPECT_LE(d.plate.x + d.plate.width, d.window.x + d.window.width);
-    EXPECT_LE(d.plate.y + d.plate.height, d.window.y + d.window.height);
-    EXPECT_NEAR(kind.vertical ? d.plate.height : d.plate.width, kind.length(), 1) << "the whole plate";
-    EXPECT_NEAR(kind.vertical ? d.plate.width : d.plate.height, kThickness, 1);
+    EXPECT_TRUE(plateInsideWindow(d)) << "plate " << d.plate.x << "," << d.plate.y << " " << d.plate.width
+                                      << "x" << d.plate.height << " in window " << d.window.x << ","
+                                      << d.window.y << " " << d.window.width << "x" << d.window.height;
+    const int tolerance = std::max(1, kind.pixels(1));
+    if (!kind.notch) {
+        EXPECT_NEAR(kind.vertical ? d.plate.height : d.plate.width, kind.pixels(kind.length()), tolerance)
+            << "the whole plate";
+        EXPECT_NEAR(kind.vertical ? d.plate.width : d.plate.height, kind.pixels(kThickness), tolerance);
+    }
     for (std::size_t i = 0; i < d.ink.size(); ++i) EXPECT_GT(d.ink[i], 60) << "element " << i;
-    EXPECT_EQ(d.blackAtEdges, 0) << "a black line along the plate's sides";
+    EXPECT_EQ(d.darkAtRim, 0) << "a rim darker than the plate along its sides or in its corners";
     if (kind.can) {
         ASSERT_TRUE(d.canOffCentre) << "the can";
-        EXPECT_LE(std::abs(*d.canOffCentre), 1) << "the can centred across the dock";
+        EXPECT_LE(std::abs(*d.canOffCentre), tolerance) << "the can centred across the dock";
     }
+}
+
+bool drawnRight(const DockKind& kind, const DrawnDock& d) {
+    bool right = plateInsideWindow(d) &&
+                 (kind.notch ||
+                  std::abs((kind.vertical ? d.plate.height : d.plate.width) - kind.pixels(kind.length())) <=
+                      std::max(1, kind.pixels(1)));
+    for (const int ink : d.ink) right = right && ink > 60;
+    return right && !d.ink.empty();
 }
 
 // The middle of an element on screen.
 QPoint elementMiddle(const DockKind& kind, const DrawnDock& d, int element) {
     const int along = (kind.vertical ? d.plate.y : d.plate.x) +
-                      int(std::lround(kind.start(element) + kind.lengths[element] / 2));
+                      kind.pixels(kind.start(element) + kind.lengths[element] / 2);
     return kind.vertical ? QPoint(d.plate.x + d.plate.width / 2, along)
                          : QPoint(along, d.plate.y + d.plate.height / 2);
 }
@@ -236,7 +252,7 @@ struct MenuWatch {
     std::vector<Picture> before;
     MenuWatch(QPoint at, const Geometry& dock) {
         for (const int dx : {4, 64, -64, -124})
-            for (const int dy : {4, 64, -34, -94}) {
+            for (const int dy : {4, 34, 64, -34, -94}) {
                 const Geometry side{at.x() + dx, at.y() + dy, 60, 30};
                 const bool onDock = side.x < dock.x + dock.width && side.x + side.width > dock.x &&
                                     side.y < dock.y + dock.height && side.y + side.height > dock.y;
@@ -272,13 +288,13 @@ std::optional<QPoint> firstCheckBox(const Geometry& window) {
     const QImage image = grab(window).image;
     const auto grey = [&](int x, int y, QColor like) {
         return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
-               distance(image.pixelColor(x, y), like) < 12;
+               colourDistance(image.pixelColor(x, y), like) < 12;
     };
     for (int y = 60; y + 20 < image.height(); ++y)
         for (int x = 1; x + 20 < image.width() / 3; ++x) {
             const QColor edge = image.pixelColor(x, y);
             if (edge.red() < 120 || edge.red() > 215 ||
-                distance(edge, QColor(edge.red(), edge.red(), edge.red())) > 12)
+                colourDistance(edge, QColor(edge.red(), edge.red(), edge.red())) > 12)
                 continue;
             int run = 1;
             while (run < 20 && grey(x + run, y, edge)) ++run;
@@ -292,6 +308,58 @@ std::optional<QPoint> firstCheckBox(const Geometry& window) {
             return QPoint(window.x + x + run / 2, window.y + y + run / 2 + 1);
         }
     return std::nullopt;
+}
+
+// The middle of a window's default button in its header, from the picture: the rightmost outline of
+// the highlight's blue in the top rows.
+std::optional<QPoint> defaultButtonInHeader(const Geometry& window) {
+    const Picture shown = grab({window.x, window.y, window.width, 80});
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    for (int y = shown.part.y; y < shown.part.y + shown.part.height; ++y)
+        for (int x = shown.part.x + shown.part.width / 2; x < shown.part.x + shown.part.width; ++x) {
+            const QColor c = shown.at(x, y);
+            if (c.blue() > 150 && c.blue() - c.red() > 60) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    if (right < 0 || right - left < 20 || bottom - top < 10) return std::nullopt;
+    return QPoint((left + right) / 2, (top + bottom) / 2);
+}
+
+// The menu that a press opened: the window shown since `before` with the picture of a menu.
+std::optional<Geometry> openedMenu(const std::vector<ShownWindow>& before) {
+    const auto added = newTopLevels(before);
+    if (added.empty()) return std::nullopt;
+    return added.front().where;
+}
+
+// The squares of the elements whose pictures change by themselves, across the whole plate.
+std::vector<Geometry> liveSquares(const DockKind& kind, const DrawnDock& d) {
+    std::vector<Geometry> squares;
+    for (const int element : kind.live) {
+        const int start = (kind.vertical ? d.plate.y : d.plate.x) + kind.pixels(kind.start(element) - 1);
+        const int length = kind.pixels(kind.lengths[element] + 2);
+        squares.push_back(kind.vertical ? Geometry{d.plate.x, start, d.plate.width, length}
+                                        : Geometry{start, d.plate.y, length, d.plate.height});
+    }
+    return squares;
+}
+
+// The share of the pixels that differ between two pictures of a part, those in the squares left out.
+double changedShareOutside(const Picture& a, const Picture& b, const std::vector<Geometry>& squares) {
+    if (a.image.size() != b.image.size() || a.image.isNull()) return 1;
+    int changed = 0, counted = 0;
+    for (int y = a.part.y; y < a.part.y + a.part.height; ++y)
+        for (int x = a.part.x; x < a.part.x + a.part.width; ++x) {
+            if (std::any_of(squares.begin(), squares.end(), [&](const Geometry& g) {
+                    return x >= g.x && y >= g.y && x < g.x + g.width && y < g.y + g.height;
+                }))
+                continue;
+            ++counted;
+            if (colourDistance(a.at(x, y), b.at(x, y)) > 30) ++changed;
+        }
+    return double(changed) / std::max(1, counted);
 }
 
 // The trash mode the stored file gives the can of a dock.
@@ -313,38 +381,110 @@ class DrawingOnX : public ProgramOnX {
         if (compositor_.state() != QProcess::NotRunning) {
             compositor_.kill();
             compositor_.waitForFinished();
-            spinUntil([] { return !compositing(); }, 5000);
+            spinUntil([] { return !compositingManagerRuns(); }, 5000);
         }
     }
 
-    static bool compositing() {
-        auto* x = platform::XConnection::qt();
-        const auto reply = xcb_get_selection_owner_reply(
-            x->raw(), xcb_get_selection_owner(x->raw(), x->atom("_NET_WM_CM_S0")), nullptr);
-        const bool owned = reply && reply->owner != XCB_NONE;
-        free(reply);
-        return owned;
+    // Each dock window and each canvas raised by other programs, three ways, every dock at once: each
+    // plate is drawn as before, also once a raise to the layer above ordinary windows is taken back.
+    void raisedByOthers(const std::vector<DockKind>& kinds, const Picture& empty) {
+        std::vector<Picture> before;
+        std::vector<std::vector<Geometry>> live;
+        for (const auto& kind : kinds) {
+            const DrawnDock d = drawnDock(kind, empty);
+            before.push_back(grab(d.plate));
+            live.push_back(liveSquares(kind, d));
+        }
+        const auto changed = [&](std::size_t i) {
+            return changedShareOutside(before[i], grab(before[i].part), live[i]);
+        };
+        const auto drawnAsBefore = [&] {
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                if (changed(i) > 0.02) return false;
+            return true;
+        };
+        // What the docks show once they rest (a notch unfolds as it first shows).
+        spinUntil([&] {
+            const bool resting = drawnAsBefore();
+            for (auto& picture : before) picture = grab(picture.part);
+            return resting;
+        });
+        const auto report = [&] {
+            std::string text;
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                text += kinds[i].name() + " " + std::to_string(changed(i)) + "; ";
+            return text;
+        };
+        struct Raise {
+            const char* what;
+            std::function<void(std::uint32_t)> raise;
+            std::function<void(std::uint32_t)> takeBack;
+        };
+        const auto id = [](std::uint32_t window) { return QString::number(window); };
+        const Raise raises[] = {
+            {"raised by a tool", [&](std::uint32_t w) { runTool("xdotool", {"windowraise", id(w)}); }, {}},
+            {"put above ordinary windows",
+             [&](std::uint32_t w) { runTool("wmctrl", {"-i", "-r", id(w), "-b", "add,above"}); },
+             [&](std::uint32_t w) { runTool("wmctrl", {"-i", "-r", id(w), "-b", "remove,above"}); }},
+            {"raised by a pager", [](std::uint32_t w) { raiseAsAnotherProgram(w); }, {}},
+        };
+        for (const bool canvas : {false, true})
+            for (const Raise& r : raises) {
+                SCOPED_TRACE(std::string(canvas ? "each canvas " : "each dock window ") + r.what);
+                std::vector<std::uint32_t> windows;
+                for (const auto& kind : kinds)
+                    windows.push_back(managedWindow(canvas ? kind.name() + " — Dock" : kind.name()));
+                ASSERT_TRUE(std::none_of(windows.begin(), windows.end(), [](std::uint32_t w) { return w == 0; }));
+                for (const std::uint32_t w : windows) r.raise(w);
+                // Settled: the window manager has handled every raise, the program has answered.
+                spinFor(300);
+                EXPECT_TRUE(spinUntil(drawnAsBefore, 3000)) << report();
+                if (r.takeBack) {
+                    for (const std::uint32_t w : windows) r.takeBack(w);
+                    spinFor(300);
+                    EXPECT_TRUE(spinUntil(drawnAsBefore, 3000)) << "taken back: " << report();
+                }
+            }
     }
 
-    void run(bool composited) {
-        const std::string mode = composited ? "xcompmgr" : "plain";
+    // A window's pixel beside the plate takes no press: the pointer there is over the desktop.
+    void passesThePointerBesideThePlate(const std::vector<DockKind>& kinds, const Picture& empty,
+                                        std::uint32_t desktop) {
+        int looked = 0;
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.name() + ": beside the plate");
+            const DrawnDock d = drawnDock(kind, empty);
+            std::optional<QPoint> beside;
+            if (!kind.vertical && d.plate.x - d.window.x >= 2)
+                beside = QPoint(d.window.x, d.plate.y + d.plate.height / 2);
+            else if (!kind.vertical && d.window.x + d.window.width - d.plate.x - d.plate.width >= 2)
+                beside = QPoint(d.window.x + d.window.width - 1, d.plate.y + d.plate.height / 2);
+            else if (kind.vertical && d.plate.y - d.window.y >= 2)
+                beside = QPoint(d.plate.x + d.plate.width / 2, d.window.y);
+            else if (kind.vertical && d.window.y + d.window.height - d.plate.y - d.plate.height >= 2)
+                beside = QPoint(d.plate.x + d.plate.width / 2, d.window.y + d.window.height - 1);
+            if (!beside) continue;
+            ++looked;
+            pointAt(beside->x(), beside->y());
+            EXPECT_TRUE(pointerReaches(desktop)) << "at " << beside->x() << "," << beside->y();
+            // Over the plate the dock takes it.
+            const QPoint middle(d.plate.x + d.plate.width / 2, d.plate.y + d.plate.height / 2);
+            pointAt(middle.x(), middle.y());
+            EXPECT_TRUE(spinUntil([&] { return topLevelUnderPointer() != topLevelOf(desktop); }));
+        }
+        EXPECT_GT(looked, 0) << "no dock window reaches past its plate";
+        pointAt(1000, 700);
+    }
+
+    void run(bool composited, double scale = 1) {
+        const std::string mode = std::string(composited ? "xcompmgr" : "plain") +
+                                 (scale == 1 ? "" : "-scale" + std::to_string(int(scale * 100)));
         if (composited) {
-            if (QStandardPaths::findExecutable("xcompmgr").isEmpty())
-                GTEST_SKIP() << "xcompmgr is not installed";
-            compositor_.start("xcompmgr", {});
-            ASSERT_TRUE(compositor_.waitForStarted(3000));
-            ASSERT_TRUE(spinUntil([] { return compositing(); }, 5000));
+            startCompositor(compositor_);
+            if (HasFatalFailure() || IsSkipped()) return;
         }
         // A desktop of one colour the plates stand out from, whoever draws it.
-        QWidget desktop;
-        desktop.setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
-        desktop.setWindowTitle("Desktop behind");
-        QPalette green = desktop.palette();
-        green.setColor(QPalette::Window, QColor(0, 176, 0));
-        desktop.setPalette(green);
-        desktop.setAutoFillBackground(true);
-        desktop.setGeometry(0, 0, 1920, 1080);
-        desktop.show();
+        const DesktopBehind desktop;
         ASSERT_TRUE(waitForWindows("Desktop behind", 1));
         // The theme's can is a magenta square: its middle is the middle of its slot.
         const auto places = home() / "data" / "icons" / "hicolor" / "48x48" / "places";
@@ -353,7 +493,7 @@ class DrawingOnX : public ProgramOnX {
         magenta.fill(QColor(255, 0, 255));
         ASSERT_TRUE(magenta.save(QString::fromStdString((places / "user-trash.png").string())));
 
-        const auto kinds = dockKinds();
+        const auto kinds = dockKinds(scale);
         DockDataV5 data;
         for (const auto& kind : kinds) data.docks.push_back(kind.dock);
         store(encodeDockDataV5(data));
@@ -361,20 +501,15 @@ class DrawingOnX : public ProgramOnX {
         pointAt(1000, 700);
         ASSERT_TRUE(spinUntil([] { return grab({0, 0, 1920, 1080}).at(960, 540) == QColor(0, 176, 0); }));
         const Picture empty = grab({0, 0, 1920, 1080});
-        const auto drawnRight = [&](const DockKind& kind) {
-            const DrawnDock d = drawnDock(kind, empty);
-            bool right = d.plate.width > 0 && d.plate.x >= d.window.x &&
-                         d.plate.x + d.plate.width <= d.window.x + d.window.width &&
-                         std::abs((kind.vertical ? d.plate.height : d.plate.width) - kind.length()) <= 1;
-            for (const int ink : d.ink) right = right && ink > 60;
-            return right;
-        };
         const auto allDrawnRight = [&] {
-            return std::all_of(kinds.begin(), kinds.end(), [&](const DockKind& k) { return drawnRight(k); });
+            return std::all_of(kinds.begin(), kinds.end(),
+                               [&](const DockKind& k) { return drawnRight(k, drawnDock(k, empty)); });
         };
 
         Program program(home());
-        for (const int start : {1, 2}) {
+        if (scale != 1) program.extraEnvironment.emplace_back("QT_SCALE_FACTOR", QString::number(scale));
+        const int starts = scale == 1 ? 2 : 1;
+        for (int start = 1; start <= starts; ++start) {
             SCOPED_TRACE("start " + std::to_string(start));
             program.start();
             for (const auto& kind : kinds) ASSERT_TRUE(waitForWindows(kind.name(), 1)) << program.output();
@@ -384,15 +519,25 @@ class DrawingOnX : public ProgramOnX {
             QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(
                 (fs::current_path() / ("dock-kinds-" + mode + "-start" + std::to_string(start) + ".png"))
                     .string()));
-            if (start == 1) {
+            if (start < starts) {
                 program.quit();
                 EXPECT_TRUE(program.endedCleanly()) << program.output();
             }
         }
 
+        raisedByOthers(kinds, empty);
+        for (const auto& kind : kinds) expectDrawnRight(kind, drawnDock(kind, empty));
+        passesThePointerBesideThePlate(kinds, empty, desktop.id());
+        if (scale != 1) {
+            program.quit();
+            EXPECT_TRUE(program.endedCleanly()) << program.output();
+            return;
+        }
+
         // A right-click that comes with the pointer opens the element's menu; Escape closes it; the
         // pointer comes back over the dock and leaves it.
-        for (const auto& kind : kinds)
+        for (const auto& kind : kinds) {
+            if (kind.notch) continue;
             for (const int element : kind.menus.empty() ? std::vector<int>{0} : kind.menus) {
                 SCOPED_TRACE(kind.name() + ": a right-click and Escape on element " +
                              std::to_string(element));
@@ -414,10 +559,14 @@ class DrawingOnX : public ProgramOnX {
                 EXPECT_TRUE(spinUntil([&] { return blankShare(grab(d.plate), empty) < 0.2; }, 5000))
                     << "hovered: " << blankShare(grab(d.plate), empty) << " of the plate is blank";
                 pointAt(1000, 700);
-                EXPECT_TRUE(spinUntil([&] { return changedShare(before, grab(part)) <= 0.02; }, 5000))
-                    << "drawn as before: " << changedShare(before, grab(part)) << " of its pixels differ";
+                // Gauges and clocks change by themselves.
+                const auto live = liveSquares(kind, d);
+                EXPECT_TRUE(spinUntil([&] { return changedShareOutside(before, grab(part), live) <= 0.02; }, 5000))
+                    << "drawn as before: " << changedShareOutside(before, grab(part), live)
+                    << " of its pixels differ";
                 expectDrawnRight(kind, drawnDock(kind, empty));
             }
+        }
 
         // An alert over the dock, answered with Escape.
         {
@@ -436,7 +585,8 @@ class DrawingOnX : public ProgramOnX {
             expectDrawnRight(floating, drawnDock(floating, empty));
         }
 
-        // The trash's settings, reached and saved with presses that come with the pointer, both ways.
+        // The trash's settings, reached and saved with presses that come with the pointer, both ways;
+        // the menu's entry and the window's buttons found where they are drawn.
         const DockKind& side = kinds[2];
         const std::string initial = storedTrashMode(primary(), side);
         ASSERT_FALSE(initial.empty()) << readText(primary());
@@ -445,11 +595,12 @@ class DrawingOnX : public ProgramOnX {
             SCOPED_TRACE(desktopTrash ? "the desktop's trash saved" : "the own trash saved");
             const DrawnDock d = drawnDock(side, empty);
             const QPoint can = elementMiddle(side, d, *side.can);
-            const MenuWatch menu(can, d.window);
+            const auto shown = shownTopLevels();
             tapAt(can, "3");
-            // The menu opens below and right of the pointer here; its first entry opens the settings.
-            ASSERT_TRUE(spinUntil([&] { return menu.opened(); }, 5000)) << "the menu";
-            tapAt(can + QPoint(40, 11), "1");
+            std::optional<Geometry> menu;
+            ASSERT_TRUE(spinUntil([&] { return (menu = openedMenu(shown)).has_value(); }, 5000)) << "the menu";
+            // Its first entry opens the settings: the middle of its first row.
+            tapAt(QPoint(menu->x + menu->width / 3, menu->y + 11), "1");
             ASSERT_TRUE(waitForWindows("Configure Trash", 1)) << program.output();
             const Geometry settings = visibleWindows("Configure Trash").front();
             // Found while clear; ticked, it stays where it was in the window.
@@ -459,9 +610,12 @@ class DrawingOnX : public ProgramOnX {
                 box = *found - QPoint(settings.x, settings.y);
             }
             tapAt(*box + QPoint(settings.x, settings.y), "1");
-            // Save sits at the right of the header.
-            tapAt(QPoint(settings.x + settings.width - 58, settings.y + 26), "1");
-            ASSERT_TRUE(waitForWindows("Configure Trash", 0)) << "saved and closed";
+            // Save is the header's default button.
+            std::optional<QPoint> save;
+            ASSERT_TRUE(spinUntil([&] { return (save = defaultButtonInHeader(settings)).has_value(); }, 5000));
+            tapAt(*save, "1");
+            const bool closed = waitForWindows("Configure Trash", 0, 10000);
+            ASSERT_TRUE(closed) << "saved and closed: Save found at " << save->x() << "," << save->y();
             pointAt(1000, 700);
             EXPECT_TRUE(spinUntil(
                 [&] { return (storedTrashMode(primary(), side) == initial) != desktopTrash; }, 10000))
@@ -482,6 +636,14 @@ TEST_F(DrawingOnX, DocksOfEveryKindAreDrawnInsideTheirWindowsAndStayDrawnAfterPr
 
 TEST_F(DrawingOnX, DocksOfEveryKindAreDrawnInsideTheirWindowsAndStayDrawnAfterPressesUnderXcompmgr) {
     run(true);
+}
+
+// Two device pixels a point: plates, rims and what takes the pointer in whole device pixels. Another
+// scale may be checked the same way ("WHARFSIDE_CHECKED_SCALE", 1.25 or 1.5 among them).
+TEST_F(DrawingOnX, DocksOfEveryKindAreDrawnInsideTheirWindowsAtTwiceTheScaleWithoutACompositor) {
+    bool given = false;
+    const double scale = qEnvironmentVariable("WHARFSIDE_CHECKED_SCALE").toDouble(&given);
+    run(false, given && scale >= 1 ? scale : 2);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "model/NotificationSettings.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NumberText.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/RecordingSystemDock.h"
 #include "platform/sim/SimLoginItems.h"
@@ -36,8 +37,8 @@ JSONValue shape(const std::string& form) {
         std::string minimum, maximum;
         in >> minimum >> maximum;
         return JSONValue::object({{"type", JSONValue::string(kind == "int" ? "integer" : "number")},
-                                  {"minimum", JSONValue::number(std::stod(minimum))},
-                                  {"maximum", JSONValue::number(std::stod(maximum))}});
+                                  {"minimum", JSONValue::number(readNumber(minimum).value())},
+                                  {"maximum", JSONValue::number(readNumber(maximum).value())}});
     }
     if (kind == "text") {
         double length = 0;

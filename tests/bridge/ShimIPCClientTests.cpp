@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "../support/Locales.h"
 #include "ToolPeers.h"
 #include "bridge/ShimIPCClient.h"
 #include "bridge/WharfsideMCPBridge.h"
@@ -14,6 +15,8 @@
 
 namespace wharfside::bridge {
 namespace {
+
+using wharfside::testing::systemText;
 
 namespace fs = std::filesystem;
 using testing::await;
@@ -131,11 +134,11 @@ TEST_F(ShimClient, TheToolListingIsSentOnceMoreOnAFreshConnection) {
 TEST_F(ShimClient, AMissingSocketLaunchesOnceThenWaitsForTheBridgeUntilTheDeadline) {
     struct Case {
         double timeout;
-        const char* within;
+        std::string within;
     };
     for (const Case& c :
-         {Case{10.0, " within 10 seconds (connect failed: ENOENT (2): No such file or directory)."},
-          Case{2.5, " within 2.5 seconds (connect failed: ENOENT (2): No such file or directory)."}}) {
+         {Case{10.0, " within 10 seconds (connect failed: ENOENT (2): " + systemText(ENOENT) + ")."},
+          Case{2.5, " within 2.5 seconds (connect failed: ENOENT (2): " + systemText(ENOENT) + ")."}}) {
         auto settings = configuration(folder / "absent.sock");
         std::atomic<int> launches = 0;
         settings.launchApp = [&] { return ++launches, true; };
@@ -183,7 +186,8 @@ TEST_F(ShimClient, AStartHandedToARunningCopyWithoutItsBridgeSaysAIAssistantIsOf
     EXPECT_EQ(error->code, MCPErrorCode::appNotRunning);
     EXPECT_EQ(error->message,
               "Wharfside is running, but its AI bridge at " + settings.socketPath +
-                  " is closed (connect failed: ENOENT (2): No such file or directory), so AI "
+                  " is closed (connect failed: ENOENT (2): " + systemText(ENOENT) +
+                  "), so AI "
                   "Assistant is off. Turn on AI Assistant in Wharfside Settings > Integrations "
                   "and try again.");
     EXPECT_EQ(error->diagnostic->recoveryHint, "Turn on AI Assistant in Wharfside Settings > Integrations");
@@ -214,7 +218,7 @@ TEST_F(ShimClient, ALaunchedApplicationIsReachedByPollingAndARefusedLaunchFailsA
         "Wharfside could not be launched. Install Wharfside (the program /opt/wharfside/wharfside) and try "
         "again.");
     EXPECT_EQ(error->diagnostic,
-              (ShimIPCDiagnostic{Operation::connect, refused.socketPath, ENOENT, "No such file or directory",
+              (ShimIPCDiagnostic{Operation::connect, refused.socketPath, ENOENT, systemText(ENOENT),
                                  "Install or start Wharfside, then try again"}));
 }
 
@@ -270,7 +274,8 @@ TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBri
     EXPECT_EQ(tokenError->code, MCPErrorCode::appNotRunning);
     EXPECT_EQ(tokenError->message,
               "Wharfside's connection token was not found at " + missingToken.tokenFilePath +
-                  " (read failed: ENOENT (2): No such file or directory). Make sure Wharfside "
+                  " (read failed: ENOENT (2): " + systemText(ENOENT) +
+                  "). Make sure Wharfside "
                   "is running with AI Assistant turned on in Wharfside Settings > Integrations, then try "
                   "again.");
     EXPECT_EQ(tokenError->diagnostic->operation, Operation::token);

@@ -11,12 +11,15 @@
 #include <numeric>
 
 #include "../platform/TestSupport.h"
+#include "../support/Locales.h"
 #include "bridge/WharfsideAssistantSkill.h"
 #include "bridge/WharfsideSkillInstaller.h"
 #include "platform/JsonText.h"
 
 namespace wharfside::bridge {
 namespace {
+
+using wharfside::testing::systemText;
 
 namespace fs = std::filesystem;
 using wharfside::testing::permissionBits;
@@ -378,7 +381,7 @@ TEST_F(SkillInstall, AFileSystemWithoutExchangeIsReportedAndTheOldCopyKept) {
                   }
                   return WharfsideSkillInstaller::systemRename(from, fromName, to, toName, flags);
               }),
-              "Replace managed skill failed: Invalid argument.");
+              "Replace managed skill failed: " + systemText(EINVAL) + ".");
     EXPECT_EQ(readText(installed() / "references" / "guide.md"), "Use the docks group.\n");
     EXPECT_EQ(stagingFolders(parent()), 0);
 }

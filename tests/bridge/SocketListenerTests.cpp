@@ -217,12 +217,19 @@ TEST_F(SocketListener, TheSixtyFifthUnansweredRequestClosesTheConnection) {
               std::vector<std::string>{"OPEN"});
     EXPECT_EQ(runClient({"pending", path, QString::fromStdString(kToken), "65"}),
               std::vector<std::string>{"EOF"});
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(kept.size(), 128u);
+    // Taken out of the handler's hands first: stop() waits for the listener's thread, whose handler
+    // takes the lock.
+    std::vector<MCPSocketListener::Reply> replies;
+    {
+        std::lock_guard lock(mutex);
+        replies.swap(kept);
+    }
+    EXPECT_EQ(replies.size(), 128u);
+    ASSERT_FALSE(replies.empty());
     // Late replies to closed connections and a stopped listener go nowhere.
-    kept.front()(MCPToolResponse::success("r0", JSONValue::null()));
+    replies.front()(MCPToolResponse::success("r0", JSONValue::null()));
     listener->stop();
-    kept.back()(MCPToolResponse::success("r64", JSONValue::null()));
+    replies.back()(MCPToolResponse::success("r64", JSONValue::null()));
 }
 
 TEST_F(SocketListener, AClientOfAnotherUserIsClosedUnread) {

@@ -480,5 +480,33 @@ TEST_F(X11DockWindowTest, AWindowStackedWhileHiddenShowsAtTheFrameItWasGiven) {
     EXPECT_EQ(dock.frame(), frame);
 }
 
+// Sent to the back while hidden and shown there (a desktop widget dock at start), an owner keeps what
+// is kept above it at the back too: a press on that one, which raises it back above the owner, leaves
+// both under an ordinary window over them.
+TEST_F(X11DockWindowTest, AWindowKeptAboveAnOwnerSentBackWhileHiddenStaysAtTheBackWithIt) {
+    auto stacking = std::make_shared<X11StackingWatch>();
+    X11DockWindow owner{"Owner", {}, {}, stacking};
+    X11DockWindow owned{"Owned", {}, {}, stacking};
+    owner.setFrame(Rect(300, 300, 200, 60));
+    owned.setFrame(Rect(280, 280, 240, 100));
+    owned.setOwner(&owner);
+    owner.setLevel(WindowLevel::belowNormal);
+    owned.setLevel(WindowLevel::belowNormal);
+    owner.lower();
+    QWidget bystander;
+    bystander.setWindowTitle("Bystander");
+    bystander.setGeometry(250, 700, 300, 200);
+    bystander.show();
+    ASSERT_TRUE(spinUntil([&] { return serverState(windowOf(bystander)).viewable; }));
+    owner.show();
+    owned.show();
+    const std::uint32_t ownerId = owner.windowId(), ownedId = owned.windowId(), otherId = windowOf(bystander);
+    const auto atTheBack = [&] { return rightAbove(ownedId, ownerId) && stackedAbove(otherId, ownedId); };
+    ASSERT_TRUE(spinUntil(atTheBack)) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    owned.raise();
+    spinFor(300);
+    EXPECT_TRUE(spinUntil(atTheBack)) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+}
+
 }  // namespace
 }  // namespace wharfside::platform

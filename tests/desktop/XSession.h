@@ -34,8 +34,13 @@ class XSession {
         int ends[2];
         if (::pipe(ends) != 0) return false;
         ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-        server_ = spawn({"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1920x1080x24",
-                         "-nolisten", "tcp"});
+        // A display of the caller's choosing, where several sessions share the machine; else the
+        // first free one.
+        std::vector<std::string> server{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                                        "1920x1080x24", "-nolisten", "tcp"};
+        if (const char* chosen = std::getenv("WHARFSIDE_TEST_DISPLAY"); chosen && *chosen)
+            server.insert(server.begin() + 1, std::string(":") + chosen);
+        server_ = spawn(server);
         ::close(ends[1]);
         const std::string number = readLine(ends[0]);
         ::close(ends[0]);

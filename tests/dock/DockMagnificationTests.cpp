@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "MagnificationTestSupport.h"
 #include "dock/magnification/DockMagnification.h"
@@ -250,10 +251,26 @@ TEST(DockMagnificationActivity, EveryBlockingConditionSwitchesItOff) {
     };
     for (const auto& c : cases) {
         MagnificationFixture f;
+        f.model->setNodes(threeIcons());
         EXPECT_TRUE(f.model->isActive()) << c.name;
         c.apply(f);
         EXPECT_FALSE(f.model->isActive()) << c.name;
+        // The pointer moving on the dock changes nothing; only the window's own reason to stay at
+        // rest needs the window read (the pointer moves hundreds of times a second).
+        f.pointer.moveTo(f.global({96, 32}));
+        f.window->reads = 0;
+        f.model->trackPointer();
+        EXPECT_EQ(f.model->pose(), DockMagnification::Pose{}) << c.name;
+        EXPECT_EQ(f.window->reads, std::string(c.name) == "overlap suppressed" ? 1 : 0) << c.name;
     }
+    // An update that magnifies reads the window once.
+    MagnificationFixture f;
+    f.model->setNodes(threeIcons());
+    f.pointer.moveTo(f.global({96, 32}));
+    f.window->reads = 0;
+    f.model->trackPointer();
+    EXPECT_TRUE(f.model->pose().isEngaged());
+    EXPECT_EQ(f.window->reads, 1);
 }
 
 TEST(DockMagnificationTracking, FollowsThePointerAndKeepsTheWidestSurface) {

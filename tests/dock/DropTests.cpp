@@ -145,6 +145,31 @@ TEST(DockItemDropService, ADropOntoAFolderThatDoesNotAnswerSaysSoAndMovesNothing
     EXPECT_FALSE(fs::exists(d.target / "a.txt"));
 }
 
+// "Keep Both" looks for a free name on the folder's disk away from the main thread too: a disk that
+// stopped answering while the question was up gives the drop up with a word, the file unmoved.
+TEST(DockItemDropService, KeepBothOnADiskThatStoppedAnsweringMeanwhileMovesNothing) {
+    DropFixture d;
+    write(d.source / "a.txt", "new");
+    write(d.target / "a.txt", "old");
+    d.f.alerts.answers = {1};  // Keep Both
+    d.f.paths.setHeld(true);
+    d.f.itemDrops.transferFiles({(d.source / "a.txt").string()}, d.target.path().string());
+    // The folder and the clash answer; then the disk stops.
+    for (int question = 0; question < 2; ++question) {
+        d.f.paths.answerHeld();
+        d.f.settle();
+    }
+    ASSERT_EQ(d.f.alerts.shown.size(), 1u) << "the clash was asked";
+    EXPECT_EQ(d.f.paths.heldCount(), 1u) << "the free name is asked, not looked for";
+    d.f.paths.passDeadline();
+    d.f.settle();
+    ASSERT_EQ(d.f.alerts.presented.size(), 1u);
+    const DockItemDropError notAnswering{DockItemDropError::Kind::notResponding, {}};
+    EXPECT_EQ(d.f.alerts.presented[0].informativeText, notAnswering.errorDescription());
+    EXPECT_EQ(read(d.source / "a.txt"), "new");
+    EXPECT_FALSE(fs::exists(d.target / "a (1).txt"));
+}
+
 struct HandlerFixture {
     HandlerFixture() : state(testing::makeViewDockState()), model(std::vector<DockElement>{}) {
         handler = std::make_unique<DragAndDropHandler>(model, state.get(), f.context);

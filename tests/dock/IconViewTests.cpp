@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "../support/FixturePaths.h"
 #include "../support/Spin.h"
 #include "DockViewTestSupport.h"
 #include "MagnificationTestSupport.h"
@@ -339,7 +340,7 @@ TEST(IconView, AShareFolderWhoseShareIsAwayIsMountedAgainEvenWhenItsMountFolderI
     c.view->openItem();
     EXPECT_TRUE(c.f.browser.shown.empty()) << "the empty folder is not the share";
     EXPECT_EQ(c.f.applications.opened(), std::vector<std::string>{"smb://server/Share"});
-    c.f.mountTable += "//server/Share " + share + " cifs rw 0 0\n";
+    c.f.mountTable += "//server/Share " + testing::mountTableField(share) + " cifs rw 0 0\n";
     c.f.scheduler.advance(0.5);
     c.f.settle();
     ASSERT_EQ(c.f.browser.shown.size(), 1u);

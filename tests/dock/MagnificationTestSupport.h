@@ -20,8 +20,13 @@ inline void expectNear(const ContentRect& actual, const ContentRect& expected, d
 // A dock window as the magnification reads it, changed freely by the test.
 class FakeMagnificationWindow final : public DockMagnification::Window {
   public:
-    std::optional<DockMagnification::WindowSnapshot> snapshot() const override { return snapshotValue; }
+    std::optional<DockMagnification::WindowSnapshot> snapshot() const override {
+        ++reads;
+        return snapshotValue;
+    }
     DockMagnification::WindowSnapshot snapshotValue{Rect{100, 100, 200, 64}};
+    // How often the window was read.
+    mutable int reads = 0;
 };
 
 // A horizontal dock with magnification on at its defaults, 64-point icons, a window at (100, 100)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/FixturePaths.h"
 #include "DockViewTestSupport.h"
 #include "dock/items/NetworkVolumeService.h"
 #include "platform/Log.h"
@@ -43,8 +44,9 @@ TEST(NetworkVolumeService, VolumesLieBelowTheVolumeFolders) {
     EXPECT_FALSE(volumes.volumeName("/home/user/Share"));
     EXPECT_EQ(volumes.mountPoint("/home/user/Share"), "");
 
-    f.mountTable = "//me@nas/media " + root + "Media\\040More cifs rw 0 0\n" + "//me@nas/other " + root +
-                   "Media cifs rw 0 0\n" + "nas:/export/docs " + root + "Docs nfs4 rw 0 0\n";
+    const std::string field = testing::mountTableField(root);
+    f.mountTable = "//me@nas/media " + field + "Media\\040More cifs rw 0 0\n" + "//me@nas/other " + field +
+                   "Media cifs rw 0 0\n" + "nas:/export/docs " + field + "Docs nfs4 rw 0 0\n";
     EXPECT_EQ(volumes.networkURL(root + "Media/Films"), "smb://nas/other") << "mount points match whole";
     EXPECT_EQ(volumes.networkURL(root + "Media More/x"), "smb://nas/media");
     EXPECT_EQ(volumes.networkURL(root + "Docs"), "nfs://nas/export/docs");
@@ -74,7 +76,7 @@ TEST(NetworkVolumeService, WaitsHalfASecondAtATimeUpToTheTimeout) {
     f.networkVolumes.waitForVolume(kept, "Kept", 15.0, [&](bool ok) { answers.push_back(ok); });
     f.scheduler.advance(5);
     EXPECT_TRUE(answers.empty());
-    f.mountTable += "//nas/kept " + kept + " cifs rw 0 0\n";
+    f.mountTable += "//nas/kept " + testing::mountTableField(kept) + " cifs rw 0 0\n";
     f.scheduler.advance(0.5);
     EXPECT_EQ(answers, std::vector<bool>{true});
     EXPECT_TRUE(f.networkVolumes.isVolumeMounted(kept + "/Reports"));

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "../support/FixturePaths.h"
 #include "ManagementTestSupport.h"
 #include "platform/DesktopEntries.h"
 #include "ui/management/DockListView.h"
@@ -156,7 +157,7 @@ TEST(SupportRequest, TheDesktopsMailApplicationGetsTheAddressWhole) {
                            received.string() + ".part' '" + received.string() + "'\n");
     std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
     writeText(applications / "test-mailer.desktop",
-              "[Desktop Entry]\nType=Application\nName=Test Mailer\nExec=" + handler.string() +
+              "[Desktop Entry]\nType=Application\nName=Test Mailer\nExec=" + execArgument(handler.string()) +
                   " %u\nMimeType=x-scheme-handler/mailto;\n");
     const auto mimeapps = folder.path() / "mimeapps.list";
     writeText(mimeapps, "[Default Applications]\nx-scheme-handler/mailto=test-mailer.desktop\n");

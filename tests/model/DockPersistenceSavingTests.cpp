@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "../support/Locales.h"
 #include "DockDataV5Samples.h"
 #include "DockStoreFixture.h"
 #include "ModelTestSupport.h"
@@ -273,6 +274,26 @@ TEST_F(DockStore, SavingRecreatesAMissingSupportFolder) {
     s.save(configurationWithDocks(1));
     EXPECT_TRUE(fs::exists(primary()));
     EXPECT_TRUE(logs.contains("Application Support folder is missing; recreating it before save"));
+}
+
+// Numbers and dates in the file are spelled as in every other session: a save in a session with a
+// decimal comma writes the bytes a save in the C locale writes, and reads back as what was saved.
+TEST_F(DockStore, ASaveInACommaLocaleWritesTheBytesOfASaveInTheCLocale) {
+    const char* comma = commaDecimalLocale();
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma (de_DE, fr_FR) on this machine";
+    const DockDataV5 document = makeFullDocument();
+    const auto saved = [&](const char* locale) {
+        const PinnedLocale pinned(locale);
+        EXPECT_TRUE(pinned.isSet()) << locale;
+        fs::remove_all(support());
+        store().save(document);
+        const std::string bytes = readText(primary());
+        EXPECT_EQ(decodeDockDataV5(bytes), document) << locale;
+        return bytes;
+    };
+    const std::string inC = saved("C");
+    EXPECT_NE(inC.find("\"backgroundOpacity\" : 0.7,"), std::string::npos) << "the sample has fractions";
+    EXPECT_EQ(saved(comma), inC);
 }
 
 TEST_F(DockStore, NothingIsWrittenWhenTheConfigurationCannotBeEncoded) {

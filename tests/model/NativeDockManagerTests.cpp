@@ -15,6 +15,7 @@
 #include "model/NativeDockManager.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/SystemDockPreferences.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/RecordingSystemDock.h"
@@ -114,7 +115,7 @@ TEST(NativeDockManagerText, NumbersAreWrittenInTheirShortestRoundTripForm) {
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(shortestDoubleText(value), text);
-        EXPECT_EQ(std::stod(text), value) << text;
+        EXPECT_EQ(readNumber(text), value) << text;
     }
 }
 

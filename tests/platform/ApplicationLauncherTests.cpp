@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "../support/FixturePaths.h"
 #include "ServiceTestSupport.h"
 #include "platform/Applications.h"
 #include "platform/linux/ApplicationLauncher.h"
@@ -231,7 +232,8 @@ TEST_F(ApplicationLauncherTest, RevealAsksTheFileManagerToSelectTheItem) {
 
     ASSERT_TRUE(spinUntil([&] { return !fileManager.shown.empty(); }));
     const QString expected =
-        "file://" + QString::fromStdString(temp.path().string()) + "/docs/report%20%231.pdf";
+        QString::fromStdString(testing::fileUrl((temp / "docs" / "report #1.pdf").string()));
+    EXPECT_TRUE(expected.endsWith("/docs/report%20%231.pdf")) << expected.toStdString();
     EXPECT_EQ(fileManager.shown[0], QStringList{expected});
     spinFor(100);
     EXPECT_TRUE(std::filesystem::is_empty(recordings)) << "the folder must not be opened as well";

@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Locales.h"
 #include "TestSupport.h"
 #include "platform/CommandRunner.h"
 #include "platform/linux/ProcessCommandRunner.h"
 
 namespace wharfside::platform {
 namespace {
+
+using wharfside::testing::systemText;
 
 using namespace std::chrono_literals;
 using Outcome = CommandResult::Outcome;
@@ -53,8 +56,8 @@ TEST(ProcessCommandRunner, OutcomesOfARun) {
         EXPECT_EQ(result.exitStatus, c.exitStatus) << c.program;
         EXPECT_EQ(result.succeeded(), c.succeeded) << c.program;
     }
-    EXPECT_EQ(runner.run("/nonexistent/defaults", {}, 1s).error, "No such file or directory");
-    EXPECT_EQ(runner.run(plainFile, {}, 1s).error, "Permission denied");
+    EXPECT_EQ(runner.run("/nonexistent/defaults", {}, 1s).error, systemText(ENOENT));
+    EXPECT_EQ(runner.run(plainFile, {}, 1s).error, systemText(EACCES));
 }
 
 TEST(ProcessCommandRunner, ArgumentsReachTheProgramUnchangedWithoutAShell) {

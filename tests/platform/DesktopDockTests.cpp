@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <filesystem>
 
+#include "../support/FixturePaths.h"
+#include "../support/Locales.h"
 #include "../support/Spin.h"
 #include "TestSupport.h"
 #include "platform/DesktopDock.h"
@@ -11,6 +13,8 @@
 
 namespace wharfside::platform {
 namespace {
+
+using wharfside::testing::ScopedVariable;
 
 using wharfside::testing::TempFolder;
 using wharfside::testing::writeText;
@@ -120,7 +124,7 @@ class PlankDock : public ::testing::Test {
 
     void launcher(const std::string& name, const std::string& target) {
         writeText(dock / "launchers" / (name + ".dockitem"),
-                  "[PlankDockItemPreferences]\nLauncher=file://" + target + "\n");
+                  "[PlankDockItemPreferences]\nLauncher=" + testing::fileUrl(target) + "\n");
     }
     static std::vector<std::string> labels(const Json& tiles) {
         std::vector<std::string> names;
@@ -134,6 +138,8 @@ class PlankDock : public ::testing::Test {
 // Applications in the dock's own order, then those it does not name by file name; folders and files
 // after the divider; docklets and launchers of nothing left out.
 TEST_F(PlankDock, ItsLaunchersAreTheDocksTilesInItsOrder) {
+    // Names in the language of a session without one of its own: "Files", not "Dateien".
+    const ScopedVariable messages("LC_ALL", "C");
     writeEntry(apps / "files.desktop", "Type=Application\nName=Files\nName[de]=Dateien\nExec=files\n");
     writeEntry(apps / "term.desktop", "Type=Application\nName=Terminal\nExec=term\n");
     writeEntry(apps / "editor.desktop", "Type=Application\nName=Editor\nExec=editor\n");

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -141,6 +144,9 @@ class GnomeKeyring {
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_.path().string()));
         daemon_.setProcessEnvironment(environment);
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Ended with this program however it ends, stopped (SIGSTOP) or not: a daemon left behind
+        // would keep the test's output open.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         daemon_.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
         daemon_.write("test-keyring-password");
         daemon_.closeWriteChannel();

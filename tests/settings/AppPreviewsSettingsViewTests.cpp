@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "../support/Locales.h"
 #include "SettingsWindowTestSupport.h"
 #include "controls/SettingsRow.h"
 #include "platform/PlatformInfo.h"
@@ -18,6 +19,8 @@
 
 namespace wharfside {
 namespace {
+
+using wharfside::testing::PinnedLocale;
 
 using testing::listed;
 
@@ -171,6 +174,8 @@ TEST_F(AppPreviewsPage, PermissionsAreReadOnlyAtTheirMoments) {
 }
 
 TEST_F(AppPreviewsPage, SubtitlesAreFormattedAsPrintfDoes) {
+    // The numbers as the C locale writes them; another session writes its own decimal mark.
+    const PinnedLocale pinned("C");
     auto& settings = world.make();
     settings.setEnableDockHoverWindowPreviews(true);
     auto& p = make();

@@ -11,6 +11,7 @@
 #include "dock/items/WindowMatching.h"
 #include "model/PerformanceDiagnostics.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/WindowActions.h"
 
 namespace wharfside {
@@ -182,13 +183,12 @@ void AppWindowToggleService::logWindowInventory(const RunningApplication& applic
                 candidate && frame->width() >= minimumPreviewWindowSize &&
                 frame->height() >= minimumPreviewWindowSize && record.alpha >= 0.01 &&
                 (record.isOnscreen || (candidate->windowID && !candidate->title.empty()));
-            char alpha[32];
-            std::snprintf(alpha, sizeof alpha, "%.2f", record.alpha);
             const auto whole = [](double value) { return std::to_string(static_cast<long long>(value)); };
             return head + " windowID=" + std::to_string(record.number) +
-                   " onscreen=" + PerformanceDiagnostics::boolText(record.isOnscreen) + " alpha=" + alpha +
-                   " w=" + whole(frame->width()) + " h=" + whole(frame->height()) +
-                   " x=" + whole(frame->minX()) + " y=" + whole(frame->minY()) +
+                   " onscreen=" + PerformanceDiagnostics::boolText(record.isOnscreen) +
+                   " alpha=" + numberText(record.alpha, 2) + " w=" + whole(frame->width()) +
+                   " h=" + whole(frame->height()) + " x=" + whole(frame->minX()) +
+                   " y=" + whole(frame->minY()) +
                    " blocksReopen=" + PerformanceDiagnostics::boolText(blocksReopen) + " likelyCandidate=" +
                    PerformanceDiagnostics::boolText(isUsableWindowCandidate(record, true) ||
                                                     isUsableWindowCandidate(record, false)) +
@@ -229,8 +229,7 @@ DockItemActivationResult AppWindowToggleService::handleDockItemActivation(
     const bool reopen = assessment.decision == RunningAppActivationDecision::reopenApp;
     {
         const auto b = [](bool value) { return value ? "true" : "false"; };
-        char milliseconds[32];
-        std::snprintf(milliseconds, sizeof milliseconds, "%.1f", elapsed * 1000);
+        const std::string milliseconds = numberText(elapsed * 1000, 1);
         std::ostringstream trace;
         trace << "[AppWindowToggleService] Activation decision for pid=" << pid
               << ": cgCandidates=" << assessment.cgCandidateCount

@@ -223,12 +223,21 @@ void DockItemDropService::transferNext(std::shared_ptr<Transfer> transfer) {
     const fs::path dropped(file);
     const fs::path destination = fs::path(transfer->folder) / dropped.filename();
     const auto alive = std::weak_ptr<bool>(alive_);
+    const auto giveUp = [this, alive, transfer] {
+        const auto living = alive.lock();
+        if (!living || !*living) return;
+        // The rest of the drop waits on the same disk: it is given up with a word.
+        showError({DockItemDropError::Kind::notResponding, {}});
+        transfer->failed += int(transfer->files.size() - transfer->next) + 1;
+        transfer->next = transfer->files.size();
+        finishTransfer(*transfer);
+    };
     platform::askAboutPath<ClashFacts>(
         paths_, nullptr,
         [dropped, destination] {
             return ClashFacts{pathExists(dropped), pathExists(destination)};
         },
-        [this, alive, transfer, file, destination](ClashFacts facts) {
+        [this, alive, transfer, file, destination, giveUp](ClashFacts facts) {
             const auto living = alive.lock();
             if (!living || !*living) return;
             if (!facts.droppedExists) {
@@ -240,20 +249,21 @@ void DockItemDropService::transferNext(std::shared_ptr<Transfer> transfer) {
                 case NameClashChoice::replace:
                     return moveInto(transfer, file, destination.string(), true, false);
                 case NameClashChoice::keepBoth:
-                    return moveInto(transfer, file, uniqueDestination(file, transfer->folder), false, false);
+                    // The free name is looked for on the folder's disk too, which may have stopped
+                    // answering while the question was up.
+                    return platform::askAboutPath<std::string>(
+                        paths_, nullptr,
+                        [file, folder = transfer->folder] { return uniqueDestination(file, folder); },
+                        [this, alive, transfer, file](std::string free) {
+                            if (const auto still = alive.lock(); still && *still)
+                                moveInto(transfer, file, free, false, false);
+                        },
+                        giveUp);
                 case NameClashChoice::cancel:
                     return transferNext(transfer);
             }
         },
-        [this, alive, transfer] {
-            const auto living = alive.lock();
-            if (!living || !*living) return;
-            // The rest of the drop waits on the same disk: it is given up with a word.
-            showError({DockItemDropError::Kind::notResponding, {}});
-            transfer->failed += int(transfer->files.size() - transfer->next) + 1;
-            transfer->next = transfer->files.size();
-            finishTransfer(*transfer);
-        });
+        giveUp);
 }
 
 void DockItemDropService::moveInto(std::shared_ptr<Transfer> transfer, const std::string& file,

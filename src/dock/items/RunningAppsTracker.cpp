@@ -8,6 +8,7 @@
 #include "dock/items/ApplicationResolution.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
+#include "platform/NumberText.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
@@ -45,7 +46,7 @@ std::vector<RunningAppsTracker::TrackedDock> RunningAppsTracker::delegateDocks(c
 }
 
 void RunningAppsTracker::startTracking(double interval) {
-    log_.debug("Starting running apps tracking with interval: " + std::to_string(interval) + "s");
+    log_.debug("Starting running apps tracking with interval: " + numberText(interval, 6) + "s");
     timer_.cancel();
     timer_ = scheduler_.schedule(interval, [this, interval] { tick(interval); });
 }

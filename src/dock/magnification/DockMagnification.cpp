@@ -118,6 +118,10 @@ bool DockMagnification::isHorizontal() const {
 
 bool DockMagnification::isActive() const {
     if (const auto w = window(); w && w->isOverlapSuppressed) return false;
+    return stateAllows();
+}
+
+bool DockMagnification::stateAllows() const {
     const auto& settings = state_.magnification();
     if (!settings.enabled) return false;
     if (std::isfinite(settings.maxScale) && settings.maxScale <= 1) return false;
@@ -237,9 +241,12 @@ bool DockMagnification::containsPointer(Point point, Size canvasSize, const Pose
 }
 
 void DockMagnification::trackPointer() {
+    // A dock that does not magnify now changes nothing here whatever its window says: the window is
+    // not read at every move of the pointer (nor twice, as asking isActive() would read it again).
+    if (!stateAllows()) return;
     const auto w = window();
     if (w && (w->isOverlapSuppressed || w->overlapOpacity < 1)) return;
-    if (!w || !w->isVisible || !isActive()) return;
+    if (!w || !w->isVisible) return;
     if (pointer_.pressedButtons() != 0) {
         reset();
         return;

@@ -177,6 +177,8 @@ class DockMagnification : public QObject {
     void poseChanged();
 
   private:
+    // Whether the dock's settings and state let it magnify: isActive() but for the window's overlap.
+    bool stateAllows() const;
     struct SurfaceContext {
         DockMagnificationSettings settings;
         bool horizontal = true;

@@ -216,7 +216,8 @@ void X11DockWindow::show() {
             raise();
             break;
         case Stacking::back:
-            host_->lower();
+            // As asked while hidden: what is kept above it follows it to the back.
+            lower();
             break;
     }
 }

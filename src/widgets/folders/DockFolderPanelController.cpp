@@ -144,6 +144,7 @@ void DockFolderPanelController::show(const DockFolderConfiguration& configuratio
     const QRect frame = platform::ScreenGeometry::current().toQRect(Rect(placement.origin, window));
     panel_->setFixedSize(frame.size());
     panel_->setGeometry(frame);
+    layOutNow(*panel_);
     cutToShape(*panel_, view_->shape(), anchorWindow.get());
     if (wasShown && services_.windows)
         services_.windows->moveToCurrentDesktop(static_cast<platform::WindowHandle>(panel_->winId()));

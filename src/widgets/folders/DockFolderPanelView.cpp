@@ -277,6 +277,7 @@ QRegion DockFolderPanelView::shape() const {
 void DockFolderPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    underlayCutPanel(painter, *this, palette().color(QPalette::Window));
     const QRectF card = cardRect();
     QPainterPath shape;
     shape.addRoundedRect(card, kCardRadius, kCardRadius);

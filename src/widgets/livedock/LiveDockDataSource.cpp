@@ -21,6 +21,7 @@
 #include "platform/FileState.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/NumberText.h"
 #include "platform/SystemDockPreferences.h"
 #include "widgets/core/SharedSourceSlot.h"
 
@@ -101,13 +102,10 @@ std::optional<double> processStartSeconds(std::int32_t pid) {
     // Fields from the third (state) on; the start time is the 22nd.
     for (int index = 3; index <= 22; ++index)
         if (!(fields >> field)) return std::nullopt;
-    try {
-        const double ticks = std::stod(field);
-        const long perSecond = ::sysconf(_SC_CLK_TCK);
-        return perSecond > 0 ? ticks / static_cast<double>(perSecond) : std::optional<double>();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const auto ticks = readNumber(field);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ticks || perSecond <= 0) return std::nullopt;
+    return *ticks / static_cast<double>(perSecond);
 }
 
 std::vector<LiveDockRunningApplication> liveDockRunningApplications(

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/WindowReader.h"
 
 namespace wharfside {
@@ -250,8 +251,7 @@ SpaceFetchResults SpaceAwarenessWindowSnapshot::fastSnapshot(const SpaceAwarenes
         lookup.fillProcessMaps(result);
         appCount += result.items.size();
     }
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.1f", durationMs);
+    const std::string duration = numberText(durationMs, 1);
     write(std::string("[spaceAwareness.fastSnapshot] trigger=") + std::string(toRaw(request.trigger)) +
           " durationMs=" + duration + " visibleWindowCount=" + std::to_string(visible.size()) +
           " resultingAppCount=" + std::to_string(appCount) +
@@ -297,8 +297,7 @@ SpaceFetchResults SpaceAwarenessWindowSnapshot::legacySnapshot(const SpaceAwaren
         lookup.fillProcessMaps(result);
         appCount += result.items.size();
     }
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.1f", durationMs);
+    const std::string duration = numberText(durationMs, 1);
     write(std::string("[spaceAwareness.fastSnapshot] trigger=") + std::string(toRaw(request.trigger)) +
           " durationMs=" + duration + " visibleWindowCount=" + std::to_string(visible.size()) +
           " resultingAppCount=" + std::to_string(appCount) +

@@ -1,11 +1,13 @@
 #include "widgets/stacks/FloatingPanelFrame.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QScreen>
 #include <QTransform>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
@@ -131,6 +133,26 @@ QRegion floatingPanelShape(const QRectF& card, double radius, PanelArrowEdge edg
     outline.addRoundedRect(card, radius, radius);
     outline = outline.united(floatingPanelNubPath(card, edge, offset, size));
     return QRegion(outline.toFillPolygon().toPolygon());
+}
+
+void layOutNow(QWidget& panel) {
+    // Outer layouts first: each gives the widgets it holds the size their own layouts fill.
+    std::vector<QWidget*> widgets{&panel};
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        if (QLayout* layout = widgets[i]->layout()) layout->activate();
+        for (QObject* child : widgets[i]->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+                widgets.push_back(widget);
+    }
+}
+
+void underlayCutPanel(QPainter& painter, const QWidget& view, const QColor& base) {
+    const QRegion cut = view.window()->mask();
+    if (cut.isEmpty()) return;
+    painter.save();
+    painter.setClipRegion(cut.translated(-view.mapTo(view.window(), QPoint())));
+    painter.fillRect(view.rect(), base);
+    painter.restore();
 }
 
 void cutToShape(QWidget& panel, const QRegion& shape, const CustomWindow* dock) {

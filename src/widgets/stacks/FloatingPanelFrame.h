@@ -57,5 +57,13 @@ QRegion floatingPanelShape(const QRectF& card, double radius, PanelArrowEdge edg
 // Cuts a panel's window to `shape` (its own points) unless a compositing manager draws the dock the
 // panel belongs to, which blends the clear room with what lies beneath; without a dock, always.
 void cutToShape(QWidget& panel, const QRegion& shape, const CustomWindow* dock);
+// Lays out a panel and everything in it for the size it was just given, before it shows: the shape
+// of its card is read from where its layouts place the card, and a view new to the panel has not been
+// laid out yet.
+void layOutNow(QWidget& panel);
+// Where a panel is cut to its shape, no compositing manager blends its translucent fills (a tinted
+// nub, the edges of what is drawn smooth) with what lies beneath, and they would show dark: the view
+// lays its part of the shape with `base` first, opaque. Elsewhere it does nothing.
+void underlayCutPanel(QPainter& painter, const QWidget& view, const QColor& base);
 
 }  // namespace wharfside

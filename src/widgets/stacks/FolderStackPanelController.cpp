@@ -120,6 +120,7 @@ void FolderStackPanelController::show(const FolderStackConfiguration& configurat
     const QRect placed = platform::ScreenGeometry::current().toQRect(Rect(frame.origin, size));
     panel_->setFixedSize(placed.size());
     panel_->setGeometry(placed);
+    layOutNow(*panel_);
     cutToShape(*panel_, view_->shape(), window.get());
     if (wasShown && services_.windows)
         services_.windows->moveToCurrentDesktop(static_cast<platform::WindowHandle>(panel_->winId()));

@@ -366,6 +366,7 @@ QRegion FolderStackPanelView::shape() const {
 void FolderStackPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    underlayCutPanel(painter, *this, folderStackCardColor());
     const QRectF card = cardRect();
     QPainterPath shape;
     shape.addRoundedRect(card, kCardRadius, kCardRadius);

@@ -6,7 +6,8 @@
 #include <QString>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
+
+#include "platform/NumberText.h"
 
 namespace wharfside {
 
@@ -66,9 +67,7 @@ std::string fallbackStripeAmount(double amount, const std::string& currencyCode)
     if (currencyCode == "USD") prefix = "$";
     if (currencyCode == "EUR") prefix = "€";
     if (currencyCode == "GBP") prefix = "£";
-    char number[64];
-    std::snprintf(number, sizeof number, "%.2f", amount);
-    return prefix + number;
+    return prefix + numberText(amount, 2);
 }
 
 }  // namespace wharfside

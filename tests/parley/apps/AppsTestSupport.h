@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/FixturePaths.h"
 #include "../ParleyTestSupport.h"
 #include "TestPaths.h"
 #include "parley/apps/ParleyApplications.h"
@@ -166,8 +167,8 @@ class AppsFixture : public AppsFolders {
     // "<folder>/<id>.desktop", naming the program.
     fs::path writeEntry(const fs::path& folderOfEntry, const std::string& id, const fs::path& program,
                         const EntrySettings& settings = {}) const {
-        std::string text =
-            "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + program.string() + " %u\n";
+        std::string text = "[Desktop Entry]\nType=Application\nName=" + id +
+                           "\nExec=" + execArgument(program.string()) + " %u\n";
         std::string types;
         for (const auto& scheme : settings.schemes) types += "x-scheme-handler/" + scheme + ";";
         if (!types.empty()) text += "MimeType=" + types + "\n";

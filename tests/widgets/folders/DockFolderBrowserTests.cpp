@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "../../support/Locales.h"
 #include "FoldersTestSupport.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimClipboard.h"
@@ -18,6 +19,8 @@
 
 namespace wharfside {
 namespace {
+
+using wharfside::testing::systemText;
 
 using testing::FolderFixture;
 using testing::spinFor;
@@ -99,7 +102,7 @@ TEST_F(DockFolderBrowserTest, StatusLineCountsOrSaysWhy) {
     EXPECT_FALSE(enabling().at("selectAll"));
 
     showFolder(fixture.root() / "missing");
-    EXPECT_EQ(browser.statusText().toStdString(), "Cannot read folder: No such file or directory");
+    EXPECT_EQ(browser.statusText().toStdString(), "Cannot read folder: " + systemText(ENOENT));
     EXPECT_EQ(browser.statusLabel()->toolTip(), browser.statusText());
     EXPECT_TRUE(browser.items().empty());
     // Once the folder is there, the next reading shows it.
@@ -402,9 +405,9 @@ TEST(DockFolderWatch, BatchesWhatTheFolderSaysAndNamesRenames) {
     // What cannot be followed says why.
     DockFolderWatch other([](DockFolderWatchBatch) {});
     EXPECT_FALSE(other.follow(fixture.root() / "missing"));
-    EXPECT_EQ(other.failure(), "No such file or directory");
+    EXPECT_EQ(other.failure(), systemText(ENOENT));
     EXPECT_FALSE(other.follow(fixture.file("plain.txt")));
-    EXPECT_EQ(other.failure(), "Not a directory");
+    EXPECT_EQ(other.failure(), systemText(ENOTDIR));
 }
 
 TEST_F(DockFolderBrowserTest, AShownFolderFollowsItsChangesInPlace) {

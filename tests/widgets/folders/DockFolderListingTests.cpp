@@ -6,11 +6,14 @@
 #include <functional>
 #include <set>
 
+#include "../../support/Locales.h"
 #include "FoldersTestSupport.h"
 #include "widgets/folders/DockFolderListing.h"
 
 namespace wharfside {
 namespace {
+
+using wharfside::testing::systemText;
 
 using testing::FolderFixture;
 namespace fs = std::filesystem;
@@ -112,14 +115,14 @@ TEST(DockFolderListing, UnreadableFolderGivesTheReason) {
     const auto missing = listDockFolder(fixture.root() / "missing", true, {}, Date{});
     EXPECT_TRUE(missing.items.empty());
     ASSERT_TRUE(missing.error);
-    EXPECT_EQ(*missing.error, "No such file or directory");
+    EXPECT_EQ(*missing.error, systemText(ENOENT));
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     const auto locked = fixture.folder("locked");
     fs::permissions(locked, fs::perms::none);
     const auto refused = listDockFolder(locked, true, {}, Date{});
     fs::permissions(locked, fs::perms::owner_all);
     ASSERT_TRUE(refused.error);
-    EXPECT_EQ(*refused.error, "Permission denied");
+    EXPECT_EQ(*refused.error, systemText(EACCES));
 }
 
 std::vector<std::string> paths(const std::vector<DockFolderItem>& items) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/FixturePaths.h"
 #include "platform/linux/SystemDockPreferencesFile.h"
 #include "widgets/livedock/LiveDockLists.h"
 
@@ -18,7 +19,7 @@ namespace wharfside::testing {
 inline Json applicationTile(const std::string& entryFile, const std::string& label, const std::string& id) {
     return {{"tile-type", "file-tile"},
             {"tile-data",
-             {{"file-data", {{"_CFURLString", "file://" + entryFile}}},
+             {{"file-data", {{"_CFURLString", fileUrl(entryFile)}}},
               {"file-label", label},
               {"bundle-identifier", id}}}};
 }

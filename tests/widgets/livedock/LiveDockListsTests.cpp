@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "../../support/FixturePaths.h"
 #include "LiveDockFixtures.h"
 #include "widgets/livedock/LiveDockDockOrder.h"
 
@@ -20,7 +21,7 @@ Json tileOf(const DockFixture& dock, const std::string& name) {
 }
 
 Json folderTile(const std::string& path, std::optional<std::string> label = {}) {
-    Json data = {{"file-data", {{"_CFURLString", "file://" + path}}}};
+    Json data = {{"file-data", {{"_CFURLString", testing::fileUrl(path)}}}};
     if (label) data["file-label"] = *label;
     return {{"tile-type", "directory-tile"}, {"tile-data", data}};
 }
@@ -119,7 +120,7 @@ TEST(LiveDockTiles, ReadEachKindOfTile) {
     const std::vector<Case> cases = {
         {"application with a trailing slash",
          {{"tile-type", "file-tile"},
-          {"tile-data", {{"file-data", {{"_CFURLString", "file://" + app + "/"}}}}}},
+          {"tile-data", {{"file-data", {{"_CFURLString", testing::fileUrl(app) + "/"}}}}}},
          LiveDockItemType::application,
          "viewer",
          app,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "../../support/Locales.h"
 #include "ShelfTestSupport.h"
 #include "services/kit/BrindleError.h"
 
@@ -47,6 +48,25 @@ TEST(ShelfSyncLog, AnAppendDropsWhatIsOlderThanTwoDaysAndKeepsWhatIsExactlyTwoDa
     EXPECT_EQ(folders.log.pruneAndRead(now.addingSeconds(-172800)),
               (std::vector<std::string>{"no stamp here", line(now.addingSeconds(-172800), "kept"),
                                         line(now, "new a=1")}));
+}
+
+// The fractions of a second are read as the stamps spell them, whatever the session's locale: in a
+// German one ("0,5") lines of one second still order by time and prune at the exact moment.
+TEST(ShelfSyncLog, LinesOfOneSecondOrderByTheirFractionsInACommaLocale) {
+    const char* comma = commaDecimalLocale();
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma (de_DE, fr_FR) on this machine";
+    const PinnedLocale pinned(comma);
+    ShelfFolders folders;
+    fs::create_directories(folders.state);
+    folders.write(folders.log.logFile(),
+                  "2025-03-01T10:15:30.900Z late\n2025-03-01T10:15:30.100Z early\n"
+                  "2025-03-01T10:15:29.950Z before\n");
+    EXPECT_EQ(folders.log.pruneAndRead(*Date::parseIso8601("2025-03-01T10:15:00Z")),
+              (std::vector<std::string>{"2025-03-01T10:15:29.950Z before", "2025-03-01T10:15:30.100Z early",
+                                        "2025-03-01T10:15:30.900Z late"}));
+    const Date half = Date::parseIso8601("2025-03-01T10:15:30Z")->addingSeconds(0.5);
+    EXPECT_FALSE(ShelfCloudSyncLog::keeps("2025-03-01T10:15:30.100Z early", half));
+    EXPECT_TRUE(ShelfCloudSyncLog::keeps("2025-03-01T10:15:30.900Z late", half));
 }
 
 TEST(ShelfSyncLog, AnEntryAfterATornLastLineStartsALineOfItsOwn) {
@@ -108,8 +128,8 @@ TEST(ShelfSyncLog, EntriesCarryNoFileNamesPathsOrAddressSecrets) {
     const std::string file = ShelfCloudSyncLog::describe(fs::filesystem_error(
         "copy", "/home/u/Secret Plans.pdf", std::make_error_code(std::errc::file_exists)));
     EXPECT_EQ(file.find("Secret"), std::string::npos) << file;
-    EXPECT_TRUE(
-        file.starts_with("domain=generic code=" + std::to_string(EEXIST) + " description=\"File exists\""))
+    EXPECT_TRUE(file.starts_with("domain=generic code=" + std::to_string(EEXIST) + " description=\"" +
+                                 systemText(EEXIST) + "\""))
         << file;
 
     const std::string network = ShelfCloudSyncLog::describe(kit::BrindleError::network(

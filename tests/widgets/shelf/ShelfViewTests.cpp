@@ -18,6 +18,7 @@
 #include <future>
 #include <memory>
 
+#include "../../support/Locales.h"
 #include "../../support/Spin.h"
 #include "ShelfTestSupport.h"
 #include "controls/SegmentedPicker.h"
@@ -458,8 +459,9 @@ TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrivedAndSaysWhyTheRestD
              "\":\n\"one.txt\" was not copied: an item of that name is there already.\n\"two\\nlines.txt\" "
              "was not copied: an item of that name is there already."},
         {folders.root / "gone", "In \"" + (folders.root / "gone").string() +
-                                    "\":\n\"one.txt\" was not copied: No such file or directory."},
-        {unwritable, "In \"" + unwritable.string() + "\":\n\"one.txt\" was not copied: Permission denied."},
+                                    "\":\n\"one.txt\" was not copied: " + systemText(ENOENT) + "."},
+        {unwritable,
+         "In \"" + unwritable.string() + "\":\n\"one.txt\" was not copied: " + systemText(EACCES) + "."},
     };
     for (const auto& c : cases) {
         if (c.folder == unwritable && !enforced) continue;
@@ -505,7 +507,7 @@ TEST_F(ShelfViews, ADragOutIsStagedAwayFromTheMainThreadAndSaysWhatCannotBeDragg
     EXPECT_TRUE(alerts.shown.empty()) << "nothing was staged on the main thread";
     ASSERT_TRUE(testing::spinUntil([&] { return !alerts.shown.empty(); }));
     EXPECT_EQ(alerts.shown[0].message, "An item cannot be dragged out of the Shelf.");
-    EXPECT_EQ(alerts.shown[0].informativeText, "gone.txt: No such file or directory");
+    EXPECT_EQ(alerts.shown[0].informativeText, "gone.txt: " + systemText(ENOENT));
     EXPECT_EQ(source.items().size(), 2u);
 }
 
@@ -528,7 +530,7 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
     {
         const ShelfDragStaging staging(source, items);
         ASSERT_EQ(staging.staged().size(), 2u);
-        EXPECT_EQ(staging.failures(), std::vector<std::string>{"other.txt: No such file or directory"});
+        EXPECT_EQ(staging.failures(), std::vector<std::string>{"other.txt: " + systemText(ENOENT)});
         stagingRoot = staging.staged()[0].path.parent_path().parent_path();
         const auto& first = staging.staged()[0].path;
         const auto& second = staging.staged()[1].path;

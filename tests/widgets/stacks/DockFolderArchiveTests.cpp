@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -206,10 +207,23 @@ TEST(DockFolderCompress, NeedsNoRuntimeFolder) {
     EXPECT_FALSE(fs::exists(f.root() / "no-such-runtime"));
 }
 
-// The Trash as the desktop's file manager lists it (gio, through gvfs on a session bus of its own).
+// The Trash as the desktop's file manager lists it (gio, through gvfs on a session bus of its own),
+// with the bytes beyond ASCII that it writes as "\\xc3" put back.
 std::string trashListing() {
     const auto listed = testing::runProgram("dbus-run-session", {"--", "gio", "trash", "--list"});
-    return listed.ran && listed.exitCode == 0 ? listed.out : std::string("(no listing)");
+    if (!listed.ran || listed.exitCode != 0) return "(no listing)";
+    std::string text;
+    for (std::size_t i = 0; i < listed.out.size(); ++i) {
+        if (listed.out.compare(i, 2, "\\x") == 0 && i + 3 < listed.out.size() &&
+            std::isxdigit(static_cast<unsigned char>(listed.out[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(listed.out[i + 3]))) {
+            text += static_cast<char>(std::stoi(listed.out.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            text += listed.out[i];
+        }
+    }
+    return text;
 }
 
 TEST(DockFolderTrash, AFolderAndAFileInItBothReachTheTrash) {

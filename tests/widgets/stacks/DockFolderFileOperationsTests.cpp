@@ -9,11 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "../../support/Locales.h"
 #include "StacksTestSupport.h"
 #include "widgets/stacks/DockFolderFileOperations.h"
 
 namespace wharfside {
 namespace {
+
+using wharfside::testing::systemText;
 
 namespace fs = std::filesystem;
 using testing::FixtureFolder;
@@ -260,7 +263,7 @@ TEST(DockFolderDuplicate, NamesEachCopyAfterTheFirstFreeOne) {
                                                    f.root() / ".profile copy"}));
     EXPECT_EQ(readText(f.root() / "Docs copy 2/x.txt"), "x");
     ASSERT_EQ(more.failures.size(), 1u);
-    EXPECT_EQ(more.failures[0], "missing.txt: No such file or directory");
+    EXPECT_EQ(more.failures[0], "missing.txt: " + systemText(ENOENT));
     EXPECT_EQ(uniqueSiblingURL(f.root() / "Report.pdf", " copy"), f.root() / "Report copy.pdf");
 }
 
@@ -269,7 +272,7 @@ TEST(DockFolderTags, SetsExactlyTheTagsAnotherToolReads) {
     const auto file = f.file("tagged.txt");
     const auto result = applyTags(parseTagText(" a , ,b,"), {file, f.root() / "missing.txt"});
     ASSERT_EQ(result.failures.size(), 1u);
-    EXPECT_EQ(result.failures[0], "missing.txt: No such file or directory");
+    EXPECT_EQ(result.failures[0], "missing.txt: " + systemText(ENOENT));
     if (result.failures.size() == 1 && ::getxattr(file.c_str(), "user.xdg.tags", nullptr, 0) < 0 &&
         errno == ENOTSUP)
         GTEST_SKIP() << "this file system keeps no user attributes";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/Locales.h"
 #include "platform/linux/ProcSystemUsage.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimSystemUsage.h"
@@ -14,6 +15,8 @@
 
 namespace wharfside {
 namespace {
+
+using wharfside::testing::PinnedLocale;
 
 namespace fs = std::filesystem;
 using platform::CPUTicks;
@@ -120,6 +123,8 @@ TEST(SystemUsageReadings, CPUIsTheBusyShareOfTheTicksBetweenTwoSamples) {
 }
 
 TEST(SystemUsageReadings, MemoryAndGraphicsReadAsTheirTexts) {
+    // The numbers as the C locale writes them; another session writes its own decimal mark.
+    const PinnedLocale pinned("C");
     const std::uint64_t gib = 1ULL << 30;
     EXPECT_EQ(formatGigabytes(std::uint64_t(99.97 * double(gib))), "100.0 GB");
     EXPECT_EQ(formatGigabytes(100 * gib), "100 GB");

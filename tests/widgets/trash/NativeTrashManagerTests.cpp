@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../../support/Locales.h"
 #include "TrashTestSupport.h"
 #include "platform/DesktopTrash.h"
 #include "platform/sim/RecordingSystemDock.h"
@@ -337,7 +338,7 @@ TEST(NativeTrashManager, ARefusedFolderIsCountedAndEmptiedByTheTrashService) {
             } catch (const NativeTrashError& error) {
                 EXPECT_EQ(error.kind(), c.error);
                 if (c.error == Kind::permissionDenied) {
-                    EXPECT_NE(std::string(error.what()).find("Permission denied"), std::string::npos)
+                    EXPECT_NE(std::string(error.what()).find(systemText(EACCES)), std::string::npos)
                         << error.what();
                 }
             }

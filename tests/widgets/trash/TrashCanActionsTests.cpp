@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "../../support/Locales.h"
 #include "../../support/Spin.h"
 #include "TrashTestSupport.h"
 #include "dock/views/DockAlerts.h"
@@ -104,7 +105,7 @@ TEST(TrashCanActions, DroppedFilesMoveIntoTheOwnTrashWithARecordEachAndAFailureI
     ASSERT_EQ(c.alerts.shown.size(), 1u);
     EXPECT_EQ(c.alerts.shown[0].message, "Cannot Move to Trash");
     EXPECT_EQ(c.alerts.shown[0].buttons, std::vector<std::string>{"OK"});
-    EXPECT_NE(c.alerts.shown[0].informativeText.find("No such file"), std::string::npos)
+    EXPECT_NE(c.alerts.shown[0].informativeText.find(systemText(ENOENT)), std::string::npos)
         << c.alerts.shown[0].informativeText;
     const auto stored = c.storedRecords();
     ASSERT_EQ(stored.size(), 2u);

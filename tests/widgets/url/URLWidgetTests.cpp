@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "../../platform/TestSupport.h"
+#include "../../support/FixturePaths.h"
 #include "URLTestSupport.h"
 #include "bridge/MCPHostError.h"
 #include "dock/context/DockContext.h"
@@ -141,15 +142,13 @@ TEST(URLWidget, OnlyWebPagesOpenWithoutAQuestionAndProgramsNever) {
     const auto write = [&](const std::string& name, mode_t mode) {
         std::ofstream(folder / name) << "#!/bin/sh\n";
         ::chmod((folder / name).c_str(), mode);
-        return QUrl::fromLocalFile(QString::fromStdString((folder / name).string())).toString().toStdString();
+        return testing::fileUrl((folder / name).string());
     };
     const std::string script = write("run.sh", 0700);
     const std::string entry = write("Launch.DESKTOP", 0600);
     const std::string text = write("notes.txt", 0600);
     ::symlink((folder / "run.sh").c_str(), (folder / "innocent.txt").c_str());
-    const std::string linked = QUrl::fromLocalFile(QString::fromStdString((folder / "innocent.txt").string()))
-                                   .toString()
-                                   .toStdString();
+    const std::string linked = testing::fileUrl((folder / "innocent.txt").string());
     struct Case {
         std::string address;
         URLOpenRule rule;

@@ -23,7 +23,8 @@ struct TextIconProbeConfiguration {
     bool showIcon = true;
     ClockFontFamily fontFamily = ClockFontFamily::system;
     FontSizePreset fontSizePreset = FontSizePreset::medium;
-    std::optional<Color> backgroundColor = Color{0, 0, 1, 1};
+    // Navy, which the red symbol and the white text stand out from as they are.
+    std::optional<Color> backgroundColor = Color{0, 0, 128.0 / 255, 1};
     double refreshInterval = 60;
 };
 template <>
@@ -112,7 +113,7 @@ TEST_F(TextIconWidgetOnX, ShowsTheIconLeftOfTheTextInsideItsPaddingAndTakesAClic
     EXPECT_LE(iconLeft - box.left(), 16 + 4) << where;
     EXPECT_LE(box.right() - textRight, 16 + 4) << where;
     EXPECT_GE(box.right() - textRight, 16 - 1) << where;
-    EXPECT_EQ(shot.pixelColor(static_cast<int>(box.left()) + 8, middle), QColor(Qt::blue)) << where;
+    EXPECT_EQ(shot.pixelColor(static_cast<int>(box.left()) + 8, middle), QColor(0, 0, 128)) << where;
 
     // A click on the widget reaches it once, through the dock's canvas.
     const QPoint center = content->mapToGlobal(content->rect().center());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/MeasuredContrast.h"
 #include "../../support/Spin.h"
 #include "WorldCupTestSupport.h"
 #include "dock/views/Legibility.h"
@@ -323,6 +324,36 @@ WCMatch match(const char* id, WCTeam home, WCTeam away) {
               std::nullopt,
               std::nullopt};
     return m;
+}
+
+// Every line of a row, its teams' names and its group under the accent among them, reads at 4.5:1 on
+// what the panel draws under it: the row's own fill over the panel.
+TEST(WorldCupMatchRow, EveryLineReadsOnTheRowAsThePanelDrawsIt) {
+    const WCMatch m = match("7", team("Brazil", "br"), team("Winner Group B", std::nullopt, true));
+    for (const QColor accent : {QColor(Qt::red), paintColor(kWCGold), paintColor(kWCGreen)}) {
+        SCOPED_TRACE(accent.name().toStdString());
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, kWCPanelBackground);
+        panel.setPalette(palette);
+        auto* row = new WorldCupMatchRow(m, "2–1", "LIVE 67'", QString("Group C"), accent, false, &panel);
+        panel.resize(400, row->sizeHint().height() + 8);
+        row->setGeometry(4, 4, 392, row->sizeHint().height());
+        panel.show();
+        QCoreApplication::processEvents();
+        const QImage picture = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<const WCTextLine*> lines;
+        for (const QWidget* child : row->findChildren<QWidget*>())
+            if (const auto* line = dynamic_cast<const WCTextLine*>(child)) lines.push_back(line);
+        ASSERT_GE(lines.size(), 6u);
+        for (const WCTextLine* line : lines) {
+            SCOPED_TRACE(line->text().toStdString());
+            const QRect area(line->mapTo(&panel, QPoint(0, 0)), line->size());
+            const QColor ground = testing::measureContrast(picture, area).ground;
+            EXPECT_GE(contrastRatio(line->color(), ground), kLegibleContrast) << ground.name().toStdString();
+        }
+    }
 }
 
 TEST(WorldCupMatchRow, LaysItsFixedBoxesOutInColumns) {

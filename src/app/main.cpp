@@ -19,6 +19,7 @@
 #include "app/BadgeSystem.h"
 #include "app/BundleInfo.h"
 #include "app/CommandLine.h"
+#include "app/CommandLineAnswers.h"
 #include "app/DesktopServices.h"
 #include "app/DiagnosticsExports.h"
 #include "app/FolderPanels.h"
@@ -117,45 +118,7 @@ int main(int argc, char** argv) {
     // display.
     const CommandLineRequest request =
         readCommandLine(std::vector<std::string>(argv, argv + argc), std::getenv(kVerboseVariable.data()));
-    switch (request.action) {
-        case CommandLineRequest::Action::help:
-            std::cout << commandLineHelp() << std::flush;
-            return 0;
-        case CommandLineRequest::Action::version:
-            std::cout << commandLineVersion() << std::flush;
-            return 0;
-        case CommandLineRequest::Action::usageError:
-            std::cerr << "wharfside: " << request.error << "\nTry 'wharfside --help' for the options.\n"
-                      << std::flush;
-            return kUsageExitStatus;
-        case CommandLineRequest::Action::run:
-            break;
-    }
-    // Standard error carries what needs the user's eye, standard output only a command's answer; the
-    // log file keeps every line, the toolkit's own messages and the traces among them.
-    if (!request.verbose) platform::setLogConsoleLevel(platform::LogLevel::error);
-    platform::setConsoleTracesShown(request.verbose);
-    platform::routeToolkitMessagesToLog();
-    // Without an X server the toolkit would end the program with a core and words that blame the
-    // installation.
-    const auto saysDisplayIsMissing = [] {
-        const auto unreachable = platform::XConnection::unreachableDisplay();
-        if (unreachable) std::cerr << "wharfside: " << *unreachable << "\n" << std::flush;
-        return unreachable.has_value();
-    };
-    // Scripting commands ask the running copy and end, before this run starts anything of its own;
-    // only those that answer in windows need a display.
-    if (const std::vector<std::string> given(argv, argv + argc); isIntentsCommand(given)) {
-        if (std::find(given.begin(), given.end(), "--dialog") == given.end()) {
-            QCoreApplication terminal(argc, argv);
-            NoIntentsDialogs dialogs;
-            return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
-        }
-        if (saysDisplayIsMissing()) return 1;
-        QApplication windows(argc, argv);
-        WidgetIntentsDialogs dialogs;
-        return runIntentsCommand(given, QDBusConnection::sessionBus(), std::cout, std::cerr, dialogs);
-    }
+    if (const auto ended = answerCommandLine(request, argc, argv)) return *ended;
     // The docks repaint parts of their windows many times a second (an effect's frame, a swinging
     // pendulum), mostly over what they showed a moment before. Through shared memory the toolkit
     // waits for the X server (a round trip) before it paints over pixels the server may still read,

@@ -124,32 +124,30 @@ def read_png(path):
     return [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
 
 
-def differing_share(a, b, tolerance=8):
-    """The share of the pixels of two grabs of one size whose colour differs by more than
-    `tolerance` in a channel; 1 when their sizes differ."""
-    if not a or not b or len(a) != len(b) or len(a[0]) != len(b[0]):
-        return 1.0
-    differing = 0
-    for row_a, row_b in zip(a, b):
-        if row_a == row_b:
-            continue
-        for i in range(0, len(row_a), 3):
-            if any(abs(row_a[i + c] - row_b[i + c]) > tolerance for c in range(3)):
-                differing += 1
-    return differing / (len(a) * len(a[0]) // 3)
-
-
-def changed_pixels(a, b):
-    if not a or not b or len(a) != len(b):
-        return 0
+def differing_pixels(a, b, tolerance=0):
+    """How many pixels of two grabs of as many rows differ by more than `tolerance` in a channel."""
     count = 0
     for row_a, row_b in zip(a, b):
         if row_a == row_b:
             continue
         for i in range(0, len(row_a), 3):
-            if row_a[i:i + 3] != row_b[i:i + 3]:
+            if any(abs(row_a[i + c] - row_b[i + c]) > tolerance for c in range(3)):
                 count += 1
     return count
+
+
+def differing_share(a, b, tolerance=8):
+    """The share of the pixels of two grabs of one size whose colour differs by more than
+    `tolerance` in a channel; 1 when their sizes differ."""
+    if not a or not b or len(a) != len(b) or len(a[0]) != len(b[0]):
+        return 1.0
+    return differing_pixels(a, b, tolerance) / (len(a) * len(a[0]) // 3)
+
+
+def changed_pixels(a, b):
+    if not a or not b or len(a) != len(b):
+        return 0
+    return differing_pixels(a, b)
 
 
 class PointerMover(threading.Thread):

@@ -181,6 +181,7 @@ TEST_F(DockCanvasOnX, ASweepAlongAMagnifyingDockIsDrawnAtMostOnceAFrameOnThePain
     QWidget* canvas = canvas_->canvas().window().widget();
     canvas->installEventFilter(&paints);
     const int shapes = canvas_->shapeUpdates();
+    const int renders = canvas_->outlineRenders();
 
     // Back and forth along the bar, 2 ms between moves.
     QStringList moves;
@@ -200,6 +201,8 @@ TEST_F(DockCanvasOnX, ASweepAlongAMagnifyingDockIsDrawnAtMostOnceAFrameOnThePain
     EXPECT_GT(paints.count, 3) << "the sweep was drawn";
     EXPECT_LE(paints.count, frames) << paints.count << " paints in " << seconds << " s";
     EXPECT_LE(canvas_->shapeUpdates() - shapes, frames);
+    EXPECT_GT(canvas_->shapeUpdates(), shapes) << "the windows followed the grown icons";
+    EXPECT_EQ(canvas_->outlineRenders(), renders) << "the outline was read from the frames, not drawn again";
     EXPECT_EQ(canvas_->root()->paintedPose(), canvas_->magnification().pose()) << "the newest pose";
     EXPECT_EQ(testing::pooledThreadCount(), 0) << "no fill went to Qt's pool";
     pool->setExpiryTimeout(30000);
@@ -586,9 +589,11 @@ TEST_F(ShapedDockOnX, SnowFallsInsideTheShapeWithoutReshapingTheWindows) {
     EXPECT_EQ(canvas_->shapeUpdates(), shapes) << "frames of snow move nothing of the outline";
     expectWhiteAroundThePlate(second, "while it snows");
 
-    // A change of the bar itself still reshapes the windows.
+    // A change of the bar itself still reshapes the windows, from a drawing that leaves the snow out.
+    const int renders = canvas_->outlineRenders();
     state_->setBackgroundOpacity(1);
     EXPECT_TRUE(spinUntil([&] { return canvas_->shapeUpdates() > shapes; }, 2000));
+    EXPECT_GT(canvas_->outlineRenders(), renders);
 }
 
 // A view in the dock that paints a square of the middle icon's colour in its top-left corner.

@@ -163,6 +163,9 @@ class DockCanvasController final : public QObject,
     // Whether the windows are shaped to what is painted: no compositing manager runs.
     bool isShaped() const { return shaped_; }
     int shapeUpdates() const { return shapeUpdates_; }
+    // How often the canvas was drawn a second time, off screen, for its outline: only where what a
+    // frame painted cannot give it (something moves inside the bar). For tests.
+    int outlineRenders() const { return outlineRenders_; }
     // How many deferred syncs ran, and how many polls saw a change; for diagnostics and tests.
     int performedSyncs() const { return performedSyncs_; }
     int changedPolls() const { return changedPolls_; }
@@ -207,6 +210,7 @@ class DockCanvasController final : public QObject,
     static Qt::Alignment canvasAlignment(const DockState& state);
 
   private:
+    struct ShapedPlace;
     DockCanvasController(const std::shared_ptr<CustomWindow>& dockWindow, DockItemsModel& itemsModel,
                          const platform::Pointer& pointer);
     void build(platform::DockWindowFactory& windows, ContentFactory content);
@@ -236,6 +240,15 @@ class DockCanvasController final : public QObject,
     // Draws again what changed (in the canvas window's points) for the outline; all of it when the
     // kept picture is of another size.
     void updateShape(const QRegion& changed);
+    // Whether the paint about to start gives the outline with its own pixels: the canvas is drawn into
+    // an image with an alpha channel, and nothing the outline leaves out moves inside the bar.
+    bool takesOutlineFromFrame(const CustomWindow& window) const;
+    // Called once every view of the canvas has painted its part of a frame, before the frame is
+    // shown: the windows are shaped to the painted pixels of what changed.
+    void framePainted(const QPaintDevice* target);
+    // Gives both windows the outline `painted` (the canvas's device pixels) when it or their places
+    // changed.
+    void applyOutline(QRegion painted, const ShapedPlace& place, double ratio);
     // Runs `run` once on the next turn of the event loop, however often it is asked before then;
     // `pending` is set until then and `run` clears it.
     void runOnceQueued(bool& pending, void (DockCanvasController::*run)());
@@ -263,6 +276,14 @@ class DockCanvasController final : public QObject,
     // The canvas as last drawn for its outline, and its painted pixels.
     QImage outline_;
     QRegion outlinePixels_;
+    int outlineRenders_ = 0;
+    // The topmost view of the canvas, painted after all others in every frame; while the outline
+    // comes from the frames, what the frame about to be painted changes (the canvas's points), and
+    // the size in device pixels the outline was last read for.
+    QPointer<QWidget> frameReader_;
+    QRegion framePending_;
+    QSize framePixels_;
+    double frameRatio_ = 0;
     // The windows' heights in points and the dock window's pixels in the canvas's, as the regions were
     // last given for.
     struct ShapedPlace {

@@ -1,10 +1,12 @@
 #include "dock/window/DockCanvasController.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -56,6 +58,38 @@ QRegion paintedPixels(const QImage& image, const QRect& area) {
     return painted;
 }
 
+// The topmost view of a shaped canvas: it draws nothing and takes no input, and as Qt paints a
+// window's views from the bottom up, its paint event comes once the others have painted their part
+// of a frame, before the frame is shown. It tells what it was painted on.
+class CanvasFrameReader final : public QWidget {
+  public:
+    CanvasFrameReader(QWidget* canvas, std::function<void(const QPaintDevice*)> painted)
+        : QWidget(canvas), painted_(std::move(painted)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(canvas->rect());
+        raise();
+        show();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        // The window's own pixels, or a picture of it someone is drawing (a grab).
+        QPainter painter(this);
+        const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        painter.end();
+        painted_(target);
+    }
+
+  private:
+    std::function<void(const QPaintDevice*)> painted_;
+};
+
+bool hasAlphaChannel(const QImage& image) {
+    return image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32;
+}
+
 }  // namespace
 
 bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
@@ -78,14 +112,32 @@ bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
             });
             break;
         }
-        case QEvent::Paint:
-            // The canvas paints what changed, its own picture first: the windows are shaped to the
-            // same picture before any of it is painted and shown, so that what it grows into shows in
-            // the same frame. Only what changed is drawn again for the outline. A frame of a
-            // background effect moves nothing of it.
-            if (canvas_ && watched == canvas_->window().widget() && shaped_ &&
-                !(root_ && root_->isPaintingFrame()))
-                updateShape(static_cast<QPaintEvent*>(event)->region());
+        case QEvent::Paint: {
+            // The windows are shaped to what the canvas paints before the frame is shown, so that what
+            // it grows into shows in the same frame. The outline is read from the frame's own pixels
+            // once its views have painted; where the frame holds what the outline leaves out (snow
+            // falling inside the bar), what changed is drawn once more for it, before the paint. A
+            // frame of a background effect moves nothing of it.
+            const auto window = window_.lock();
+            if (!canvas_ || watched != canvas_->window().widget() || !shaped_ || !window ||
+                (root_ && root_->isPaintingFrame()))
+                break;
+            const QRegion changed = static_cast<QPaintEvent*>(event)->region();
+            if (takesOutlineFromFrame(*window))
+                framePending_ += changed;
+            else
+                updateShape(changed);
+            break;
+        }
+        case QEvent::Resize:
+            if (frameReader_ && canvas_ && watched == canvas_->window().widget())
+                frameReader_->setGeometry(canvas_->window().widget()->rect());
+            break;
+        case QEvent::ChildAdded:
+            // It stays the last view painted.
+            if (frameReader_ && canvas_ && watched == canvas_->window().widget() &&
+                static_cast<QChildEvent*>(event)->child() != frameReader_)
+                frameReader_->raise();
             break;
         default:
             break;
@@ -187,10 +239,16 @@ void DockCanvasController::setShaped(bool shaped) {
     shaped_ = shaped;
     // Shadows would be drawn black around the bar.
     if (root_) root_->setSurfacesClipped(shaped);
+    framePending_ = QRegion();
+    framePixels_ = QSize();
     if (shaped) {
+        if (!frameReader_)
+            frameReader_ = new CanvasFrameReader(canvas_->window().widget(),
+                                           [this](const QPaintDevice* target) { framePainted(target); });
         scheduleShapeUpdate();
         return;
     }
+    delete frameReader_.data();
     canvas_->window().setVisibleRegion(std::nullopt);
     if (const auto window = window_.lock()) window->platformWindow().setVisibleRegion(std::nullopt);
 }
@@ -208,6 +266,8 @@ void DockCanvasController::updateShape(const QRegion& changed) {
     shapePending_ = false;
     const auto window = window_.lock();
     if (!shaped_ || !window || !canvas_ || !root_) return;
+    // The outline is drawn here from now on; read from a frame again, it is read whole.
+    framePixels_ = QSize();
     // Faded out by covering windows: with nothing to blend the fade, the windows show nothing at all.
     if (window->overlapOpacity <= 0) {
         ++shapeUpdates_;
@@ -246,6 +306,7 @@ void DockCanvasController::updateShape(const QRegion& changed) {
         for (const QRect& r : area) clear.fillRect(r, Qt::transparent);
     }
     // What moves inside the bar (snow, sparks) is no part of the outline.
+    ++outlineRenders_;
     root_->setRenderingOutline(true);
     if (whole)
         root_->render(&outline_, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -255,15 +316,69 @@ void DockCanvasController::updateShape(const QRegion& changed) {
     QRegion painted = whole ? QRegion() : outlinePixels_ - inPixels;
     for (const QRect& r : inPixels) painted += paintedPixels(outline_, r);
     if (!whole && painted == outlinePixels_ && !moved) return;
-    outlinePixels_ = painted;
-    shapedPlace_ = place;
+    applyOutline(std::move(painted), place, ratio);
+}
 
+bool DockCanvasController::takesOutlineFromFrame(const CustomWindow& window) const {
+    if (!frameReader_ || window.overlapOpacity <= 0) return false;
+    const DockState& state = window.dockState();
+    if (state.snowEffectEnabled() || state.auroraEffectEnabled() || state.fireworksEffectEnabled())
+        return false;
+    QBackingStore* store = canvas_->window().widget()->backingStore();
+    const QPaintDevice* pixels = store ? store->paintDevice() : nullptr;
+    return pixels && pixels->devType() == QInternal::Image && hasAlphaChannel(*static_cast<const QImage*>(pixels));
+}
+
+void DockCanvasController::framePainted(const QPaintDevice* target) {
+    if (framePending_.isEmpty()) return;
+    const auto window = window_.lock();
+    if (!shaped_ || !window || !canvas_ || !root_) return;
+    QWidget* canvasWidget = canvas_->window().widget();
+    QBackingStore* store = canvasWidget->backingStore();
+    // A picture of the canvas drawn elsewhere (a grab) tells nothing of what the window shows: the
+    // outline waits for the window's own frame.
+    if (!store || !target || target != store->paintDevice() || target->devType() != QInternal::Image) return;
+    const QImage& frame = *static_cast<const QImage*>(target);
+    if (!hasAlphaChannel(frame)) return;
+    const QRegion changed = std::exchange(framePending_, QRegion());
+    // The kept off-screen picture no longer shows the canvas.
+    outline_ = QImage();
+    const double ratio = canvasWidget->devicePixelRatioF();
+    const QSize pixels = (QSizeF(root_->size()) * ratio).toSize();
+    const QRect readable = QRect(QPoint(), pixels) & frame.rect();
+    const bool whole = framePixels_ != pixels || frameRatio_ != ratio;
+    const QRegion area = changed.translated(-root_->pos()) & root_->rect();
+    const QRect dock = dockPixelsInCanvas(*window, ratio);
+    const ShapedPlace place{canvasWidget->height(), window->frame().height(), dock};
+    const bool moved = place != shapedPlace_;
+    if (!whole && area.isEmpty() && !moved) return;
+    ++shapeUpdates_;
+    framePixels_ = pixels;
+    frameRatio_ = ratio;
+    QRegion inPixels;
+    if (whole) {
+        inPixels = readable;
+    } else {
+        for (const QRect& r : area)
+            inPixels += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect() & readable;
+    }
+    QRegion painted = whole ? QRegion() : outlinePixels_ - inPixels;
+    for (const QRect& r : inPixels) painted += paintedPixels(frame, r);
+    if (!whole && painted == outlinePixels_ && !moved) return;
+    applyOutline(std::move(painted), place, ratio);
+}
+
+void DockCanvasController::applyOutline(QRegion painted, const ShapedPlace& place, double ratio) {
+    const auto window = window_.lock();
+    if (!window || !canvas_) return;
+    outlinePixels_ = std::move(painted);
+    shapedPlace_ = place;
     // The dock window shows the same pixels where it lies under the canvas, counted from where its
     // own pixels begin: its place in points would round to other pixels at a scale between whole ones.
     canvas_->window().setVisibleRegion(
-        windowPoints(outlinePixels_ & canvasPixels(ratio), ratio, canvasWidget->height()));
+        windowPoints(outlinePixels_ & canvasPixels(ratio), ratio, canvas_->window().widget()->height()));
     window->platformWindow().setVisibleRegion(
-        windowPoints(dockPart(outlinePixels_, dock, ratio), ratio, window->frame().height()));
+        windowPoints(dockPart(outlinePixels_, place.dock, ratio), ratio, window->frame().height()));
 }
 
 // What Qt draws of the window: its size in points, scaled and rounded (the window system may give

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <memory>
 #include <vector>
 
@@ -32,6 +35,9 @@ class ManagementHarness {
         app.delegate = std::make_unique<OrderRecordingDelegate>(app.collaborators(false));
         delegate = static_cast<OrderRecordingDelegate*>(app.delegate.get());
     }
+    // A closed window is deleted on the next turn of the event loop, and until then what it shows may
+    // still hear the application's notifications, with this harness's context: it goes first.
+    ~ManagementHarness() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     CustomWindow& addDock(const std::string& name = {}) {
         delegate->makeNewDock(false);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../support/FixturePaths.h"
 #include "ProgramOnX.h"
 #include "TestPaths.h"
 #include "WindowsOnX.h"
@@ -94,8 +95,10 @@ class StalledDisk {
         daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
         daemon_.start(interpreter, {STALLED_FS_SCRIPT, QString::fromStdString(root().string()),
                                     QString::fromStdString(hold().string())});
+        // The mount table writes a blank of the path (a TMPDIR may hold one) as an octal escape.
+        const std::string entry = " " + testing::mountTableField(root().string()) + " fuse";
         mounted_ = daemon_.waitForStarted(5000) &&
-                   spinUntil([&] { return contains(readMounts(), " " + root().string() + " fuse"); }, 10000);
+                   spinUntil([&] { return contains(readMounts(), entry); }, 10000);
     }
     ~StalledDisk() {
         answer();

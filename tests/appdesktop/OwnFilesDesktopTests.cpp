@@ -97,8 +97,8 @@ class StalledDisk {
                                     QString::fromStdString(hold().string())});
         // The mount table writes a blank of the path (a TMPDIR may hold one) as an octal escape.
         const std::string entry = " " + testing::mountTableField(root().string()) + " fuse";
-        mounted_ = daemon_.waitForStarted(5000) &&
-                   spinUntil([&] { return contains(readMounts(), entry); }, 10000);
+        mounted_ =
+            daemon_.waitForStarted(5000) && spinUntil([&] { return contains(readMounts(), entry); }, 10000);
     }
     ~StalledDisk() {
         answer();

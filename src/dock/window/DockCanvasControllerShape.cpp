@@ -243,8 +243,8 @@ void DockCanvasController::setShaped(bool shaped) {
     framePixels_ = QSize();
     if (shaped) {
         if (!frameReader_)
-            frameReader_ = new CanvasFrameReader(canvas_->window().widget(),
-                                           [this](const QPaintDevice* target) { framePainted(target); });
+            frameReader_ = new CanvasFrameReader(
+                canvas_->window().widget(), [this](const QPaintDevice* target) { framePainted(target); });
         scheduleShapeUpdate();
         return;
     }
@@ -326,7 +326,8 @@ bool DockCanvasController::takesOutlineFromFrame(const CustomWindow& window) con
         return false;
     QBackingStore* store = canvas_->window().widget()->backingStore();
     const QPaintDevice* pixels = store ? store->paintDevice() : nullptr;
-    return pixels && pixels->devType() == QInternal::Image && hasAlphaChannel(*static_cast<const QImage*>(pixels));
+    return pixels && pixels->devType() == QInternal::Image &&
+           hasAlphaChannel(*static_cast<const QImage*>(pixels));
 }
 
 void DockCanvasController::framePainted(const QPaintDevice* target) {
@@ -360,7 +361,8 @@ void DockCanvasController::framePainted(const QPaintDevice* target) {
         inPixels = readable;
     } else {
         for (const QRect& r : area)
-            inPixels += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect() & readable;
+            inPixels +=
+                QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect() & readable;
     }
     QRegion painted = whole ? QRegion() : outlinePixels_ - inPixels;
     for (const QRect& r : inPixels) painted += paintedPixels(frame, r);

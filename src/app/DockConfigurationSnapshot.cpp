@@ -12,7 +12,7 @@ namespace wharfside {
 
 namespace {
 
-const platform::Log positionLog{"Position"};
+const platform::Log snapshotPositionLog{"Position"};
 
 using V5 = DockDataV5;
 
@@ -109,15 +109,15 @@ void insertKeptElements(std::vector<V5::DockElementData>& elements,
 
 Point snapshotCoordinates(const DockState& state, const DockWindowFacts& window) {
     if (state.positionOnScreen) return *state.positionOnScreen;
-    positionLog.info(fmt::format("Warning: positionOnScreen is nil for dock {}, calculating from frame",
-                                 state.id().toString()));
+    snapshotPositionLog.info(fmt::format(
+        "Warning: positionOnScreen is nil for dock {}, calculating from frame", state.id().toString()));
     if (window.screen) {
         const Point point{window.frame.origin.x - window.screen->frame.origin.x,
                           window.frame.origin.y - window.screen->frame.origin.y};
-        positionLog.info(fmt::format("Calculated from frame: {}", pointText(point)));
+        snapshotPositionLog.info(fmt::format("Calculated from frame: {}", pointText(point)));
         return point;
     }
-    positionLog.info("Warning: Using global coordinates as last resort");
+    snapshotPositionLog.info("Warning: Using global coordinates as last resort");
     return window.frame.origin;
 }
 

@@ -12,7 +12,7 @@ namespace wharfside {
 
 namespace {
 
-const platform::Log restoreLog{"RESTORE"};
+const platform::Log mappingRestoreLog{"RESTORE"};
 
 using V3 = DockDataV3;
 using V5 = DockDataV5;
@@ -182,14 +182,15 @@ Point restoredPosition(const V3::DockConfiguration& c, const std::optional<platf
     if (p.positionPercentage && screen) {
         const Rect& frame = screen->frame;
         const Point point{p.positionPercentage->x * frame.width(), p.positionPercentage->y * frame.height()};
-        restoreLog.info(fmt::format("Using percentage-based position: {}, {} → {}, {} on screen {}",
-                                    shortestDoubleText(p.positionPercentage->x),
-                                    shortestDoubleText(p.positionPercentage->y), shortestDoubleText(point.x),
-                                    shortestDoubleText(point.y), screen->displayName));
+        mappingRestoreLog.info(fmt::format(
+            "Using percentage-based position: {}, {} → {}, {} on screen {}",
+            shortestDoubleText(p.positionPercentage->x), shortestDoubleText(p.positionPercentage->y),
+            shortestDoubleText(point.x), shortestDoubleText(point.y), screen->displayName));
         return point;
     }
-    restoreLog.info(fmt::format("Using coordinate-based position: {}, {}",
-                                shortestDoubleText(p.coordinates.x), shortestDoubleText(p.coordinates.y)));
+    mappingRestoreLog.info(fmt::format("Using coordinate-based position: {}, {}",
+                                       shortestDoubleText(p.coordinates.x),
+                                       shortestDoubleText(p.coordinates.y)));
     return {p.coordinates.x, p.coordinates.y};
 }
 

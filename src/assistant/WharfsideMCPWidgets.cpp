@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kClicker = "com.wharfside.widget.clicker";
 
-[[noreturn]] void fail(const std::string& message) {
+[[noreturn]] void failWidget(const std::string& message) {
     throw MCPHostError::invalidArgument(message);
 }
 
@@ -44,7 +44,7 @@ void checkCounterLimits(const Json& configuration) {
     constexpr auto highest = std::numeric_limits<std::int64_t>::max();
     const bool valid = count && step && *step >= 1 && *count != lowest && *count <= highest - *step &&
                        *count >= lowest + *step;
-    if (!valid) fail("Counter count and positive step must remain within integer limits");
+    if (!valid) failWidget("Counter count and positive step must remain within integer limits");
 }
 
 }  // namespace
@@ -87,14 +87,14 @@ JSONValue widgetDescriptors(const WidgetRegistry& registry) {
 AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& identifier, const Uuid& id,
                           const AnyDockWidget* existing, const JSONValue* configuration) {
     if (!isOfferedWidget(registry, identifier) || !registry.factory(identifier))
-        fail("Widget unavailable in Wharfside 4");
+        failWidget("Widget unavailable in Wharfside 4");
 
     // The defaults, with what the widget stores now where it is of the same type.
     Json base = registry.automationTemplate(identifier);
     const bool updating = existing && existing->metadata().identifier == identifier;
     if (updating) {
         const Json stored = parsedConfiguration(*existing);
-        if (!stored.is_object()) fail("Expected an object");
+        if (!stored.is_object()) failWidget("Expected an object");
         for (const auto& [key, value] : stored.items()) base[key] = value;
     }
     base = withoutHostOwnedFields(std::move(base), identifier);
@@ -103,7 +103,7 @@ AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& ide
 
     // The live count belongs to the counter's own controls once it exists.
     if (existing && identifier == kClicker && patch.count("count"))
-        fail("Use counter runtime actions to change its live count");
+        failWidget("Use counter runtime actions to change its live count");
     const Json merged = bridge::mergeConfigurationPatch(JSONValue::object(patch).toJson(), base);
 
     std::optional<AnyDockWidget> built;
@@ -112,9 +112,9 @@ AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& ide
         if (!factory) throw std::runtime_error("Unknown widget type: " + identifier);
         built = (*factory)(id, bytesFromString(writeJson(merged, {.pretty = false, .escapeSlashes = false})));
     } catch (const MCPHostError& error) {
-        fail("Invalid widget configuration: " + error.message());
+        failWidget("Invalid widget configuration: " + error.message());
     } catch (const std::exception& error) {
-        fail(std::string("Invalid widget configuration: ") + error.what());
+        failWidget(std::string("Invalid widget configuration: ") + error.what());
     }
     if (identifier == kClicker) checkCounterLimits(parsedConfiguration(*built));
     return *built;

@@ -122,7 +122,7 @@ std::optional<Date> fileCreationDate(const fs::path& file) {
 }
 
 // A date before any real file: where a file without any date of its own sorts.
-constexpr Date kDistantPast{-63114076800.0};
+constexpr Date kBeforeAnyFile{-63114076800.0};
 
 // "a/b/../c/." and "a/c" name one folder: compare paths in their normal form, without a trailing slash.
 fs::path standardized(const fs::path& path) {
@@ -186,7 +186,7 @@ Date DockConfigurationBackupService::backupDate(const fs::path& file) const {
         if (auto day = parseDayStamp(rest.substr(0, 8))) return *day;
         if (auto stamp = parseTimeStamp(rest.substr(0, 15))) return *stamp;
     }
-    return fileCreationDate(file).value_or(kDistantPast);
+    return fileCreationDate(file).value_or(kBeforeAnyFile);
 }
 
 void DockConfigurationBackupService::ensureBackupDirectory() const {

@@ -30,7 +30,7 @@ bool isBlank(const std::optional<std::string>& text) {
     return !text || trimmed(*text).empty();
 }
 
-std::optional<std::string> runtimeID(const platform::ScreenInfo& screen) {
+std::optional<std::string> screenRuntimeID(const platform::ScreenInfo& screen) {
     if (screen.runtimeId.empty()) return std::nullopt;
     return screen.runtimeId;
 }
@@ -315,7 +315,7 @@ ScreenResolutionResult DockState::resolveAssignment(const ScreenAssignment& assi
         hints.preferredID = preferredScreenID;
         hints.preferredName = preferredScreenName;
         hints.runtimeID = screenId;
-        if (currentScreen) hints.currentRuntimeID = runtimeID(*currentScreen);
+        if (currentScreen) hints.currentRuntimeID = screenRuntimeID(*currentScreen);
         const auto snapshots = resolver.makeDisplayIdentitySnapshots(resolver.connectedScreens());
         auto result = resolver.resolveScreen(trimmed(candidate), snapshots, hints, context);
         if (!std::holds_alternative<ScreenMissing>(result)) return result;
@@ -335,7 +335,7 @@ ScreenResolutionResult DockState::resolveScreen(const std::optional<platform::Sc
         hints.preferredID = preferredScreenID;
         hints.preferredName = preferredScreenName;
         hints.runtimeID = screenId;
-        if (currentScreen) hints.currentRuntimeID = runtimeID(*currentScreen);
+        if (currentScreen) hints.currentRuntimeID = screenRuntimeID(*currentScreen);
         const auto fingerprint =
             preferredScreenFingerprint ? trimmed(*preferredScreenFingerprint) : std::string();
         // The recorded screen is all such a dock has to go on, and on a screen without an EDID it

@@ -15,7 +15,7 @@ namespace wharfside {
 
 namespace {
 
-const platform::Log settingsLog{"NotificationSettings"};
+const platform::Log notificationLog{"NotificationSettings"};
 
 std::map<std::string, bool> decodePerApp(const std::optional<Bytes>& data) {
     if (!data) return {};
@@ -101,13 +101,13 @@ void NotificationSettings::enableAfterPermissionGranted() {
     if (globalBadgesEnabled_) {
         PerformanceDiagnostics::logBadgeFlow("NotificationSettings.enableAfterPermissionGranted",
                                              {{"result", "alreadyEnabled"}});
-        settingsLog.info("Enable requested but badges are already enabled");
+        notificationLog.info("Enable requested but badges are already enabled");
         return;
     }
     PerformanceDiagnostics::logBadgeFlow("NotificationSettings.enableAfterPermissionGranted",
                                          {{"result", "enabling"}});
     setGlobalBadgesEnabled(true);
-    settingsLog.info("Badges enabled after permission granted");
+    notificationLog.info("Badges enabled after permission granted");
 }
 
 void NotificationSettings::userRequestedEnable() {
@@ -123,7 +123,7 @@ bool NotificationSettings::takePendingEnableRequest() {
 void NotificationSettings::disableFeature() {
     PerformanceDiagnostics::logBadgeFlow("NotificationSettings.disableFeature");
     setGlobalBadgesEnabled(false);
-    settingsLog.info("Badges disabled");
+    notificationLog.info("Badges disabled");
 }
 
 void NotificationSettings::notifySettingsChanged() {

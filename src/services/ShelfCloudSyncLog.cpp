@@ -123,7 +123,7 @@ QThreadPool& logWorker() {
 }
 
 const platform::Log& syncLogger() {
-    static const platform::Log log(std::string(ShelfCloudSyncLog::kCategory));
+    static const platform::Log log{std::string(ShelfCloudSyncLog::kCategory)};
     return log;
 }
 

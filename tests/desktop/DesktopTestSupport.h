@@ -28,18 +28,26 @@ class XServerTest : public ::testing::Test {
 };
 
 // Runs an X tool (xprop, xwininfo, xrandr, xdotool, wmctrl) and gives its standard output.
+// A search walks the whole window tree, one request per window; a window another client destroys
+// during the walk ends the tool with a BadWindow error, which says nothing about the window looked
+// for, so such a search is made again (it only reads).
 inline std::string runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << program.toStdString() << " did not finish";
-        return {};
+    const bool search = program == "xdotool" && arguments.value(0) == "search";
+    for (int attempt = 1;; ++attempt) {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << program.toStdString() << " did not finish";
+            return {};
+        }
+        const QByteArray errors = process.readAllStandardError();
+        if (search && process.exitCode() != 0 && errors.contains("BadWindow") && attempt < 5) continue;
+        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString()
+                                         << ": " << errors.toStdString();
+        return process.readAllStandardOutput().toStdString();
     }
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString()
-                                     << ": " << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput().toStdString();
 }
 
 // Runs a program while our event loop keeps serving the clipboard we own; gives its output.

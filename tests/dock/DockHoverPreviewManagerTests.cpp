@@ -43,7 +43,7 @@ class RecordingPanel final : public DockHoverPreviewPanelling {
     std::vector<double> fades;
 };
 
-constexpr int kOtherPid = 4200;
+constexpr int kPreviewedOtherPid = 4200;
 
 class HoverPreviewManagerTest : public WindowServiceTest {
   protected:
@@ -53,11 +53,11 @@ class HoverPreviewManagerTest : public WindowServiceTest {
         settings.setPreviewHoverDelay(0.2);
         settings.setInactivityTimeout(0.2);
         settings.setFadeOutDuration(0.4);
-        other.pid = kOtherPid;
+        other.pid = kPreviewedOtherPid;
         other.name = "Editor";
         applications.startRunning(other);
         windows.windowsByHandle[11] = window(kPid, Rect(100, 100, 800, 600), "Shell");
-        windows.windowsByHandle[21] = window(kOtherPid, Rect(200, 100, 800, 600), "Draft");
+        windows.windowsByHandle[21] = window(kPreviewedOtherPid, Rect(200, 100, 800, 600), "Draft");
         dock = &world.addDock({}, {}, Rect(600, 0, 300, 64));
     }
     ~HoverPreviewManagerTest() override { AppSettings::shared().setEnableDockHoverWindowPreviews(false); }
@@ -118,7 +118,7 @@ TEST_F(HoverPreviewManagerTest, OnlyTheNewestHoversListsReachTheScreen) {
     hover(itemA, kPid);
     advance(0.2);
     // B before A's lists arrive.
-    hover(itemB, kOtherPid);
+    hover(itemB, kPreviewedOtherPid);
     advance(0.2);
     runWork();
     runMain();
@@ -264,8 +264,8 @@ TEST_F(HoverPreviewManagerTest, SettingsDocksAndTerminationsCloseThePreview) {
     EXPECT_TRUE(manager().windowList().cachedPreviewWindowIDs(kPid).empty());
     EXPECT_TRUE(panel->shown);
     AppSettings::shared().setPreviewKeepOnAppTerminate(false);
-    shownFor(kOtherPid);
-    applications.stopRunning(kOtherPid);
+    shownFor(kPreviewedOtherPid);
+    applications.stopRunning(kPreviewedOtherPid);
     EXPECT_FALSE(panel->shown);
 }
 

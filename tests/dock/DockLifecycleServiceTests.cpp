@@ -11,7 +11,7 @@ using testing::appItem;
 using testing::DockWorld;
 using testing::NotificationRecorder;
 
-std::vector<DockElement> items(int count) {
+std::vector<DockElement> numberedItems(int count) {
     std::vector<DockElement> result;
     for (int i = 0; i < count; ++i) result.emplace_back(appItem("app" + std::to_string(i)));
     return result;
@@ -111,7 +111,7 @@ TEST(DockWindowSize, Table) {
     };
     for (const auto& c : cases) {
         DockWorld world;
-        auto& dock = world.addDock(items(c.items), c.configure);
+        auto& dock = world.addDock(numberedItems(c.items), c.configure);
         if (c.measured) dock.window->setCanvasController(std::make_shared<FixedBarSize>(c.measured));
         EXPECT_EQ(world.context.lifecycle().targetWindowSize(*dock.window, *dock.model, std::nullopt),
                   c.expected)
@@ -121,7 +121,7 @@ TEST(DockWindowSize, Table) {
 
 TEST(DockWindowSize, FullWidthBottomDockSpansTheVisibleFrameLessItsPadding) {
     DockWorld world;
-    auto& dock = world.addDock(items(2), [](DockState& s) {
+    auto& dock = world.addDock(numberedItems(2), [](DockState& s) {
         s.setMode(DockMode::fixed);
         s.setPinnedEdge(DockEdge::bottom);
         s.setFullWidthEnabled(true);
@@ -136,7 +136,7 @@ TEST(DockWindowSize, FullWidthBottomDockSpansTheVisibleFrameLessItsPadding) {
 
 TEST(CollapsedWindow, SizesAndButtonOffsets) {
     DockWorld world;
-    auto& dock = world.addDock(items(1));
+    auto& dock = world.addDock(numberedItems(1));
     auto& state = *dock.state;
     EXPECT_EQ(DockLifecycleService::collapsedWindowSize(state), (Size{55, 57}));
     struct Case {
@@ -165,7 +165,7 @@ TEST(CollapsedWindow, AnimationTakesAFewTenthsForEveryLayout) {
 
 TEST(CollapsedWindow, ResizeAroundTheButtonAnchorThenAnnounce) {
     DockWorld world;
-    auto& dock = world.addDock(items(3), [](DockState& s) {
+    auto& dock = world.addDock(numberedItems(3), [](DockState& s) {
         s.setCollapseMode(CollapseMode::rightToLeft);
         s.setIsCollapsed(true);
         s.buttonScreenPosition = Point{1000, 40};
@@ -189,7 +189,7 @@ TEST(CollapsedWindow, ResizeAroundTheButtonAnchorThenAnnounce) {
 TEST(CollapsedWindow, WithoutAnAnchorTheGrowingSideStays) {
     DockWorld world;
     auto& vertical = world.addDock(
-        items(3),
+        numberedItems(3),
         [](DockState& s) {
             s.setOrientation(DockOrientation::vertical);
             s.setCollapseMode(CollapseMode::topToBottom);
@@ -200,7 +200,7 @@ TEST(CollapsedWindow, WithoutAnAnchorTheGrowingSideStays) {
     EXPECT_EQ(vertical.window->frame(), Rect(100, 345, 57, 55));
 
     auto& horizontal = world.addDock(
-        items(3),
+        numberedItems(3),
         [](DockState& s) {
             s.setCollapseMode(CollapseMode::rightToLeft);
             s.setIsCollapsed(true);
@@ -213,7 +213,7 @@ TEST(CollapsedWindow, WithoutAnAnchorTheGrowingSideStays) {
 TEST(CollapsedWindow, ExpandingKeepsTheButtonOnItsAnchorWhileAnimating) {
     DockWorld world;
     auto& dock = world.addDock(
-        items(3),
+        numberedItems(3),
         [](DockState& s) {
             s.setCollapseMode(CollapseMode::rightToLeft);
             s.setIsAnimatingCollapse(true);
@@ -231,7 +231,7 @@ TEST(CollapsedWindow, ExpandingKeepsTheButtonOnItsAnchorWhileAnimating) {
 TEST(DockLayout, FloatingDockGrowsFromItsBottomLeftCorner) {
     DockWorld world;
     auto& dock = world.addDock(
-        items(3), [](DockState& s) { s.setShowDragIcon(true); }, Rect(300, 200, 120, 57));
+        numberedItems(3), [](DockState& s) { s.setShowDragIcon(true); }, Rect(300, 200, 120, 57));
     world.context.lifecycle().applyLayout(*dock.window, true);
     EXPECT_EQ(dock.window->frame(), Rect(300, 200, 249, 57));
     EXPECT_FALSE(dock.state->positionOnScreen);
@@ -239,7 +239,7 @@ TEST(DockLayout, FloatingDockGrowsFromItsBottomLeftCorner) {
 
 TEST(DockLayout, FixedDockIsPlacedOnItsEdgeAndRemembersItsOffset) {
     DockWorld world;
-    auto& dock = world.addDock(items(6), [](DockState& s) {
+    auto& dock = world.addDock(numberedItems(6), [](DockState& s) {
         s.setMode(DockMode::fixed);
         s.setPinnedEdge(DockEdge::right);
         s.setOrientation(DockOrientation::vertical);
@@ -258,7 +258,7 @@ TEST(DockLayout, FixedDockIsPlacedOnItsEdgeAndRemembersItsOffset) {
 
 TEST(DockLayout, NothingWithoutADelegateOrAModel) {
     DockWorld world;
-    auto& dock = world.addDock(items(3), {}, Rect(10, 10, 100, 57), false);
+    auto& dock = world.addDock(numberedItems(3), {}, Rect(10, 10, 100, 57), false);
     world.context.lifecycle().applyLayout(*dock.window, false);
     EXPECT_EQ(dock.window->frame(), Rect(10, 10, 100, 57));
     EXPECT_FALSE(world.context.lifecycle().expectedWindowSize(*dock.window));
@@ -266,7 +266,7 @@ TEST(DockLayout, NothingWithoutADelegateOrAModel) {
 
 TEST(DockLayout, ExpectedSizeIsCollapsedOrTheLaidOutSize) {
     DockWorld world;
-    auto& dock = world.addDock(items(3));
+    auto& dock = world.addDock(numberedItems(3));
     EXPECT_EQ(world.context.lifecycle().expectedWindowSize(*dock.window), (Size{202, 57}));
     dock.state->setIsCollapsed(true);
     EXPECT_EQ(world.context.lifecycle().expectedWindowSize(*dock.window), (Size{55, 57}));
@@ -277,7 +277,7 @@ TEST(DockLayout, ExpectedSizeIsCollapsedOrTheLaidOutSize) {
 TEST(NotchFold, DockWithoutAnEdgeFoldsAgainstTheTopWithItsNewSize) {
     DockWorld world;
     auto& dock = world.addDock(
-        items(2),
+        numberedItems(2),
         [](DockState& s) {
             s.setLayoutMode(DockLayoutMode::notch);
             s.setMode(DockMode::fixed);

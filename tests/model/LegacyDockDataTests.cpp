@@ -27,11 +27,11 @@ using V4 = DockDataV4;
 using Patch = std::function<void(Json&)>;
 using Kind = DecodeError::Kind;
 
-void setAt(Json& doc, const std::string& pointer, Json value) {
+void legacySetAt(Json& doc, const std::string& pointer, Json value) {
     doc[Json::json_pointer(pointer)] = std::move(value);
 }
 
-void eraseAt(Json& doc, const std::string& pointer) {
+void legacyEraseAt(Json& doc, const std::string& pointer) {
     const Json::json_pointer p(pointer);
     doc[p.parent_pointer()].erase(p.back());
 }
@@ -40,7 +40,7 @@ Json itemMetadata() {
     return {{"addedAt", "2024-01-05T08:00:00Z"}, {"usageCount", 0}};
 }
 
-Json itemObject(const char* id, const char* name = "Files", const char* type = "application") {
+Json legacyItemObject(const char* id, const char* name = "Files", const char* type = "application") {
     return {{"id", id},
             {"name", name},
             {"path", "/usr/share/applications/files.desktop"},
@@ -73,27 +73,27 @@ TEST(LegacyDockDataV1, EveryRequiredKeyIsRequiredAndNullCountsAsMissing) {
         "autohideDelay", "hideOnFullscreen", "hoverToExpand", "visible"};
     for (const auto& key : dockKeys) {
         Json missing = base;
-        eraseAt(missing, "/docks/0/" + key);
+        legacyEraseAt(missing, "/docks/0/" + key);
         auto error = decodeErrorOf([&] { decodeV1(missing); });
         ASSERT_TRUE(error) << key;
         EXPECT_EQ(error->kind(), Kind::KeyNotFound) << key;
         EXPECT_EQ(error->codingPath(), (std::vector<std::string>{"docks", "Index 0"})) << key;
 
         Json null = base;
-        setAt(null, "/docks/0/" + key, nullptr);
+        legacySetAt(null, "/docks/0/" + key, nullptr);
         error = decodeErrorOf([&] { decodeV1(null); });
         ASSERT_TRUE(error) << key;
         EXPECT_EQ(error->kind(), Kind::ValueNotFound) << key;
     }
     for (const char* key : {"id", "name", "path", "type", "notificationCount", "isRunning"}) {
         Json missing = base;
-        eraseAt(missing, std::string("/docks/0/items/0/") + key);
+        legacyEraseAt(missing, std::string("/docks/0/items/0/") + key);
         auto error = decodeErrorOf([&] { decodeV1(missing); });
         ASSERT_TRUE(error) << key;
         EXPECT_EQ(error->codingPath(), (std::vector<std::string>{"docks", "Index 0", "items", "Index 0"}));
     }
     Json noDocks = base;
-    eraseAt(noDocks, "/docks");
+    legacyEraseAt(noDocks, "/docks");
     EXPECT_TRUE(decodeErrorOf([&] { decodeV1(noDocks); }));
 }
 
@@ -226,7 +226,7 @@ V2 decodeV2(const Json& doc) {
 
 V2::DockBehavior::CollapseSettings decodeCollapse(const char* json) {
     Json doc = v2Document();
-    setAt(doc, "/docks/0/behavior/collapse", Json::parse(json));
+    legacySetAt(doc, "/docks/0/behavior/collapse", Json::parse(json));
     return decodeV2(doc).docks.at(0).behavior.collapse.value();
 }
 
@@ -275,7 +275,7 @@ TEST(LegacyDockDataV2, CollapseSettingsStillCheckTheKindsOfTheirKeys) {
 TEST(LegacyDockDataV2, AColourOfAnUnknownKindFailsWithItsOwnDescription) {
     for (const char* type : {"HEX", "gradient", ""}) {
         Json doc = v2Document();
-        setAt(doc, "/docks/0/appearance/color/type", type);
+        legacySetAt(doc, "/docks/0/appearance/color/type", type);
         auto error = decodeErrorOf([&] { decodeV2(doc); });
         ASSERT_TRUE(error) << type;
         EXPECT_EQ(error->kind(), Kind::DataCorrupted);
@@ -284,7 +284,7 @@ TEST(LegacyDockDataV2, AColourOfAnUnknownKindFailsWithItsOwnDescription) {
     }
     // "value" is read before the kind is looked at.
     Json doc = v2Document();
-    setAt(doc, "/docks/0/appearance/color", {{"type", "gradient"}});
+    legacySetAt(doc, "/docks/0/appearance/color", {{"type", "gradient"}});
     auto error = decodeErrorOf([&] { decodeV2(doc); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), Kind::KeyNotFound);
@@ -294,7 +294,7 @@ TEST(LegacyDockDataV2, AColourOfAnUnknownKindFailsWithItsOwnDescription) {
              {"named", V2::DockAppearance::Color::Type::named},
              {"system", V2::DockAppearance::Color::Type::system}}) {
         Json ok = v2Document();
-        setAt(ok, "/docks/0/appearance/color", {{"type", type}, {"value", "whatever"}});
+        legacySetAt(ok, "/docks/0/appearance/color", {{"type", type}, {"value", "whatever"}});
         EXPECT_EQ(decodeV2(ok).docks[0].appearance.color, (V2::DockAppearance::Color{expected, "whatever"}));
     }
 }
@@ -303,22 +303,22 @@ TEST(LegacyDockDataV2, StrictValuesFailTheWholeFile) {
     const std::vector<std::pair<const char*, Patch>> cases = {
         {"item type with a capital",
          [](Json& j) {
-             setAt(j, "/docks/0/items",
-                   {itemObject("B1C2D3E4-F5A6-4B7C-8D9E-0F1A2B3C4D5E", "x", "Application")});
+             legacySetAt(j, "/docks/0/items",
+                         {legacyItemObject("B1C2D3E4-F5A6-4B7C-8D9E-0F1A2B3C4D5E", "x", "Application")});
          }},
-        {"edge with a capital", [](Json& j) { setAt(j, "/docks/0/position/pinnedEdge", "Bottom"); }},
+        {"edge with a capital", [](Json& j) { legacySetAt(j, "/docks/0/position/pinnedEdge", "Bottom"); }},
         {"orientation with a capital",
-         [](Json& j) { setAt(j, "/docks/0/appearance/orientation", "Vertical"); }},
-        {"dock mode with a capital", [](Json& j) { setAt(j, "/docks/0/behavior/mode", "Fixed"); }},
-        {"id that is no UUID", [](Json& j) { setAt(j, "/docks/0/id", "main-dock"); }},
+         [](Json& j) { legacySetAt(j, "/docks/0/appearance/orientation", "Vertical"); }},
+        {"dock mode with a capital", [](Json& j) { legacySetAt(j, "/docks/0/behavior/mode", "Fixed"); }},
+        {"id that is no UUID", [](Json& j) { legacySetAt(j, "/docks/0/id", "main-dock"); }},
         {"date with fractional seconds",
-         [](Json& j) { setAt(j, "/docks/0/metadata/createdAt", "2023-02-10T09:00:00.5Z"); }},
+         [](Json& j) { legacySetAt(j, "/docks/0/metadata/createdAt", "2023-02-10T09:00:00.5Z"); }},
         {"version as text", [](Json& j) { j["version"] = "2"; }},
         {"global settings missing", [](Json& j) { j.erase("globalSettings"); }},
-        {"fullscreen missing", [](Json& j) { eraseAt(j, "/docks/0/behavior/fullscreen"); }},
-        {"items missing", [](Json& j) { eraseAt(j, "/docks/0/items"); }},
+        {"fullscreen missing", [](Json& j) { legacyEraseAt(j, "/docks/0/behavior/fullscreen"); }},
+        {"items missing", [](Json& j) { legacyEraseAt(j, "/docks/0/items"); }},
         {"an optional key of the wrong kind",
-         [](Json& j) { setAt(j, "/docks/0/behavior/isVisible", "yes"); }},
+         [](Json& j) { legacySetAt(j, "/docks/0/behavior/isVisible", "yes"); }},
     };
     for (const auto& [what, patch] : cases) {
         Json doc = v2Document();
@@ -329,10 +329,10 @@ TEST(LegacyDockDataV2, StrictValuesFailTheWholeFile) {
 
 TEST(LegacyDockDataV2, KeysOfOtherSpellingsAndLaterVersionsAreIgnored) {
     Json doc = v2Document();
-    setAt(doc, "/docks/0/position/preferredScreenID", "DP-1");
-    setAt(doc, "/docks/0/position/preferredScreenName", "Dell");
-    setAt(doc, "/docks/0/position/attachedToScreen", "not even a flag");
-    setAt(doc, "/docks/0/elements", "ignored");
+    legacySetAt(doc, "/docks/0/position/preferredScreenID", "DP-1");
+    legacySetAt(doc, "/docks/0/position/preferredScreenName", "Dell");
+    legacySetAt(doc, "/docks/0/position/attachedToScreen", "not even a flag");
+    legacySetAt(doc, "/docks/0/elements", "ignored");
     const V2::DockPosition position = decodeV2(doc).docks[0].position;
     EXPECT_FALSE(position.preferredScreenId);
     EXPECT_EQ(position, (V2::DockPosition{std::nullopt, std::nullopt, {0, 0}, std::nullopt}));
@@ -388,38 +388,38 @@ TEST(LegacyDockDataV3, CollapseSettingsDefaultTheirTwoFlags) {
     };
     for (const auto& [json, expected] : cases) {
         Json doc = v3Document();
-        setAt(doc, "/docks/0/behavior/collapse", Json::parse(json));
+        legacySetAt(doc, "/docks/0/behavior/collapse", Json::parse(json));
         EXPECT_EQ(decodeV3(doc).docks[0].behavior.collapse, expected) << json;
     }
     for (const char* json :
          {R"({"mode": "none", "isCollapsed": "yes"})", R"({"mode": "none", "hoverToExpand": 1})",
           R"({"isCollapsed": true})", R"({"mode": null})", R"({"mode": 1})"}) {
         Json doc = v3Document();
-        setAt(doc, "/docks/0/behavior/collapse", Json::parse(json));
+        legacySetAt(doc, "/docks/0/behavior/collapse", Json::parse(json));
         EXPECT_TRUE(decodeErrorOf([&] { decodeV3(doc); })) << json;
     }
 }
 
 TEST(LegacyDockDataV3, TheItemListIsRequiredAndStrict) {
     const std::vector<std::pair<const char*, Patch>> cases = {
-        {"no items", [](Json& j) { eraseAt(j, "/docks/0/items"); }},
+        {"no items", [](Json& j) { legacyEraseAt(j, "/docks/0/items"); }},
         {"elements in place of items",
          [](Json& j) {
-             eraseAt(j, "/docks/0/items");
-             setAt(j, "/docks/0/elements", Json::array());
+             legacyEraseAt(j, "/docks/0/items");
+             legacySetAt(j, "/docks/0/elements", Json::array());
          }},
         {"one bad item",
          [](Json& j) {
-             setAt(j, "/docks/0/items",
-                   {itemObject("2A3B4C5D-6E7F-4809-9A1B-2C3D4E5F6071"),
-                    itemObject("3B4C5D6E-7F80-491A-8B2C-3D4E5F607182", "x", "Folder")});
+             legacySetAt(j, "/docks/0/items",
+                         {legacyItemObject("2A3B4C5D-6E7F-4809-9A1B-2C3D4E5F6071"),
+                          legacyItemObject("3B4C5D6E-7F80-491A-8B2C-3D4E5F607182", "x", "Folder")});
          }},
         {"dock mode as an object",
          [](Json& j) {
-             setAt(j, "/docks/0/behavior/mode", {{"type", "fixed"}});
+             legacySetAt(j, "/docks/0/behavior/mode", {{"type", "fixed"}});
          }},
-        {"attachedToScreen missing", [](Json& j) { eraseAt(j, "/docks/0/position/attachedToScreen"); }},
-        {"colour kind unknown", [](Json& j) { setAt(j, "/docks/0/appearance/color/type", "rgb"); }},
+        {"attachedToScreen missing", [](Json& j) { legacyEraseAt(j, "/docks/0/position/attachedToScreen"); }},
+        {"colour kind unknown", [](Json& j) { legacySetAt(j, "/docks/0/appearance/color/type", "rgb"); }},
     };
     for (const auto& [what, patch] : cases) {
         Json doc = v3Document();
@@ -459,7 +459,7 @@ constexpr const char* kSpacer = "6B1D2C3E-4F50-4A61-8B72-9C83D4E5F607";
 constexpr const char* kDocuments = "5D6E7F80-91A2-4B3C-8D4E-5F6071829304";
 
 Json itemElement(const char* id, const char* name = "Files") {
-    return {{"type", "item"}, {"data", itemObject(id, name)}};
+    return {{"type", "item"}, {"data", legacyItemObject(id, name)}};
 }
 
 Json widgetElement(const char* id, const char* configuration = "e30=") {
@@ -509,20 +509,21 @@ TEST(LegacyDockDataV4, BehaviourAndPositionRules) {
         bool fails;
     };
     const std::vector<Case> cases = {
-        {"autohide missing", [](Json& j) { eraseAt(j, "/docks/0/behavior/autohide"); }, true},
-        {"collapse missing", [](Json& j) { eraseAt(j, "/docks/0/behavior/collapse"); }, true},
+        {"autohide missing", [](Json& j) { legacyEraseAt(j, "/docks/0/behavior/autohide"); }, true},
+        {"collapse missing", [](Json& j) { legacyEraseAt(j, "/docks/0/behavior/collapse"); }, true},
         {"collapse without isCollapsed",
-         [](Json& j) { eraseAt(j, "/docks/0/behavior/collapse/isCollapsed"); }, true},
+         [](Json& j) { legacyEraseAt(j, "/docks/0/behavior/collapse/isCollapsed"); }, true},
         {"collapse without hoverToExpand",
-         [](Json& j) { eraseAt(j, "/docks/0/behavior/collapse/hoverToExpand"); }, true},
-        {"mode as plain text", [](Json& j) { setAt(j, "/docks/0/behavior/mode", "fixed"); }, true},
-        {"mode type of any text", [](Json& j) { setAt(j, "/docks/0/behavior/mode/type", "docked"); }, false},
-        {"isVisible is no key of this version", [](Json& j) { setAt(j, "/docks/0/behavior/isVisible", "x"); },
+         [](Json& j) { legacyEraseAt(j, "/docks/0/behavior/collapse/hoverToExpand"); }, true},
+        {"mode as plain text", [](Json& j) { legacySetAt(j, "/docks/0/behavior/mode", "fixed"); }, true},
+        {"mode type of any text", [](Json& j) { legacySetAt(j, "/docks/0/behavior/mode/type", "docked"); },
          false},
-        {"spaceFromEdges of the wrong kind", [](Json& j) { setAt(j, "/docks/0/position/spaceFromEdges", 1); },
-         true},
-        {"hotkey without enabled", [](Json& j) { setAt(j, "/docks/0/behavior/hotkey", Json::object()); },
-         true},
+        {"isVisible is no key of this version",
+         [](Json& j) { legacySetAt(j, "/docks/0/behavior/isVisible", "x"); }, false},
+        {"spaceFromEdges of the wrong kind",
+         [](Json& j) { legacySetAt(j, "/docks/0/position/spaceFromEdges", 1); }, true},
+        {"hotkey without enabled",
+         [](Json& j) { legacySetAt(j, "/docks/0/behavior/hotkey", Json::object()); }, true},
     };
     for (const auto& c : cases) {
         Json doc = v4Document();
@@ -532,20 +533,20 @@ TEST(LegacyDockDataV4, BehaviourAndPositionRules) {
 
     EXPECT_FALSE(decodeV4(v4Document()).docks[0].position.spaceFromEdges);
     Json null = v4Document();
-    setAt(null, "/docks/0/position/spaceFromEdges", nullptr);
+    legacySetAt(null, "/docks/0/position/spaceFromEdges", nullptr);
     EXPECT_FALSE(decodeV4(null).docks[0].position.spaceFromEdges);
     Json spaced = v4Document();
-    setAt(spaced, "/docks/0/position/spaceFromEdges", true);
+    legacySetAt(spaced, "/docks/0/position/spaceFromEdges", true);
     EXPECT_TRUE(decodeV4(spaced).docks[0].position.spaceFromEdges);
 
     Json collapse = v4Document();
-    setAt(collapse, "/docks/0/behavior/collapse",
-          {{"mode", "x"},
-           {"isCollapsed", true},
-           {"hoverToExpand", false},
-           {"iconType", "text"},
-           {"iconText", "A"},
-           {"iconTextSize", "big"}});
+    legacySetAt(collapse, "/docks/0/behavior/collapse",
+                {{"mode", "x"},
+                 {"isCollapsed", true},
+                 {"hoverToExpand", false},
+                 {"iconType", "text"},
+                 {"iconText", "A"},
+                 {"iconTextSize", "big"}});
     EXPECT_EQ(
         decodeV4(collapse).docks[0].behavior.collapse,
         (V4::DockBehavior::CollapseSettings{"x", true, false, "text", std::nullopt, "A", std::nullopt}));
@@ -558,7 +559,7 @@ TEST(LegacyDockDataV4, TheElementListOrTheOlderItemList) {
         std::optional<Json> items;
         std::vector<std::string> expected;
     };
-    const Json twoItems = {itemObject(kDocuments), itemObject(kTerminal)};
+    const Json twoItems = {legacyItemObject(kDocuments), legacyItemObject(kTerminal)};
     const std::vector<Case> cases = {
         {"elements",
          Json{itemElement(kTerminal), widgetElement(kSpacer)},
@@ -573,15 +574,15 @@ TEST(LegacyDockDataV4, TheElementListOrTheOlderItemList) {
     };
     for (const auto& c : cases) {
         Json doc = v4Document();
-        if (c.elements) setAt(doc, "/docks/0/elements", *c.elements);
-        if (c.items) setAt(doc, "/docks/0/items", *c.items);
+        if (c.elements) legacySetAt(doc, "/docks/0/elements", *c.elements);
+        if (c.items) legacySetAt(doc, "/docks/0/items", *c.items);
         EXPECT_EQ(elementIds(decodeV4(doc).docks[0]), c.expected) << c.what;
     }
 }
 
 TEST(LegacyDockDataV4, AnUnreadableElementIsLeftOutAloneAndLogged) {
     const std::vector<std::pair<const char*, Json>> badElements = {
-        {"unknown element type", {{"type", "Item"}, {"data", itemObject(kDocuments)}}},
+        {"unknown element type", {{"type", "Item"}, {"data", legacyItemObject(kDocuments)}}},
         {"widget without configuration",
          {{"type", "widget"}, {"data", {{"id", kDocuments}, {"widgetIdentifier", "w"}}}}},
         {"configuration that is no Base64", widgetElement(kDocuments, "not base64!")},
@@ -589,7 +590,7 @@ TEST(LegacyDockDataV4, AnUnreadableElementIsLeftOutAloneAndLogged) {
          {{"type", "item"},
           {"data",
            [] {
-               Json item = itemObject(kDocuments);
+               Json item = legacyItemObject(kDocuments);
                item["metadata"]["addedAt"] = "2024-04-02T11:30:00.250Z";
                return item;
            }()}}},
@@ -597,7 +598,7 @@ TEST(LegacyDockDataV4, AnUnreadableElementIsLeftOutAloneAndLogged) {
     };
     for (const auto& [what, bad] : badElements) {
         Json doc = v4Document();
-        setAt(doc, "/docks/0/elements", {itemElement(kTerminal), bad, widgetElement(kSpacer)});
+        legacySetAt(doc, "/docks/0/elements", {itemElement(kTerminal), bad, widgetElement(kSpacer)});
         Json second = doc["docks"][0];
         second["id"] = "AF9E8D7C-6B5A-4F4E-B3D2-C1B0A9F8E7D6";
         second["elements"] = {itemElement(kDocuments)};
@@ -622,8 +623,8 @@ TEST(LegacyDockDataV4, AnUnreadableElementIsLeftOutAloneAndLogged) {
 
 TEST(LegacyDockDataV4, ADockWithoutAReadableListHasNoElementsAndSaysSo) {
     Json doc = v4Document();
-    setAt(doc, "/docks/0/elements", "none");
-    setAt(doc, "/docks/0/items", {{"id", kTerminal}});
+    legacySetAt(doc, "/docks/0/elements", "none");
+    legacySetAt(doc, "/docks/0/items", {{"id", kTerminal}});
     platform::LogCapture capture;
     const V4 data = decodeV4(doc);
     EXPECT_TRUE(data.docks[0].elements.empty());
@@ -640,13 +641,14 @@ TEST(LegacyDockDataV4, ADockWithoutAReadableListHasNoElementsAndSaysSo) {
 }
 
 TEST(LegacyDockDataV4, ElementsKeepTheirPayloadsAndIgnoreLaterKeys) {
-    Json item = itemObject(kTerminal, "Terminal");
+    Json item = legacyItemObject(kTerminal, "Terminal");
     item["displayNameMode"] = "fullPath";
     item["folderBrowser"] = "anything";
     item["bundleID"] = "org.gnome.Terminal";
     Json doc = v4Document();
     // The configuration bytes are "\xFF\x00{" and are not looked into.
-    setAt(doc, "/docks/0/elements", {{{"type", "item"}, {"data", item}}, widgetElement(kSpacer, "/wB7")});
+    legacySetAt(doc, "/docks/0/elements",
+                {{{"type", "item"}, {"data", item}}, widgetElement(kSpacer, "/wB7")});
     const V4 data = decodeV4(doc);
     ASSERT_EQ(data.docks[0].elements.size(), 2u);
 
@@ -668,11 +670,12 @@ TEST(LegacyDockDataV4, ElementsKeepTheirPayloadsAndIgnoreLaterKeys) {
 TEST(LegacyDockDataV4, StrictValuesInsideAnElementCostOnlyThatElement) {
     // The same mistakes fail a version-3 file outright.
     Json doc = v4Document();
-    setAt(doc, "/docks/0/elements",
-          {itemElement(kTerminal), {{"type", "item"}, {"data", itemObject(kDocuments, "x", "File")}}});
+    legacySetAt(
+        doc, "/docks/0/elements",
+        {itemElement(kTerminal), {{"type", "item"}, {"data", legacyItemObject(kDocuments, "x", "File")}}});
     EXPECT_EQ(elementIds(decodeV4(doc).docks[0]), (std::vector<std::string>{kTerminal}));
 
-    setAt(doc, "/docks/0/appearance/orientation", "Horizontal");
+    legacySetAt(doc, "/docks/0/appearance/orientation", "Horizontal");
     EXPECT_TRUE(decodeErrorOf([&] { decodeV4(doc); }));
 }
 

@@ -19,7 +19,7 @@ const Date kListNow = Date{736250400.0};
 
 // The kind of failure `action` threw, or none.
 template <class Action>
-std::optional<PersistenceError::Kind> persistenceErrorOf(Action&& action) {
+std::optional<PersistenceError::Kind> listPersistenceErrorOf(Action&& action) {
     try {
         action();
     } catch (const PersistenceError& error) {
@@ -195,7 +195,7 @@ TEST(LegacyDockList, AListThatIsNotOneOfDocksIsInvalidData) {
     for (const char* text :
          {"", "not json", "{}", R"({"docks": []})", "[{}]", R"([{"dockId": 5}])", R"([{"dockId": null}])",
           "[1]", R"([{"dockId": "a"}, {}])", R"([{"dockId": "a"}, []])", "null", R"("[]")"}) {
-        EXPECT_EQ(persistenceErrorOf([&] { decodeLegacyDockList(text, kListNow); }),
+        EXPECT_EQ(listPersistenceErrorOf([&] { decodeLegacyDockList(text, kListNow); }),
                   PersistenceError::Kind::invalidData)
             << text;
     }

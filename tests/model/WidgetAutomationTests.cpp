@@ -89,10 +89,10 @@ std::string withId(const std::string& members) {
     return std::string(R"({"id": ")") + kConfigIdText + '"' + (members.empty() ? "" : ", " + members) + "}";
 }
 
-enum class Outcome { built, rejected, invalid, undecodable };
+enum class AutomationOutcome { built, rejected, invalid, undecodable };
 
 struct Result {
-    Outcome outcome;
+    AutomationOutcome outcome;
     std::string message;
     std::optional<AnyDockWidget> widget;
 };
@@ -100,7 +100,7 @@ struct Result {
 struct Case {
     const char* what;
     std::string text;
-    Outcome outcome;
+    AutomationOutcome outcome;
     std::string message = {};
 };
 
@@ -118,14 +118,14 @@ class WidgetAutomation : public ::testing::Test {
         const auto factory = registry.automationFactory(identifier);
         if (!factory) throw std::logic_error("no automation factory for " + identifier);
         try {
-            return {Outcome::built, {}, (*factory)(kAutomatedWidgetId, bytesFromString(text))};
+            return {AutomationOutcome::built, {}, (*factory)(kAutomatedWidgetId, bytesFromString(text))};
         } catch (const MCPHostError& error) {
             EXPECT_EQ(error.code(), "invalid_argument");
-            return {Outcome::rejected, error.message(), std::nullopt};
+            return {AutomationOutcome::rejected, error.message(), std::nullopt};
         } catch (const InvalidWidgetConfigurationError& error) {
-            return {Outcome::invalid, error.what(), std::nullopt};
+            return {AutomationOutcome::invalid, error.what(), std::nullopt};
         } catch (const DecodeError& error) {
-            return {Outcome::undecodable, error.what(), std::nullopt};
+            return {AutomationOutcome::undecodable, error.what(), std::nullopt};
         }
     }
 
@@ -154,32 +154,35 @@ TEST_F(WidgetAutomation, ProbeConfigurationsAreDecodedRuledAndProvenTwice) {
     const std::vector<Case> cases = {
         {"every field it knows", withId(R"("level": 4, "locked": false, "weights": [0.5, 2], "note": "hi",
                    "tint": {"red": 1, "green": 0, "blue": 0, "alpha": 0.5})"),
-         Outcome::built},
-        {"only the id", withId(""), Outcome::built},
-        {"the optional field as null", withId(R"("note": null)"), Outcome::built},
-        {"an unknown key as null", withId(R"("extra": null)"), Outcome::built},
-        {"the rule's upper edge, written with a fraction", withId(R"("level": 10.0)"), Outcome::built},
-        {"an unknown key", withId(R"("extra": 1)"), Outcome::rejected, "configuration.extra is unsupported"},
+         AutomationOutcome::built},
+        {"only the id", withId(""), AutomationOutcome::built},
+        {"the optional field as null", withId(R"("note": null)"), AutomationOutcome::built},
+        {"an unknown key as null", withId(R"("extra": null)"), AutomationOutcome::built},
+        {"the rule's upper edge, written with a fraction", withId(R"("level": 10.0)"),
+         AutomationOutcome::built},
+        {"an unknown key", withId(R"("extra": 1)"), AutomationOutcome::rejected,
+         "configuration.extra is unsupported"},
         {"an unknown key in the colour",
-         withId(R"("tint": {"red": 1, "green": 1, "blue": 1, "alpha": 1, "hue": 0})"), Outcome::rejected,
-         "configuration.tint.hue is unsupported"},
-        {"a field the final step forces", withId(R"("locked": true)"), Outcome::rejected,
+         withId(R"("tint": {"red": 1, "green": 1, "blue": 1, "alpha": 1, "hue": 0})"),
+         AutomationOutcome::rejected, "configuration.tint.hue is unsupported"},
+        {"a field the final step forces", withId(R"("locked": true)"), AutomationOutcome::rejected,
          "configuration.locked" + kRejected},
-        {"true for a number", withId(R"("level": true)"), Outcome::rejected,
+        {"true for a number", withId(R"("level": true)"), AutomationOutcome::rejected,
          "configuration.level" + kRejected},
-        {"more weights than are kept", withId(R"("weights": [1, 2, 3, 4])"), Outcome::rejected,
+        {"more weights than are kept", withId(R"("weights": [1, 2, 3, 4])"), AutomationOutcome::rejected,
          "configuration.weights" + kRejected},
-        {"a weight the reading corrects", withId(R"("weights": [1, -2])"), Outcome::rejected,
+        {"a weight the reading corrects", withId(R"("weights": [1, -2])"), AutomationOutcome::rejected,
          "configuration.weights[1]" + kRejected},
-        {"below the rule", withId(R"("level": 0)"), Outcome::invalid, invalid},
-        {"above the rule", withId(R"("level": 11)"), Outcome::invalid, invalid},
-        {"the rule before the echo", withId(R"("level": 0, "extra": 1)"), Outcome::invalid, invalid},
+        {"below the rule", withId(R"("level": 0)"), AutomationOutcome::invalid, invalid},
+        {"above the rule", withId(R"("level": 11)"), AutomationOutcome::invalid, invalid},
+        {"the rule before the echo", withId(R"("level": 0, "extra": 1)"), AutomationOutcome::invalid,
+         invalid},
         {"a colour without alpha", withId(R"("tint": {"red": 1, "green": 0, "blue": 0})"),
-         Outcome::undecodable},
-        {"a text for a flag", withId(R"("locked": "no")"), Outcome::undecodable},
-        {"no id", R"({"level": 2})", Outcome::undecodable},
-        {"not JSON", "level=2", Outcome::undecodable},
-        {"an array", "[]", Outcome::undecodable},
+         AutomationOutcome::undecodable},
+        {"a text for a flag", withId(R"("locked": "no")"), AutomationOutcome::undecodable},
+        {"no id", R"({"level": 2})", AutomationOutcome::undecodable},
+        {"not JSON", "level=2", AutomationOutcome::undecodable},
+        {"an array", "[]", AutomationOutcome::undecodable},
     };
     expectOutcomes(kProbe, cases);
 }
@@ -201,11 +204,11 @@ TEST_F(WidgetAutomation, TheBuiltWidgetHoldsTheGivenIdAndTheConfigurationAsGiven
 TEST_F(WidgetAutomation, BeforeVersion13NoEchoCheckRuns) {
     platform::PlatformInfo::setMajorVersion(12);
     const std::vector<Case> cases = {
-        {"an unknown key", withId(R"("extra": 1)"), Outcome::built},
-        {"a field the final step forces", withId(R"("locked": true)"), Outcome::built},
-        {"more weights than are kept", withId(R"("weights": [1, 2, 3, 4])"), Outcome::built},
-        {"below the rule", withId(R"("level": 0)"), Outcome::invalid},
-        {"no id", R"({"level": 2})", Outcome::undecodable},
+        {"an unknown key", withId(R"("extra": 1)"), AutomationOutcome::built},
+        {"a field the final step forces", withId(R"("locked": true)"), AutomationOutcome::built},
+        {"more weights than are kept", withId(R"("weights": [1, 2, 3, 4])"), AutomationOutcome::built},
+        {"below the rule", withId(R"("level": 0)"), AutomationOutcome::invalid},
+        {"no id", R"({"level": 2})", AutomationOutcome::undecodable},
     };
     expectOutcomes(kProbe, cases);
 
@@ -216,7 +219,7 @@ TEST_F(WidgetAutomation, BeforeVersion13NoEchoCheckRuns) {
     EXPECT_EQ(configurationOf<ProbeConfiguration>(*forced.widget).weights, (std::vector<double>{1, 2, 3}));
 
     platform::PlatformInfo::setMajorVersion(13);
-    EXPECT_EQ(build(kProbe, withId(R"("extra": 1)")).outcome, Outcome::rejected);
+    EXPECT_EQ(build(kProbe, withId(R"("extra": 1)")).outcome, AutomationOutcome::rejected);
 }
 
 TEST_F(WidgetAutomation, SpacerConfigurationsFromAnAssistant) {
@@ -231,20 +234,20 @@ TEST_F(WidgetAutomation, SpacerConfigurationsFromAnAssistant) {
 
     const std::vector<Case> cases = {
         {"an unknown key", withId(R"("sizePreset": "Double", "customSize": 160, "extra": 1)"),
-         Outcome::rejected, "configuration.extra is unsupported"},
+         AutomationOutcome::rejected, "configuration.extra is unsupported"},
         {"an unknown key as null", withId(R"("sizePreset": "Double", "customSize": 160, "extra": null)"),
-         Outcome::built},
+         AutomationOutcome::built},
         // The spacer reads a preset it does not know as a quarter: the assistant is told.
-        {"an unknown preset", withId(R"("sizePreset": "Enormous")"), Outcome::rejected,
+        {"an unknown preset", withId(R"("sizePreset": "Enormous")"), AutomationOutcome::rejected,
          "configuration.sizePreset" + kRejected},
-        {"a text for the size", withId(R"("customSize": "wide")"), Outcome::undecodable},
+        {"a text for the size", withId(R"("customSize": "wide")"), AutomationOutcome::undecodable},
     };
     expectOutcomes(spacer, cases);
 
     platform::PlatformInfo::setMajorVersion(12);
     expectOutcomes(spacer,
                    {{"an unknown key", withId(R"("sizePreset": "Double", "customSize": 160, "extra": 1)"),
-                     Outcome::built}});
+                     AutomationOutcome::built}});
 }
 
 TEST_F(WidgetAutomation, OnlyRegisteredTypesWithAFactoryHaveOne) {
@@ -310,8 +313,8 @@ TEST_F(WidgetAutomation, TemplatesAreTheBuiltDefaultWithEveryOptionalFieldPresen
     EXPECT_EQ(probe, expected);
 
     // The template, as it is, is an assistant's configuration the type takes back.
-    EXPECT_EQ(build(kProbe, writeJson(probe)).outcome, Outcome::built);
-    EXPECT_EQ(build("com.wharfside.widget.spacer", writeJson(spacer)).outcome, Outcome::built);
+    EXPECT_EQ(build(kProbe, writeJson(probe)).outcome, AutomationOutcome::built);
+    EXPECT_EQ(build("com.wharfside.widget.spacer", writeJson(spacer)).outcome, AutomationOutcome::built);
 }
 
 }  // namespace

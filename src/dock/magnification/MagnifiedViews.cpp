@@ -89,7 +89,7 @@ QRectF qRect(const ContentRect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
-double steadySeconds() {
+double poseClockSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -152,7 +152,7 @@ struct MagnificationStage::Walk {
     std::vector<SlotEntry> slotEntries;
 };
 
-MagnificationStage::MagnificationStage(QWidget* parent) : QWidget(parent), now_(steadySeconds) {
+MagnificationStage::MagnificationStage(QWidget* parent) : QWidget(parent), now_(poseClockSeconds) {
     frameTimer_ = new QTimer(this);
     frameTimer_->setInterval(16);
     connect(frameTimer_, &QTimer::timeout, this, &MagnificationStage::advanceAnimation);

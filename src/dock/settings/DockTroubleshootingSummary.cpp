@@ -24,11 +24,11 @@ std::string yesNo(bool value) {
     return value ? "Yes" : "No";
 }
 
-std::string trimmed(const std::string& text) {
+std::string summaryTrimmed(const std::string& text) {
     return trimmedIdentityText(std::string_view(text)).value_or("");
 }
 
-std::optional<std::string> nonEmptyTrimmed(const std::optional<std::string>& text) {
+std::optional<std::string> summaryNonEmptyTrimmed(const std::optional<std::string>& text) {
     return trimmedIdentityText(text);
 }
 
@@ -37,7 +37,7 @@ std::string rounded(double value) {
     return std::isfinite(value) ? std::to_string(static_cast<long long>(std::round(value))) : "0";
 }
 
-std::string truncated(double value) {
+std::string summaryTruncated(double value) {
     return std::isfinite(value) ? std::to_string(static_cast<long long>(value)) : "0";
 }
 
@@ -129,7 +129,7 @@ std::string resolverText(const ScreenResolutionResult& result) {
 }  // namespace
 
 std::string DockTroubleshootingSummary::dockDisplayName(const DockState& state) {
-    const std::string name = trimmed(state.customName());
+    const std::string name = summaryTrimmed(state.customName());
     return name.empty() ? "Unnamed Dock" : name;
 }
 
@@ -246,8 +246,8 @@ std::string DockTroubleshootingSummary::magnificationSummary(const DockState& st
 }
 
 std::string DockTroubleshootingSummary::frameSummary(const Rect& frame) {
-    return "x " + truncated(frame.minX()) + ", y " + truncated(frame.minY()) + " (" +
-           truncated(frame.width()) + " x " + truncated(frame.height()) + ")";
+    return "x " + summaryTruncated(frame.minX()) + ", y " + summaryTruncated(frame.minY()) + " (" +
+           summaryTruncated(frame.width()) + " x " + summaryTruncated(frame.height()) + ")";
 }
 
 std::string DockTroubleshootingSummary::hotkeySummary(const DockState& state) const {
@@ -317,12 +317,12 @@ std::string DockTroubleshootingSummary::currentScreenName(const CustomWindow& wi
         if (!snapshots.empty()) return snapshots.front().friendlyName;
     }
     if (screen) return screen->displayName;
-    return nonEmptyTrimmed(state.preferredScreenName).value_or("Unknown");
+    return summaryNonEmptyTrimmed(state.preferredScreenName).value_or("Unknown");
 }
 
 std::optional<std::string> DockTroubleshootingSummary::preferredFingerprintDescription(
     const DockState& state) const {
-    const auto stored = nonEmptyTrimmed(state.preferredScreenFingerprint);
+    const auto stored = summaryNonEmptyTrimmed(state.preferredScreenFingerprint);
     const auto result = state.resolveScreen(std::nullopt, ScreenResolutionContext::general);
     if (const auto* r = std::get_if<ScreenResolved>(&result); r && r->screen && sources_.screens) {
         if (const auto live = sources_.screens->edidFingerprint(*r->screen)) {
@@ -463,14 +463,14 @@ std::string DockTroubleshootingSummary::summary(CustomWindow& window) const {
     lines.push_back("- Notification Badges: " + notificationBadgesSummary(badges));
     for (auto& line : screenResolverLines(window)) lines.push_back(std::move(line));
 
-    const auto id = nonEmptyTrimmed(state.preferredScreenID);
+    const auto id = summaryNonEmptyTrimmed(state.preferredScreenID);
     const auto fingerprint = preferredFingerprintDescription(state);
     if (id || fingerprint) {
         lines.push_back("");
         lines.push_back("Display IDs");
         if (id) lines.push_back("- Preferred Screen ID: " + *id);
         if (fingerprint) lines.push_back("- Preferred Screen Fingerprint: " + *fingerprint);
-        if (const auto name = nonEmptyTrimmed(state.preferredScreenName))
+        if (const auto name = summaryNonEmptyTrimmed(state.preferredScreenName))
             lines.push_back("- Preferred Screen Name: " + *name);
     }
 

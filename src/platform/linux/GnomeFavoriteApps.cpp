@@ -14,7 +14,7 @@ constexpr const char* kDconfInterface = "ca.desrt.dconf.Writer";
 // More favourites than any dash holds are left out.
 constexpr std::size_t kMaxFavorites = 512;
 
-const Log& log() {
+const Log& desktopDockLog() {
     static const Log instance("com.wharfSide", "DesktopDock");
     return instance;
 }
@@ -60,7 +60,7 @@ std::optional<Json> GnomeFavoriteApps::value(const std::string& key) const {
 std::shared_ptr<void> GnomeFavoriteApps::watch(std::function<void()> changed) {
     auto watch = std::make_shared<DconfKeyWatch>(bus_, schemaPath_ + kKey, std::move(changed));
     if (!watch->isListening())
-        log().notice("GNOME's favorite apps are read again only as the Live Dock refreshes");
+        desktopDockLog().notice("GNOME's favorite apps are read again only as the Live Dock refreshes");
     return watch;
 }
 

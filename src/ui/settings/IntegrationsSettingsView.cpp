@@ -16,6 +16,7 @@
 #include "model/AppSettings.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "ui/settings/BoxLayout.h"
 #include "ui/settings/InfoCard.h"
 #include "ui/settings/SettingsStatusPill.h"
 #include "ui/settings/SettingsStyle.h"
@@ -27,14 +28,6 @@ namespace wharfside {
 using SettingsStyle::TextStyle;
 
 namespace {
-
-template <class Box>
-Box* boxOn(QWidget* widget, int spacing) {
-    auto* box = new Box(widget);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(spacing);
-    return box;
-}
 
 QLabel* headline(const QString& text, QWidget* parent) {
     return SettingsStyle::label(text, TextStyle::headline, QFont::DemiBold, SettingsStyle::primary(*parent),

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -77,6 +78,13 @@ int runTests(int argc, char** argv, const TestStart& start) {
     }
     if (start.finish) start.finish();
     return result;
+}
+
+// Called from static initialisers of the test program, so it keeps its state in function statics.
+const char* pathFromProgram(const char* relative) {
+    static const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    static std::deque<std::string> paths;
+    return paths.emplace_back((folder / relative).lexically_normal().string()).c_str();
 }
 
 }  // namespace wharfside::testing

@@ -23,4 +23,8 @@ struct TestStart {
 // The main of every test program: reads the test flags, starts as `start` says and runs the tests.
 int runTests(int argc, char** argv, const TestStart& start);
 
+// A path relative to the running program's folder, made absolute and normal; the string lives as
+// long as the program. The generated sources behind "TestPaths.h" give their paths through it.
+const char* pathFromProgram(const char* relative);
+
 }  // namespace wharfside::testing

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -148,6 +149,24 @@ TEST(FileReaders, AReadingPastItsDeadlineIsToldOverdueAndItsResultStillArrives) 
     gone.reset();
     waitFor([] { return false; }, 400);
     EXPECT_EQ(events, std::vector<std::string>{"done"});
+}
+
+// A program whose application object goes while a reading is under way, its loop never run (as a
+// test program's): the object's end waits for the reading, which would otherwise read on while the
+// exit destroys what it uses. Exits with 0 when the reading had ended by then.
+[[noreturn]] void endTheApplicationWhileReading() {
+    static std::atomic<bool> ended = false;
+    fileReaders().start([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ended = true;
+    });
+    delete QCoreApplication::instance();
+    std::_Exit(ended ? 0 : 1);
+}
+
+TEST(FileReaders, AReadingUnderWayWhenTheApplicationObjectGoesEndsFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(endTheApplicationWhileReading(), ::testing::ExitedWithCode(0), "");
 }
 
 // Paths that never answer (a hung network folder) hold their own question threads, never the main

@@ -49,10 +49,15 @@ test-run:
 # build tree where the machine has none. The programs on an X server are left out: their texts are
 # the same programs' and they hold most of the suite's time.
 LOCALE_TESTS ?= ^(platform|bridge|assistant|model|settings|properties|widgets_(stripe|system|shelf|folders|stacks|trash|clock|tools))[.]
+# Then the programs whose tests show the folding of keys, names and codes (the case folding's own
+# among them) once more in a Turkish session, where the C library folds neither "I" nor "i".
+TURKISH_LOCALE_TESTS ?= ^(platform|displays|backup|widgets_pet)[.]
 test-run-locale:
 	@scripts/test-locales build/locales
 	cd build/test && LOCPATH="$(CURDIR)/build/locales" LC_ALL= LANG=de_DE.UTF-8 \
 	  ctest --output-on-failure --timeout 600 -j $(TEST_JOBS) -R '$(LOCALE_TESTS)'
+	cd build/test && LOCPATH="$(CURDIR)/build/locales" LC_ALL= LANG=tr_TR.UTF-8 \
+	  ctest --output-on-failure --timeout 600 -j $(TEST_JOBS) -R '$(TURKISH_LOCALE_TESTS)'
 
 fuzz:
 	@scripts/fuzz

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "BundleInfo.h"
+#include "platform/AsciiCase.h"
 
 namespace wharfside {
 
@@ -43,9 +44,7 @@ bool looksLikeLink(std::string_view argument) {
 
 bool switchedOn(const char* value) {
     if (!value) return false;
-    std::string text(value);
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string text = asciiLowercased(value);
     return text == "1" || text == "true" || text == "yes" || text == "on";
 }
 
@@ -63,8 +62,7 @@ const std::vector<CommandLineSwitch>& commandLineSwitches() {
         {"--show-dock", "DOCK", "show the dock of this id or name in the running copy, then exit"},
         {"--hide-dock", "DOCK", "hide that dock in the running copy, then exit"},
         {"--toggle-dock", "DOCK", "show or hide that dock in the running copy, then exit"},
-        {"--list-docks", "",
-         "print the running copy's dock names, one a line (nothing if none runs)"},
+        {"--list-docks", "", "print the running copy's dock names, one a line (nothing if none runs)"},
         {"--apply-focus-filter", "[--show DOCK]... [--hide DOCK]...",
          "show and hide those docks together in the running copy, then exit"},
         {"--dialog", "", "with a single-dock command or --list-docks: ask and answer in windows"},

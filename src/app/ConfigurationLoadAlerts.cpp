@@ -13,6 +13,7 @@
 
 #include "model/DockLayoutBounds.h"
 #include "model/PersistenceError.h"
+#include "platform/AsciiCase.h"
 
 namespace wharfside {
 
@@ -48,7 +49,7 @@ std::string errorDomain(const std::exception& error) {
     std::string name = errorTypeName(error);
     for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
         name.replace(at, 2, ".");
-    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (!name.empty()) name[0] = asciiUpper(name[0]);
     return name;
 }
 

@@ -22,6 +22,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockElement.h"
 #include "model/DockState.h"
+#include "platform/AsciiCase.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 
 namespace wharfside {
@@ -49,8 +50,7 @@ std::string widgetActionTitle(const std::string& id) {
     bool wordStart = true;
     for (const char c : id) {
         const char letter = c == '_' ? ' ' : c;
-        const auto byte = static_cast<unsigned char>(letter);
-        title += static_cast<char>(wordStart ? std::toupper(byte) : std::tolower(byte));
+        title += wordStart ? asciiUpper(letter) : asciiLower(letter);
         wordStart = letter == ' ';
     }
     return title;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "WharfsideBackupBundleService.h"
+#include "platform/AsciiCase.h"
 #include "platform/JsonText.h"
 #include "platform/Paths.h"
 
@@ -110,8 +111,7 @@ constexpr std::array<std::string_view, 5> kSecretKeyFragments = {"token", "secre
                                                                  "api_key"};
 
 bool isSecretKey(const std::string& key) {
-    std::string lower = key;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = asciiLowercased(key);
     for (const auto fragment : kSecretKeyFragments)
         if (lower.find(fragment) != std::string::npos) return true;
     return false;

@@ -9,17 +9,12 @@
 #include <cmath>
 
 #include "displays/IdentityText.h"
+#include "platform/AsciiCase.h"
 #include "platform/Edid.h"
 
 namespace wharfside {
 
 namespace {
-
-std::string lowercase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string text;
@@ -68,12 +63,12 @@ std::optional<std::string> heuristicFingerprint(const ScreenInfo& screen, int ve
 std::string identityTexts(const ScreenInfo& screen) {
     std::vector<std::string> parts;
     if (auto service = matchedDisplayServiceInfo(screen)) {
-        parts.push_back(lowercase(service->className));
-        if (service->registryPath) parts.push_back(lowercase(*service->registryPath));
-        if (service->location) parts.push_back(lowercase(*service->location));
+        parts.push_back(asciiLowercased(service->className));
+        if (service->registryPath) parts.push_back(asciiLowercased(*service->registryPath));
+        if (service->location) parts.push_back(asciiLowercased(*service->location));
     }
-    parts.push_back(lowercase(localizedName(screen)));
-    parts.push_back(lowercase(friendlyName(screen)));
+    parts.push_back(asciiLowercased(localizedName(screen)));
+    parts.push_back(asciiLowercased(friendlyName(screen)));
     return joined(parts, "|");
 }
 
@@ -90,7 +85,7 @@ std::optional<std::string> normalizedDisplaySerial(const std::optional<std::stri
     if (!trimmed) return std::nullopt;
     std::string reduced;
     for (unsigned char c : *trimmed)
-        if (std::isalnum(c)) reduced += char(std::toupper(c));
+        if (std::isalnum(c)) reduced += asciiUpper(char(c));
     if (reduced.empty() || reduced.find_first_not_of('0') == std::string::npos) return std::nullopt;
     for (const char* placeholder : {"UNKNOWN", "UNKN", "NONE", "NA", "DEFAULT", "SERIAL"})
         if (reduced == placeholder) return std::nullopt;
@@ -135,7 +130,7 @@ std::optional<std::string> runtimeID(const ScreenInfo& screen) {
 
 bool isBuiltIn(const ScreenInfo& screen) {
     if (!displayID(screen)) return false;
-    const std::string name = lowercase(screen.name);
+    const std::string name = asciiLowercased(screen.name);
     return name.starts_with("edp") || name.starts_with("lvds") || name.starts_with("dsi");
 }
 

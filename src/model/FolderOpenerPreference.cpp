@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "HashCombine.h"
+#include "platform/AsciiCase.h"
 #include "platform/DesktopEntries.h"
 #include "platform/JsonCoding.h"
 #include "platform/Paths.h"
@@ -30,11 +31,6 @@ std::filesystem::path absoluteStandardPath(const std::filesystem::path& path) {
     // "/a/b/" and "/a/b" are the same place.
     if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
     return normal;
-}
-
-std::string lowercased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 void requireUtf8(const std::string& text) {
@@ -77,7 +73,7 @@ std::optional<std::filesystem::path> FolderOpenerPreference::existingApplication
 std::optional<FolderOpenerPreference> FolderOpenerPreference::fromApplication(
     const std::filesystem::path& entryFile) {
     const auto path = absoluteStandardPath(entryFile);
-    if (lowercased(path.extension().string()) != ".desktop") return std::nullopt;
+    if (asciiLowercased(path.extension().string()) != ".desktop") return std::nullopt;
     const auto entry = platform::readDesktopEntryFile(path);
     if (!entry || entry->value("Type") != "Application") return std::nullopt;
     const std::string identifier = trimmedSpace(path.stem().string());

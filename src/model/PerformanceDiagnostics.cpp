@@ -23,6 +23,7 @@
 #include <typeinfo>
 
 #include "model/CrashSymbols.h"
+#include "platform/AsciiCase.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
@@ -34,9 +35,7 @@ namespace wharfside::PerformanceDiagnostics {
 
 bool computeEnabled(const char* environmentValue, std::optional<bool> storedSetting) {
     if (environmentValue) {
-        std::string value(environmentValue);
-        std::transform(value.begin(), value.end(), value.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string value = asciiLowercased(environmentValue);
         return value == "1" || value == "true" || value == "yes" || value == "on";
     }
     return storedSetting.value_or(false);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include "platform/AsciiCase.h"
 
 namespace wharfside {
 
@@ -33,8 +34,7 @@ std::string Color::hexString() const {
 std::optional<Color> Color::fromHexString(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    std::string digits;
-    for (char c : text) digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    std::string digits = asciiUppercased(text);
     if (!digits.empty() && digits.front() == '#') digits.erase(0, 1);
     if (digits.size() != 6 && digits.size() != 8) return std::nullopt;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/AsciiCase.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/LogConsole.h"
@@ -28,11 +29,6 @@ std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(kSpace);
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 // The build's own settings, behind the environment.
@@ -156,8 +152,8 @@ void BrindleServicesCoordinator::configureServices() {
     std::optional<std::string> key = d_.configurationValue("BRINDLE_SERVICES_APP_KEY");
     if (key) key = trimmed(*key);
     if (key && (key->empty() || key->find("$(") != std::string::npos)) key.reset();
-    const std::string name =
-        lowercased(trimmed(d_.configurationValue("BRINDLE_SERVICES_ENVIRONMENT").value_or("production")));
+    const std::string name = asciiLowercased(
+        trimmed(d_.configurationValue("BRINDLE_SERVICES_ENVIRONMENT").value_or("production")));
     const auto server =
         name == "test" || name == "local" ? BrindleServicesServer::test : BrindleServicesServer::production;
     configure(key, server, true);

@@ -15,6 +15,7 @@
 #include "app/ParleyServiceSetup.h"
 #include "parley/apps/ParleyInbox.h"
 #include "parley/core/HandlerCapacity.h"
+#include "platform/AsciiCase.h"
 #include "platform/MainQueue.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -86,8 +87,7 @@ std::string connectMessage(const std::string& pairing, const std::string& reques
 }
 
 std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    return asciiLowercased(text);
 }
 
 TEST(ParleyHandshake, AnEndpointIsWrittenOnlyIntoTheProvedSenderThatNamedItselfAsTheCallback) {

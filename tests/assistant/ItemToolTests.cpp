@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "AssistantHost.h"
+#include "platform/AsciiCase.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
@@ -170,11 +171,7 @@ TEST_F(ItemTools, ReorderTakesEveryIdExactlyOnceInAnyLetterCase) {
         return call("wharfside_reorder_items",
                     R"({"dock_id":")" + idOf(target) + R"(","item_ids":[)" + list + "]}");
     };
-    const auto lower = [](std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        return text;
-    };
+    const auto lower = [](const std::string& text) { return asciiLowercased(text); };
     expectSummary(reorder({lower(initial[2]), initial[0], lower(initial[1])}, dock), dock);
     EXPECT_EQ(idsOf(dock), (std::vector<std::string>{initial[2], initial[0], initial[1]}));
 

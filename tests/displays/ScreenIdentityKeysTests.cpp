@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "../support/Locales.h"
 #include "DisplaysTestSupport.h"
 #include "displays/ScreenIdentityKeys.h"
 
@@ -200,6 +201,38 @@ TEST(ScreenIdentityKeys, VirtualAndPhysicalAreSeparateTests) {
     EXPECT_TRUE(isBuiltIn(panel));
     EXPECT_FALSE(isVirtualOrMirrored(panel, {panel}));
     EXPECT_TRUE(isPhysicalDisplay(panel, {panel}));
+}
+
+// A dock's display is remembered by these keys across sessions in any language: a Turkish one,
+// where the C library folds neither "I" nor "i", computes the same keys and sorts the same screens
+// as virtual, built in or physical as any other.
+TEST(ScreenIdentityKeys, TheSameInATurkishSessionAsInAnyOther) {
+    const char* turkish = testing::turkishLocale();
+    if (!turkish) GTEST_SKIP() << "no Turkish locale here (the suite's locale pass makes one)";
+    const std::vector<platform::ScreenInfo> screens = {
+        monitor("1", "DSI-1", Rect(0, 0, 1920, 1080), {}, true),
+        monitor("2", "VIRTUAL1", Rect(1920, 0, 1920, 1080), makeEdid(1, 2)),
+        monitor("3", "HDMI-1", Rect(3840, 0, 2560, 1440), makeEdid(3, 4, "LG ULTRAFINE", "serial")),
+        monitor("4", "DP-1", Rect(6400, 0, 2560, 1440), makeEdid(5, 6, "DUMMY DISPLAY", "7XK1T93I")),
+    };
+    const auto snapshots = [&] {
+        std::vector<DisplayIdentitySnapshot> all;
+        for (const auto& screen : screens) all.push_back(makeDisplayIdentitySnapshot(screen, screens, kNow));
+        return all;
+    };
+    const auto english = snapshots();
+    ASSERT_TRUE(english[0].isBuiltIn);
+    ASSERT_TRUE(english[1].isVirtualOrMirrored);
+    ASSERT_TRUE(english[2].fingerprint);
+    EXPECT_TRUE(english[2].fingerprint->starts_with("heuristic-v3:")) << "\"serial\" is no serial";
+    const testing::PinnedLocale pinned(turkish);
+    ASSERT_TRUE(pinned.isSet());
+    const auto inTurkish = snapshots();
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        SCOPED_TRACE(screens[i].name);
+        EXPECT_EQ(inTurkish[i], english[i]);
+        EXPECT_EQ(isPhysicalDisplay(screens[i], screens), i != 3);
+    }
 }
 
 TEST(DisplayIdentitySnapshots, OnePerScreenWithConfidenceFromTheFingerprint) {

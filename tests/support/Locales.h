@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,16 @@ inline const char* commaDecimalLocale() {
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8", "fr_FR.utf8"}) {
         const PinnedLocale probe(name);
         if (probe.isSet() && std::localeconv()->decimal_point == std::string(",")) return name;
+    }
+    return nullptr;
+}
+
+// A Turkish locale that this machine has (made with localedef and found through LOCPATH where the
+// system has none), in which the C library's folding leaves "i" and "I" as they are, or null.
+inline const char* turkishLocale() {
+    for (const char* name : {"tr_TR.UTF-8", "tr_TR.utf8"}) {
+        const PinnedLocale probe(name);
+        if (probe.isSet() && std::toupper('i') == 'i') return name;
     }
     return nullptr;
 }

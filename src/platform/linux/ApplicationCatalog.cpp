@@ -4,16 +4,12 @@
 #include <bit>
 #include <cctype>
 
+#include "platform/AsciiCase.h"
 #include "platform/DesktopExec.h"
 
 namespace wharfside::platform {
 
 namespace {
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::string withoutDesktopSuffix(const std::string& id) {
     return id.ends_with(".desktop") ? id.substr(0, id.size() - 8) : id;
@@ -74,8 +70,8 @@ std::optional<DesktopEntry> ApplicationCatalog::entry(const std::string& id) con
 }
 
 std::optional<std::string> ApplicationCatalog::matchProcess(const ProcessFacts& process) const {
-    const std::string instance = lowercase(process.wmInstance);
-    const std::string wmClass = lowercase(process.wmClass);
+    const std::string instance = asciiLowercased(process.wmInstance);
+    const std::string wmClass = asciiLowercased(process.wmClass);
     std::string program;
     if (!process.commandLine.empty()) program = std::filesystem::path(process.commandLine.front()).filename();
     const std::string executable = process.executable.filename();
@@ -90,7 +86,7 @@ std::optional<std::string> ApplicationCatalog::matchProcess(const ProcessFacts& 
         execProgram = 1u << 5,
     };
     auto sameName = [](const std::string& name, const std::string& wanted) {
-        return !wanted.empty() && lowercase(name) == wanted;
+        return !wanted.empty() && asciiLowercased(name) == wanted;
     };
     // Reverse-DNS IDs usually end in the class: "org.example.Files" for "Files".
     auto idNames = [&](const InstalledApplication& a, const std::string& wanted) {

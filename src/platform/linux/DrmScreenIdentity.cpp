@@ -4,16 +4,11 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include "platform/AsciiCase.h"
 
 namespace wharfside::platform {
 
 namespace {
-
-std::string lowercase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 struct ConnectorName {
     std::string family;  // "hdmi", "dp", "edp", "dvi", "vga", ...
@@ -28,7 +23,7 @@ ConnectorName parseConnectorName(std::string_view name) {
     std::optional<int> index;
     if (digits < name.size() && name.size() - digits < 6) index = std::stoi(std::string(name.substr(digits)));
     while (!type.empty() && (type.back() == '-' || type.back() == '_')) type.remove_suffix(1);
-    std::string family = lowercase(type);
+    std::string family = asciiLowercased(type);
     // A trailing "-<digits>" left inside the type (multi-stream outputs) says the count is unusable.
     if (family.find_first_of("0123456789") != std::string::npos) {
         family.erase(std::find_if(family.begin(), family.end(), [](char c) { return std::isdigit(c); }),

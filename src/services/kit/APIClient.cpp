@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include "platform/AsciiCase.h"
 
 namespace wharfside::kit {
 
@@ -156,9 +157,7 @@ std::string decodingFailureMessage(const DecodeError& error) {
 }
 
 bool isForwardableUploadHeader(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = asciiLowercased(name);
     return lower != "host" && lower != "content-length" && lower != "connection" &&
            lower != "transfer-encoding" && lower != "expect";
 }
@@ -171,10 +170,7 @@ std::string uploadFailureMessage(int statusCode, const QUrl& url, const HTTPHead
 
     std::vector<std::string> names;
     for (const auto& [name, value] : sentHeaders.fields) {
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        names.push_back(std::move(lower));
+        names.push_back(asciiLowercased(name));
     }
     std::sort(names.begin(), names.end());
     std::string joined;

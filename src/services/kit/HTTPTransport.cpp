@@ -18,6 +18,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/AsciiCase.h"
 #include "platform/PartialFile.h"
 
 namespace wharfside::kit {
@@ -27,15 +28,6 @@ namespace {
 // How much of an answer Qt holds before it stops reading the socket. Each piece is taken as soon
 // as it is there, so an answer of any size costs this much memory.
 constexpr qint64 kReadBufferBytes = 256 * 1024;
-
-bool sameName(std::string_view lhs, std::string_view rhs) {
-    if (lhs.size() != rhs.size()) return false;
-    for (std::size_t i = 0; i < lhs.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(lhs[i])) !=
-            std::tolower(static_cast<unsigned char>(rhs[i])))
-            return false;
-    return true;
-}
 
 std::string durationText(std::chrono::milliseconds span) {
     const auto ms = span.count();
@@ -96,13 +88,13 @@ Sessions& sessions() {
 
 std::optional<std::string> HTTPHeaderFields::value(std::string_view name) const {
     for (const auto& [field, value] : fields)
-        if (sameName(field, name)) return value;
+        if (asciiCaseEqual(field, name)) return value;
     return std::nullopt;
 }
 
 void HTTPHeaderFields::set(std::string name, std::string value) {
     for (auto& field : fields) {
-        if (sameName(field.first, name)) {
+        if (asciiCaseEqual(field.first, name)) {
             field.second = std::move(value);
             return;
         }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/AsciiCase.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
 
@@ -21,7 +22,7 @@ constexpr std::int64_t kIntMin = std::numeric_limits<std::int64_t>::min();
 
 std::string petAssetName(PetAnimationType type) {
     std::string raw(toRaw(type));
-    raw[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(raw[0])));
+    raw[0] = asciiUpper(raw[0]);
     return "Cat_" + raw;
 }
 

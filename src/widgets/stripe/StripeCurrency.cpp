@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/AsciiCase.h"
 #include "platform/NumberText.h"
 
 namespace wharfside {
@@ -22,8 +23,7 @@ bool isCurrencyCode(const std::string& code) {
 
 // The code in upper case as ICU's UTF-16, with its terminator.
 void currencyCodeUnits(const std::string& code, UChar (&units)[4]) {
-    for (std::size_t i = 0; i < 3; ++i)
-        units[i] = static_cast<UChar>(std::toupper(static_cast<unsigned char>(code[i])));
+    for (std::size_t i = 0; i < 3; ++i) units[i] = static_cast<UChar>(asciiUpper(code[i]));
     units[3] = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "model/AppSettings.h"
+#include "platform/AsciiCase.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
@@ -21,11 +22,6 @@ namespace {
 
 void dataSourceLine(const std::string& text) {
     platform::writeConsoleLine("[StripeDataSource] " + text);
-}
-
-std::string upperCased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 double stripeTimerInterval(double seconds) {
@@ -419,7 +415,7 @@ double StripeDataSource::totalAmount(const std::vector<CachedSession>& sessions,
     for (const auto& session : sessions) {
         if (session.status != "complete" || session.paymentStatus != "paid") continue;
         // Amounts of different currencies do not add up.
-        if (upperCased(session.currency) != currency) continue;
+        if (asciiUppercased(session.currency) != currency) continue;
         const std::int64_t amount = volumeType == StripeVolumeType::gross
                                         ? session.amountSubtotal.value_or(session.amountTotal)
                                         : session.amountTotal;
@@ -436,7 +432,7 @@ std::string StripeDataSource::formatAmount(double amount) const {
 }
 
 void StripeDataSource::showSessions(const std::vector<CachedSession>& sessions) {
-    if (!sessions.empty()) detectedCurrency_ = upperCased(sessions.front().currency);
+    if (!sessions.empty()) detectedCurrency_ = asciiUppercased(sessions.front().currency);
     const double total = totalAmount(sessions, configuration_.volumeType, detectedCurrency_);
     currentText_ = formatAmount(total);
     currentIcon_ = "creditcard.fill";

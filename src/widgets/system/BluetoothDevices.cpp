@@ -7,17 +7,11 @@
 #include <cctype>
 
 #include "dock/views/SymbolPainter.h"
+#include "platform/AsciiCase.h"
 
 namespace wharfside {
 
 namespace {
-
-std::string lowercased(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
-}
 
 bool containsAny(const std::string& text, std::initializer_list<std::string_view> keywords) {
     return std::any_of(keywords.begin(), keywords.end(),
@@ -34,7 +28,7 @@ std::string_view displayName(BluetoothDeviceKind kind) {
 }
 
 std::string symbolName(BluetoothDeviceKind kind, std::string_view deviceName) {
-    const std::string name = lowercased(deviceName);
+    const std::string name = asciiLowercased(deviceName);
     using K = BluetoothDeviceKind;
     switch (kind) {
         case K::airpods:
@@ -77,10 +71,10 @@ std::string symbolName(BluetoothDeviceKind kind, std::string_view deviceName) {
 BluetoothDeviceKind classify(std::string_view name, std::optional<std::string_view> minorType,
                              std::optional<std::string_view> majorType) {
     using K = BluetoothDeviceKind;
-    const std::string n = lowercased(name);
+    const std::string n = asciiLowercased(name);
     // A minor type that is present decides, even when empty; the major type stands in only without it.
-    const std::string t = minorType   ? lowercased(*minorType)
-                          : majorType ? lowercased(*majorType)
+    const std::string t = minorType   ? asciiLowercased(*minorType)
+                          : majorType ? asciiLowercased(*majorType)
                                       : std::string();
     if (containsAny(n, {"airpod"})) return K::airpods;
     if (containsAny(n, {"beats", "powerbeats", "buds"})) return K::headphones;
@@ -125,8 +119,7 @@ std::string resolveSymbolName(const std::vector<std::string>& candidates, const 
 std::string BluetoothDeviceSnapshot::normalizedAddress(std::string_view text) {
     std::string address;
     for (const char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            address += char(std::tolower(static_cast<unsigned char>(c)));
+        if (std::isxdigit(static_cast<unsigned char>(c))) address += asciiLower(c);
     return address;
 }
 

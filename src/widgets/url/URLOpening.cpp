@@ -12,6 +12,7 @@
 
 #include "model/CustomIconManager.h"
 #include "platform/Applications.h"
+#include "platform/AsciiCase.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -44,9 +45,7 @@ bool confirmOpeningAddress(const std::string& address) {
 bool runsAProgram(const fs::path& path) {
     std::error_code error;
     for (const fs::path& candidate : {path, fs::weakly_canonical(path, error)}) {
-        std::string extension = candidate.extension().string();
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".desktop") return true;
+        if (asciiLowercased(candidate.extension().string()) == ".desktop") return true;
     }
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) return false;

@@ -11,6 +11,7 @@
 #include "ConnectionTestSupport.h"
 #include "parley/apps/EndpointResolver.h"
 #include "parley/core/ParleyError.h"
+#include "platform/AsciiCase.h"
 
 namespace wharfside::testing {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(Endpoints, AReplyMustBeAnEndpointOfTwoItemsWithAPort) {
     EXPECT_EQ(std::get<std::uint16_t>(port.get()), 80);
     auto lower = resolveAsync();
     std::string lowerRequest = requestOf(1);
-    for (char& c : lowerRequest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lowerRequest) c = asciiLower(c);
     resolver.handle(endpoint("request=" + lowerRequest + "&port=65535"));
     EXPECT_EQ(std::get<std::uint16_t>(lower.get()), 65535);
 }
@@ -195,7 +196,7 @@ TEST(EndpointReply, OnlyAStrictConnectForThePairingIsAnswered) {
 
     // The request is echoed as it came.
     std::string lower = request;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = asciiLower(c);
     EXPECT_EQ(EndpointResolver::makeReply(
                   connect("request=" + lower + "&pairing=" + kPairing.toString() + "&callback=com.example.C"),
                   kPairing, 80, std::nullopt)
@@ -203,7 +204,7 @@ TEST(EndpointReply, OnlyAStrictConnectForThePairingIsAnswered) {
               "parley-spike-consumer://endpoint?port=80&request=" + lower);
 
     std::string lowerPairing = kPairing.toString();
-    for (char& c : lowerPairing) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lowerPairing) c = asciiLower(c);
     const auto with = [&](const std::string& callback) {
         return connect("request=" + request + "&pairing=" + kPairing.toString() + "&callback=" + callback);
     };

@@ -8,6 +8,7 @@
 #include "ConnectionTestSupport.h"
 #include "parley/apps/IntegrationConnection.h"
 #include "parley/core/ParleyError.h"
+#include "platform/AsciiCase.h"
 #include "platform/sim/ManualClock.h"
 
 namespace wharfside::testing {
@@ -291,7 +292,7 @@ TEST_F(ConsumerConnect, AReadyMustBeWellFormedAndEndWithin120Seconds) {
     const auto lower = answered([&](const std::string& request) {
         auto items = readyItems(request);
         std::string session = items["session"];
-        for (char& c : session) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : session) c = asciiLower(c);
         items["session"] = session;
         return readyURL(items);
     });

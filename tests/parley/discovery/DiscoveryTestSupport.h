@@ -19,6 +19,7 @@
 #include "parley/discovery/DiscoverablePairingHost.h"
 #include "parley/pairing/IntegrationMessages.h"
 #include "parley/pairing/PairingKeyExchange.h"
+#include "platform/AsciiCase.h"
 #include "platform/sim/ManualClock.h"
 
 namespace wharfside::testing {
@@ -35,8 +36,7 @@ inline parley::AuthenticatedAppMessage provedMessage(const std::string& url, con
 }
 
 inline std::string lowerCaseCopy(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    return asciiLowercased(text);
 }
 
 // What the host or the consumer hands to its sender.

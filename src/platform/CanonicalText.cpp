@@ -1,12 +1,23 @@
 #include "platform/CanonicalText.h"
 
 #include <QString>
+#include <QUtf8StringView>
 #include <algorithm>
 
 namespace wharfside {
 
 bool isAsciiText(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isUtf8Text(std::string_view text) {
+    return isAsciiText(text) ||
+           QUtf8StringView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+}
+
+std::string utf8TextOf(std::string_view bytes) {
+    if (isUtf8Text(bytes)) return std::string(bytes);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
 }
 
 std::string canonicalText(std::string_view text) {

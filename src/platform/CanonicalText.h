@@ -12,6 +12,11 @@ std::string canonicalText(std::string_view text);
 bool canonicallyEqual(std::string_view lhs, std::string_view rhs);
 // Whether every byte is ASCII, so the text is its own normal form.
 bool isAsciiText(std::string_view text);
+// Whether the bytes are well-formed UTF-8.
+bool isUtf8Text(std::string_view text);
+// The bytes as UTF-8 text: well-formed text as it is, each byte that is not part of well-formed
+// UTF-8 as U+FFFD. For a name from the file system where only text can go (JSON, say).
+std::string utf8TextOf(std::string_view bytes);
 // The text without the white space at either end, Unicode spaces and line breaks included.
 std::string trimmedText(const std::string& text);
 

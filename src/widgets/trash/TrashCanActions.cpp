@@ -128,30 +128,46 @@ TrashMoveOutcome moveIntoOwnTrash(const TrashServices& services, const std::vect
         }
     }
     if (outcome.records.empty()) return outcome;
+    const auto record = [&](const auto first, const auto last) {
+        services.metadataService->update(
+            [&](TrashMetadata& document) { document.files.insert(document.files.end(), first, last); });
+    };
     try {
-        services.metadataService->update([&](TrashMetadata& document) {
-            document.files.insert(document.files.end(), outcome.records.begin(), outcome.records.end());
-        });
+        record(outcome.records.begin(), outcome.records.end());
         outcome.moved = std::move(moved);
         return outcome;
     } catch (const std::exception& error) {
         trashWidgetLine(std::string("Failed to update metadata after move: ") + error.what());
-        const std::string why = error.what();
-        for (std::size_t i = 0; i < outcome.records.size(); ++i) {
-            const TrashedFileMetadata& record = outcome.records[i];
-            try {
-                services.fileManager->restore(record);
-                outcome.failures.push_back({moved[i], Kind::notSaved, why});
-            } catch (const std::exception& restoreError) {
-                outcome.failures.push_back({moved[i], Kind::lost,
-                                            why + " The item stays in Wharfside Trash as " +
-                                                record.trashedFileName + " (" + restoreError.what() + ").",
-                                            record});
-            }
-        }
-        outcome.records.clear();
-        return outcome;
     }
+    // One record the file cannot take refuses only its own item: each is tried on its own, and what
+    // still fails is moved back.
+    std::vector<TrashedFileMetadata> recorded;
+    std::vector<fs::path> recordedItems;
+    for (std::size_t i = 0; i < outcome.records.size(); ++i) {
+        const TrashedFileMetadata& each = outcome.records[i];
+        std::string why;
+        try {
+            record(outcome.records.begin() + static_cast<std::ptrdiff_t>(i),
+                   outcome.records.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            recorded.push_back(each);
+            recordedItems.push_back(moved[i]);
+            continue;
+        } catch (const std::exception& error) {
+            why = error.what();
+        }
+        try {
+            services.fileManager->restore(each);
+            outcome.failures.push_back({moved[i], Kind::notSaved, why});
+        } catch (const std::exception& restoreError) {
+            outcome.failures.push_back({moved[i], Kind::lost,
+                                        why + " The item stays in Wharfside Trash as " +
+                                            each.trashedFileName + " (" + restoreError.what() + ").",
+                                        each});
+        }
+    }
+    outcome.records = std::move(recorded);
+    outcome.moved = std::move(recordedItems);
+    return outcome;
 }
 
 TrashedFileMetadata moveIntoOwnTrash(const TrashServices& services, const fs::path& item) {

@@ -117,9 +117,9 @@ struct TrashMoveOutcome {
 
 // Moves the items into the own trash one after the other and records all that moved in one change of
 // the records file, however many they are: the file is written once per action. When that write
-// fails, every item moved is moved back (unrecorded, the next emptying would take it without a
-// trace). An item inside the own trash, or one the folder refuses, is not moved. On the caller's
-// thread.
+// fails, each record is written on its own, and each item whose record cannot be written is moved
+// back (unrecorded, the next emptying would take it without a trace). An item inside the own trash,
+// or one the folder refuses, is not moved. On the caller's thread.
 TrashMoveOutcome moveIntoOwnTrash(const TrashServices& services,
                                   const std::vector<std::filesystem::path>& items);
 // One item, as above; gives its record. Throws TrashError (alreadyInTrash), the move's error,

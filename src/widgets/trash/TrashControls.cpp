@@ -11,6 +11,7 @@
 
 #include "bridge/MCPHostError.h"
 #include "platform/Applications.h"
+#include "platform/CanonicalText.h"
 #include "platform/JsonCoding.h"
 #include "widgets/trash/NativeTrashManager.h"
 #include "widgets/trash/OwnTrashContents.h"
@@ -230,15 +231,16 @@ class TrashControl {
         return [services = services_]() -> TrashFinish {
             JSONValue::Array files;
             // An entry without its record has no original path to tell (""), and is named by the id
-            // of its stored name.
+            // of its stored name. A name that is no UTF-8 is told as text, its odd bytes as U+FFFD:
+            // the entry is acted on by its id.
             for (const TrashedFileMetadata& item :
                  readAssistantTrash(*services.fileManager, *services.metadataService).items)
-                files.push_back(
-                    JSONValue::object({{"id", JSONValue::string(item.id.toString())},
-                                       {"name", JSONValue::string(item.fileName)},
-                                       {"original_path", JSONValue::string(item.originalPath)},
-                                       {"size", JSONValue::number(static_cast<double>(item.fileSize))},
-                                       {"stored_name", JSONValue::string(item.trashedFileName)}}));
+                files.push_back(JSONValue::object(
+                    {{"id", JSONValue::string(item.id.toString())},
+                     {"name", JSONValue::string(utf8TextOf(item.fileName))},
+                     {"original_path", JSONValue::string(utf8TextOf(item.originalPath))},
+                     {"size", JSONValue::number(static_cast<double>(item.fileSize))},
+                     {"stored_name", JSONValue::string(utf8TextOf(item.trashedFileName))}}));
             return [result = JSONValue::array(std::move(files))] { return result; };
         };
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/CanonicalText.h"
 #include "platform/FileCopy.h"
 #include "platform/OwnFolder.h"
 #include "platform/Paths.h"
@@ -20,6 +21,9 @@ namespace wharfside {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The longest name a Linux file system takes, in bytes.
+constexpr std::size_t kMaximumNameBytes = 255;
 
 [[noreturn]] void throwTrashFileError(const std::string& what, const fs::path& a, const fs::path& b,
                                       int error) {
@@ -90,7 +94,20 @@ bool TrashFileManager::isSafeRecord(const TrashedFileMetadata& record) {
 
 std::string TrashFileManager::storedName(const std::string& fileName, const Uuid& id) {
     const auto [base, extension] = splitTrashName(fs::path(fileName));
-    return base + "_" + id.toString() + extension;
+    // The record keeps the name byte for byte; the stored one is text, so that every reader of the
+    // records can still find the item by it, and no longer than a name may be, so that a long name
+    // can be trashed too: the base gives way first, then the end of the extension.
+    std::string text = utf8TextOf(base), tail = utf8TextOf(extension);
+    const std::string middle = "_" + id.toString();
+    const std::size_t room = kMaximumNameBytes - middle.size();
+    const auto cut = [](std::string& utf8, std::size_t bytes) {
+        if (utf8.size() <= bytes) return;
+        while (bytes > 0 && (static_cast<unsigned char>(utf8[bytes]) & 0xC0) == 0x80) --bytes;
+        utf8.resize(bytes);
+    };
+    cut(tail, room);
+    cut(text, room - tail.size());
+    return text + middle + tail;
 }
 
 std::optional<TrashFileManager::StoredName> TrashFileManager::parseStoredName(const std::string& name) {

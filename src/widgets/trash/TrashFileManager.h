@@ -82,7 +82,8 @@ class TrashFileManager {
     // A record that restore and delete act on: its stored name is a bare name and its original path
     // absolute, with a name of its own.
     static bool isSafeRecord(const TrashedFileMetadata& record);
-    // The stored name of `fileName` under the id.
+    // The stored name of `fileName` under the id: text, whatever bytes the name holds, and never longer
+    // than a name may be.
     static std::string storedName(const std::string& fileName, const Uuid& id);
     // What a name of the stored form says: the id and the item's own name; none for any other name.
     struct StoredName {

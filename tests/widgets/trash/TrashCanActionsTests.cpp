@@ -16,6 +16,8 @@
 #include "../../support/Spin.h"
 #include "TrashTestSupport.h"
 #include "dock/views/DockAlerts.h"
+#include "platform/CanonicalText.h"
+#include "platform/JsonText.h"
 #include "platform/OwnFolder.h"
 #include "platform/sim/ManualScheduler.h"
 #include "platform/sim/SimApplications.h"
@@ -236,6 +238,72 @@ TEST(TrashCanActions, AnItemWhoseRecordCannotBeSavedIsMovedBack) {
     EXPECT_EQ(c.alerts.shown[0].message, "Cannot Move to Trash");
     EXPECT_EQ(trashLines(output, "[TrashWidget] Moved to trash: ").size(), 0u);
     EXPECT_EQ(trashLines(output, "[TrashWidget] Failed to update metadata after move: ").size(), 1u);
+}
+
+// A name holds any byte but "/" and NUL, UTF-8 or not, up to the longest a name may be: such a name
+// goes into the trash with the rest of its drop, its record reads back byte for byte (and still as
+// text where a reader knows only text), it is put back under its own name, and emptying takes it.
+TEST(TrashCanActions, NamesOfAnyBytesAreTrashedWithTheirDropRestoredByNameAndEmptied) {
+    CanFixture c;
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '/') everyByte.push_back(static_cast<char>(byte));
+    const std::vector<std::string> names = {everyByte,
+                                            "bad\xFF"
+                                            "byte.txt",
+                                            "a.txt", "b.txt", "c.txt"};
+    std::vector<fs::path> dropped;
+    // Written in place: a temporary name beside the longest name would be too long.
+    for (const std::string& name : names) {
+        dropped.push_back(c.f.files / name);
+        std::ofstream(dropped.back()) << "kept " << name;
+    }
+    const auto drop = [&] { return c.settle([&] { c.can(TrashMode::virtual_).moveToTrash(dropped); }); };
+    const auto filesLeft = [&] {
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(c.f.files))
+            left.insert(entry.path().filename().string());
+        return left;
+    };
+
+    const std::string output = drop();
+    EXPECT_TRUE(c.alerts.shown.empty()) << c.alerts.shown[0].informativeText;
+    EXPECT_EQ(trashLines(output, "[TrashWidget] Moved to trash: ").size(), names.size());
+    EXPECT_TRUE(filesLeft().empty());
+
+    // The odd names are text in the file, with their bytes beside; the plain ones as before.
+    const Json written = parseJson(TrashFolders::read(c.records.fileURL()));
+    ASSERT_EQ(written["files"].size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Json& record = written["files"][i];
+        const bool odd = i < 2;
+        EXPECT_EQ(record["fileName"], utf8TextOf(names[i]));
+        EXPECT_EQ(record.contains("fileNameBytes"), odd) << i;
+        EXPECT_EQ(record.contains("originalPathBytes"), odd) << i;
+        EXPECT_FALSE(record.contains("trashedFileNameBytes")) << i;
+    }
+
+    // Read anew, each record names its item byte for byte and puts it back under its own name.
+    const TrashMetadataService reread(c.f.support, c.f.clock);
+    const auto records = reread.loadMetadata();
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->files.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(records->files[i].fileName, names[i]) << i;
+        EXPECT_EQ(records->files[i].originalPath, dropped[i].string()) << i;
+        c.files.restore(records->files[i]);
+        EXPECT_EQ(TrashFolders::read(dropped[i]), "kept " + names[i]) << i;
+    }
+    EXPECT_EQ(filesLeft(), std::set<std::string>(names.begin(), names.end()));
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
+
+    c.records.clearMetadata();
+    drop();
+    ASSERT_EQ(c.storedRecords().size(), names.size());
+    c.settle([&] { c.can(TrashMode::virtual_, false).requestEmptyTrash(); });
+    EXPECT_TRUE(c.alerts.shown.empty());
+    EXPECT_TRUE(fs::is_empty(c.files.trashFolderURL()));
+    EXPECT_FALSE(fs::exists(c.records.fileURL()));
 }
 
 TEST(TrashCanActions, WhatIsAlreadyInTheOwnTrashIsNotFiledAgain) {

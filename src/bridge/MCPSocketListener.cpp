@@ -21,6 +21,7 @@
 
 #include "bridge/NDJSON.h"
 #include "platform/Log.h"
+#include "platform/PoolPlaces.h"
 #include "platform/UnixSocketAddress.h"
 
 namespace wharfside::bridge {
@@ -62,6 +63,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         // Its hello must have come by then; once its first byte came, sooner.
         Instant helloBy;
         std::optional<Instant> firstByte;
+        // When it last sent something or was last answered.
+        Instant lastMoved;
         NDJSONLineDecoder decoder;
         bool didCompleteHandshake = false;
         std::optional<MCPClientInfo> clientInfo;
@@ -134,6 +137,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             Connection* connection = find(serial);
             if (!connection) continue;
             --connection->pendingRequests;
+            connection->lastMoved = std::chrono::steady_clock::now();
             sendResponse(*connection, response);
         }
         return true;
@@ -157,28 +161,39 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         return static_cast<int>(std::min<long long>(wait, 60'000));
     }
 
-    // The place a newcomer takes: of the connections not yet greeted, one silent for the silence
-    // allowed, else one whose hello has begun but is not whole; the least far first, then the oldest.
-    // None when every one is greeted or has just come: a client's hello follows its connection at
-    // once, so it cannot be crowded out before it had the chance.
+    // The place a newcomer takes, by the pools' one rule: one silent for the silence allowed, else one
+    // whose hello has begun but is not whole, else a greeted one that asks nothing now, the one
+    // quiet longest. A request under way (handed over, being answered, or arriving) keeps its place,
+    // and so does a connection that has just come: a client's hello follows its connection at once,
+    // so it cannot be crowded out before it had the chance. None when every one is so.
     Connection* givingWay() {
+        using platform::PlaceStanding;
         const Instant now = std::chrono::steady_clock::now();
         const auto silence = seconds(configuration.silenceSeconds);
-        Connection* chosen = nullptr;
-        bool chosenSilent = false;
+        const auto line = seconds(configuration.helloLineSeconds);
+        std::vector<Connection*> held;
+        std::vector<platform::PoolOccupant> occupants;
         for (auto& [serial, connection] : connections) {
-            if (connection->didCompleteHandshake) continue;
             int waiting = 0;
-            const bool silent =
-                !connection->firstByte && !(::ioctl(connection->fd, FIONREAD, &waiting) == 0 && waiting > 0);
-            if (silent && now - connection->accepted < silence) continue;
-            // In order of arrival: of those as far, the first found is the oldest.
-            if (!chosen || (silent && !chosenSilent)) {
-                chosen = connection.get();
-                chosenSilent = silent;
+            const bool arriving = ::ioctl(connection->fd, FIONREAD, &waiting) == 0 && waiting > 0;
+            PlaceStanding standing = PlaceStanding::underWay;
+            if (!connection->didCompleteHandshake) {
+                if (connection->firstByte || arriving)
+                    standing = PlaceStanding::stalled;
+                else if (now - connection->accepted >= silence)
+                    standing = PlaceStanding::silent;
+            } else if (connection->pendingRequests == 0 && connection->pendingWrite.empty() && !arriving) {
+                // A request line begun and left is no request under way.
+                if (connection->decoder.pendingByteCount() == 0)
+                    standing = PlaceStanding::idle;
+                else if (now - connection->lastMoved >= line)
+                    standing = PlaceStanding::stalled;
             }
+            held.push_back(connection.get());
+            occupants.push_back({standing, connection->lastMoved.time_since_epoch().count()});
         }
-        return chosen;
+        const auto place = platform::placeForNewcomer(occupants);
+        return place ? held[*place] : nullptr;
     }
 
     // Reads what the connections not yet greeted have sent, so that the choice of who gives way is
@@ -236,6 +251,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         connection->serial = nextSerial++;
         connection->fd = fd;
         connection->accepted = std::chrono::steady_clock::now();
+        connection->lastMoved = connection->accepted;
         connection->helloBy = connection->accepted + seconds(configuration.helloSeconds);
         epoll_event event{};
         event.events = EPOLLIN;
@@ -259,8 +275,9 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             closeConnection(connection);
             return;
         }
+        connection.lastMoved = std::chrono::steady_clock::now();
         if (!connection.firstByte) {
-            connection.firstByte = std::chrono::steady_clock::now();
+            connection.firstByte = connection.lastMoved;
             connection.helloBy =
                 std::min(connection.helloBy, *connection.firstByte + seconds(configuration.helloLineSeconds));
         }

@@ -32,11 +32,13 @@ class MCPSocketListenerError : public std::runtime_error {
 // callback. A response too large for one frame is answered with an error that names the limit, the
 // connection kept. A place before the hello is held only while its client gets on: the hello line
 // must be whole `helloLineSeconds` after its first byte and come within `helloSeconds`. With 32 open,
-// a newcomer takes the place of one that has not got on: silent for `silenceSeconds`, else begun
-// and not finished, the least far first and then the oldest; it is closed only when every place is
-// greeted or has just come. So neither silent clients nor ones that stop inside their hello can keep
-// the assistants out, whose hello comes whole as they connect. One thread of its own owns the socket
-// and every connection; nothing there blocks.
+// a newcomer takes the place of one that does not get on or asks nothing, by the pools' one rule
+// (placeForNewcomer): silent for `silenceSeconds`, else begun and not finished, else greeted and
+// idle, the one quiet longest; one whose request is under way, or that has just come, keeps its
+// place, and when every one does, the newcomer is closed. So neither silent clients, nor ones that
+// stop inside their hello, nor greeted ones that sit idle can keep the assistants out, whose hello
+// comes whole as they connect; a client whose idle connection gave way connects again before its
+// next call. One thread of its own owns the socket and every connection; nothing there blocks.
 class MCPSocketListener {
   public:
     struct Configuration {

@@ -1,6 +1,7 @@
 #include "bridge/ShimIPCClient.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -21,6 +22,15 @@
 namespace wharfside::bridge {
 
 namespace {
+
+// Whether the other end has closed the connection, without waiting; bytes still to read say no.
+bool endedByPeer(int descriptor) {
+    pollfd state{descriptor, POLLIN | POLLRDHUP, 0};
+    if (::poll(&state, 1, 0) != 1) return false;
+    if (state.revents & (POLLHUP | POLLERR)) return true;
+    char byte = 0;
+    return ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
 
 using Operation = ShimIPCDiagnostic::Operation;
 
@@ -415,6 +425,9 @@ void ShimIPCClient::performHandshake() {
 }
 
 void ShimIPCClient::ensureConnected() {
+    // A connection that sat idle may have given its place to a newcomer: the application ended it,
+    // so nothing was sent on it and the call goes on a new one.
+    if (fd_ >= 0 && endedByPeer(fd_)) closeSocket();
     if (fd_ >= 0) return;
     connectSocketLaunchingIfNeeded();
     try {

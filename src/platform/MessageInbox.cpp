@@ -11,12 +11,15 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/InboxConnectionReader.h"
 #include "platform/Log.h"
+#include "platform/PoolPlaces.h"
 #include "platform/SocketHolders.h"
 #include "platform/UnixSocketAddress.h"
 
@@ -125,6 +128,8 @@ struct MessageInbox::Connection {
     std::optional<ProcessImage> senderImage;
     // Nothing has been read yet: the first bytes still have to be held to the image.
     bool unread = true;
+    // When it came or last sent something, for the choice of who gives way to a newcomer.
+    std::chrono::steady_clock::time_point lastMoved = std::chrono::steady_clock::now();
     InboxConnectionReader reader;
     std::unique_ptr<QSocketNotifier> notifier;
     std::unique_ptr<QTimer> limit;
@@ -162,7 +167,7 @@ void MessageInbox::accept() {
     for (;;) {
         const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) return;
-        if (static_cast<int>(connections_.size()) >= kMaximumConnections) {
+        if (static_cast<int>(connections_.size()) >= kMaximumConnections && !makeRoom()) {
             ::close(descriptor);
             continue;
         }
@@ -194,6 +199,31 @@ void MessageInbox::accept() {
     }
 }
 
+bool MessageInbox::makeRoom() {
+    // What the connections sent is read first, so that the choice is made on what they did: a URL
+    // waiting whole is handled and its place freed.
+    std::vector<int> held;
+    for (const auto& [descriptor, connection] : connections_) held.push_back(descriptor);
+    for (const int descriptor : held) readFrom(descriptor);
+    if (static_cast<int>(connections_.size()) < kMaximumConnections) return true;
+    // A sender writes its whole URL as soon as its connection is taken, and ends: one silent, one
+    // that stopped inside its URL, or one that never ends, is no request under way.
+    held.clear();
+    std::vector<PoolOccupant> occupants;
+    for (const auto& [descriptor, connection] : connections_) {
+        held.push_back(descriptor);
+        const PlaceStanding standing = connection->unread ? PlaceStanding::silent
+                                       : connection->reader.state() == InboxConnectionReader::State::complete
+                                           ? PlaceStanding::idle
+                                           : PlaceStanding::stalled;
+        occupants.push_back({standing, connection->lastMoved.time_since_epoch().count()});
+    }
+    const auto place = placeForNewcomer(occupants);
+    if (!place) return false;
+    close(held[*place]);
+    return true;
+}
+
 void MessageInbox::readFrom(int descriptor) {
     const auto found = connections_.find(descriptor);
     if (found == connections_.end()) return;
@@ -211,6 +241,7 @@ void MessageInbox::readFrom(int descriptor) {
             connection.senderImage.reset();
         }
         if (count > 0) {
+            connection.lastMoved = std::chrono::steady_clock::now();
             if (connection.reader.read({buffer, static_cast<std::size_t>(count)}) ==
                 InboxConnectionReader::State::refused) {
                 close(descriptor);

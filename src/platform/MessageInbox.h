@@ -31,7 +31,9 @@ struct InboxDelivery {
 // An application's inbox: a Unix socket in a folder of the user's only, into which the user's other
 // applications write URLs, one per connection (InboxConnectionReader). A connection that sends nothing
 // only asks who listens (`inboxListener`) and is dropped without a word, as is one that breaks the
-// format, stays longer than 5 s, or comes while 16 are open. Main thread.
+// format or stays longer than 5 s. With 16 open, a newcomer takes the place of one that has sent
+// nothing, or stopped inside its URL, or never ended, by the pools' one rule (placeForNewcomer), so
+// that connections held open cannot keep the senders out. Main thread.
 class MessageInbox : public QObject {
     Q_OBJECT
 
@@ -53,6 +55,8 @@ class MessageInbox : public QObject {
     struct Connection;
 
     void accept();
+    // Frees a place for a newcomer; false when none gives way.
+    bool makeRoom();
     void readFrom(int descriptor);
     std::optional<ProcessImage> writtenBySender(const Connection& connection) const;
     void close(int descriptor, bool later = true);

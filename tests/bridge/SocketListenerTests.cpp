@@ -277,6 +277,14 @@ class RawClient {
     void say(const QByteArray& bytes) {
         EXPECT_EQ(::send(socket_, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size());
     }
+    // Reads what the listener has sent so far.
+    std::string drain() {
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t count; (count = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        return bytes;
+    }
     // The listener has taken the connection.
     bool accepted() const {
         const auto peer = platform::connectedPeerSocket(socket_);
@@ -365,6 +373,49 @@ TEST_F(SocketListener, ClientsThatStopInsideTheirHelloAndComeBackCannotKeepAnAss
             << i;
     done = true;
     for (auto& staller : stallers) staller.join();
+}
+
+TEST_F(SocketListener, GreetedConnectionsThatAskNothingGiveWayAndARequestUnderWayNever) {
+    const struct {
+        const char* what;
+        std::size_t underWay;
+        bool newcomerServed;
+    } cases[] = {
+        {"greeted and idle, but for the oldest", 1, true},
+        {"every one with a request under way", MCPSocketListener::kMaxConnections, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (listener) listener->stop();
+        // Requests are never answered: each stays under way.
+        start(false);
+        const std::size_t before = kept.size();
+        std::vector<std::unique_ptr<RawClient>> held;
+        for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) {
+            held.push_back(std::make_unique<RawClient>(socketPath));
+            held.back()->say(hello(kToken));
+            if (i < c.underWay)
+                held.back()->say(R"({"id":"1","tool":"t"})"
+                                 "\n");
+            std::string answer;
+            ASSERT_TRUE(eventually([&] { return !(answer += held.back()->drain()).empty(); })) << i;
+        }
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard lock(mutex);
+            return kept.size() == before + c.underWay;
+        }));
+        const auto lines = exchange(hello(kToken), 1);
+        if (c.newcomerServed) {
+            EXPECT_EQ(lines.front(), R"({"ok":{"appVersion":"v4","protocolVersion":1}})");
+            // The idle one quiet longest gave way; the one under way did not.
+            EXPECT_FALSE(held[0]->closed(50));
+            EXPECT_TRUE(held[1]->closed());
+            for (std::size_t i = 2; i < held.size(); ++i) EXPECT_FALSE(held[i]->closed(5)) << i;
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{"EOF"});
+            for (std::size_t i = 0; i < held.size(); ++i) EXPECT_FALSE(held[i]->closed(5)) << i;
+        }
+    }
 }
 
 TEST_F(SocketListener, AConnectionWithoutAHelloInTimeIsClosedAndAGreetedOneStays) {

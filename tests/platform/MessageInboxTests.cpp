@@ -2,6 +2,7 @@
 // that wrote them, the process behind an inbox, and the process handles both stand on.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -322,6 +323,49 @@ TEST(MessageInbox, AURLIsItsSendersOnlyWhileItsProgramAloneWroteIt) {
     EXPECT_EQ(f.deliveries[2].sender->pid(), shares.pid());
     EXPECT_TRUE(platform::ProcessHandle::open(shares.pid())->isAlive());
     EXPECT_EQ(f.deliveries[2].senderImage, std::nullopt);
+}
+
+TEST(MessageInbox, ConnectionsHeldOpenGiveWayToSendersTheOldestFirst) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"silent", ""},
+        {"stopped inside the URL", header(9) + "a:b"},
+        {"never ended after the URL", header(3) + "a:b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InboxFixture f;
+        platform::MessageInbox inbox(f.socket(), [&](platform::InboxDelivery delivery) {
+            f.deliveries.push_back(std::move(delivery));
+        });
+        std::vector<int> held;
+        for (int i = 0; i < platform::MessageInbox::kMaximumConnections; ++i) {
+            held.push_back(connectAndWrite(f.socket(), ""));
+            ASSERT_GE(held.back(), 0);
+            char none = 0;
+            // Taken and told so; then it writes what it holds on to.
+            ASSERT_TRUE(spinUntil([&] { return ::recv(held.back(), &none, 1, MSG_DONTWAIT) == 0; })) << i;
+            if (!c.bytes.empty()) {
+                ASSERT_EQ(::write(held.back(), c.bytes.data(), c.bytes.size()),
+                          static_cast<ssize_t>(c.bytes.size()));
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(
+                deliveredWhileSpinning(f.socket(), "parley-spike-provider://ready?n=" + std::to_string(i)))
+                << i;
+        }
+        EXPECT_EQ(f.deliveries.size(), 3u);
+        const auto closed = [](int descriptor) {
+            pollfd state{descriptor, 0, 0};
+            return ::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP);
+        };
+        // The oldest gave way to the first sender, which left its place to the next.
+        for (std::size_t i = 0; i < held.size(); ++i) EXPECT_EQ(closed(held[i]), i == 0) << i;
+        for (const int descriptor : held) ::close(descriptor);
+    }
 }
 
 TEST(SocketHolders, NameTheOtherEndOfAConnectionAndWhoHoldsASocket) {

@@ -1,6 +1,7 @@
 #include "parley/messaging/ParleyServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "parley/schema/ContractRequirement.h"
 #include "parley/transport/ParleyConnection.h"
 #include "parley/transport/ParleyListener.h"
+#include "platform/PoolPlaces.h"
 
 namespace wharfside::parley {
 
@@ -25,6 +27,7 @@ struct PeerLink {
     ParleyConnection connection;
     // Its place in the order of arrival, oldest first.
     const std::uint64_t admission;
+    const std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
     BoundedChannel<ParleyMessage> output{ParleyServer::kMaximumQueuedMessages};
     std::stop_source reader;
     std::stop_source writer;
@@ -35,6 +38,7 @@ struct PeerLink {
 struct Teardown {
     std::vector<std::shared_ptr<PeerLink>> links;
     std::vector<std::stop_source> calls;
+    std::vector<ParleyConnection> closing;
 
     Teardown() = default;
     Teardown(const Teardown&) = delete;
@@ -42,6 +46,7 @@ struct Teardown {
     ~Teardown() {
         for (auto& call : calls) call.request_stop();
         for (auto& link : links) link->connection.close();
+        for (auto& connection : closing) connection.close();
     }
 };
 
@@ -205,11 +210,26 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
     }
 
     void accept(ParleyConnection connection) {
+        // How far the waiting handshakes have come is read before the lock: it asks the I/O thread.
+        std::vector<std::pair<Uuid, std::shared_ptr<PeerLink>>> crowd;
+        {
+            std::lock_guard guard(lock);
+            if (admitsLocked() && pending.size() >= kMaximumPendingHandshakes)
+                for (const auto& [id, link] : pending) crowd.emplace_back(Uuid(id), link);
+        }
+        const auto place = platform::placeForNewcomer(standingsOf(crowd));
         {
             Teardown teardown;
             std::lock_guard guard(lock);
             if (admitsLocked()) {
-                if (pending.size() >= kMaximumPendingHandshakes) evictPendingLocked(teardown);
+                if (pending.size() >= kMaximumPendingHandshakes) {
+                    if (!place || !pending.contains(crowd[*place].first)) {
+                        recordRefusalLocked(connection);
+                        teardown.closing.push_back(std::move(connection));
+                        return;
+                    }
+                    evictPendingLocked(crowd[*place].first, teardown);
+                }
                 admitPendingLocked(connection);
                 return;
             }
@@ -218,25 +238,42 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         connection.close();
     }
 
-    // The pool is full: the oldest connection that has sent nothing gives way, else the oldest, so
-    // connections that stay silent never keep a consumer out, nor one that spoke first.
-    void evictPendingLocked(Teardown& teardown) {
-        const PendingMap::value_type* leaving = nullptr;
-        bool leavingSilent = false;
-        for (const auto& entry : pending) {
-            const bool silent = !entry.second->connection.heardFrom();
-            if (!leaving || (silent && !leavingSilent) ||
-                (silent == leavingSilent && entry.second->admission < leaving->second->admission)) {
-                leaving = &entry;
-                leavingSilent = silent;
-            }
+    // A handshake under way keeps its place; one that has sent nothing, or stopped in its hello, or
+    // has been answered and not gone on for a second (a consumer's next flight follows at once on
+    // this machine) does not.
+    static std::vector<platform::PoolOccupant> standingsOf(
+        const std::vector<std::pair<Uuid, std::shared_ptr<PeerLink>>>& crowd) {
+        using Progress = ParleyConnection::HandshakeProgress;
+        using platform::PlaceStanding;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<platform::PoolOccupant> occupants;
+        for (const auto& [id, link] : crowd) {
+            const Progress progress = link->connection.handshakeProgress();
+            PlaceStanding standing = PlaceStanding::underWay;
+            if (progress == Progress::silent)
+                standing = PlaceStanding::silent;
+            else if (progress == Progress::begun ||
+                     (progress == Progress::hello &&
+                      now - link->arrived >= std::chrono::duration<double>(kAnsweredHelloSeconds)))
+                standing = PlaceStanding::stalled;
+            occupants.push_back({standing, static_cast<std::int64_t>(link->admission)});
         }
-        if (!leaving) return;
+        return occupants;
+    }
+
+    void recordRefusalLocked(const ParleyConnection& connection) const {
         TransportDiagnostics::recordIfEnabled([&] {
-            return "connection=" + std::to_string(leaving->second->connection.diagnosticID()) +
+            return "connection=" + std::to_string(connection.diagnosticID()) +
+                   " server-refuse pending=" + std::to_string(pending.size());
+        });
+    }
+
+    void evictPendingLocked(const Uuid& leaving, Teardown& teardown) {
+        TransportDiagnostics::recordIfEnabled([&] {
+            return "connection=" + std::to_string(pending.at(leaving)->connection.diagnosticID()) +
                    " server-evict pending=" + std::to_string(pending.size());
         });
-        disconnectLocked(Uuid(leaving->first), teardown);
+        disconnectLocked(leaving, teardown);
     }
 
     // After its handshake a pending connection becomes a peer, if there is room; false when it is

@@ -20,13 +20,15 @@ namespace wharfside::parley {
 // The provider's side of one pairing: a listener on 127.0.0.1 for the pairing's credential whose
 // accepted connections become peers (at most 8) once their TLS handshake completes. Until then a
 // connection waits in a pool of its own (at most 16, 3 s each): anyone on the machine can connect,
-// so one that has not completed its handshake holds no peer's place, and when the pool is full the
-// oldest connection that has sent nothing yet gives way to the newcomer (else the oldest), as it does
-// in the listener's queue. Each peer has a reader, which admits its requests one at a time, and a
-// writer, which sends what the server queued for it (at most 64 messages). The server answers
-// "parley.negotiate" itself, runs contract calls on the handler pool under a watchdog, at the request
-// rate it is given, and pushes published events to subscribed peers. A peer that breaks a rule or a
-// limit is disconnected without a word; everything else gets an error reply. Safe from any thread.
+// so one that has not completed its handshake holds no peer's place, and when the pool is full a
+// newcomer takes the place of one that has sent nothing, or stopped in its hello, or was answered
+// and has not gone on for a second, by the pools' one rule (placeForNewcomer); a handshake under way
+// never gives way, and when all are, the newcomer is closed. Each peer has a reader, which admits
+// its requests one at a time, and a writer, which sends what the server queued for it (at most 64
+// messages). The server answers "parley.negotiate" itself, runs contract calls on the handler pool
+// under a watchdog, at the rate it is given, and pushes published events to subscribed peers. A peer
+// that breaks a rule or a limit is disconnected without a word; everything else gets an error reply.
+// Safe from any thread.
 class ParleyServer {
   public:
     // The application's handler: the action id and the payload; returns the result payload. A thrown
@@ -45,6 +47,8 @@ class ParleyServer {
     static constexpr std::size_t kMaximumPeers = 8;
     static constexpr std::size_t kMaximumPendingHandshakes = 16;
     static constexpr double kPendingHandshakeSeconds = 3;
+    // How long an answered hello counts as a handshake under way.
+    static constexpr double kAnsweredHelloSeconds = 1;
     static constexpr std::size_t kMaximumCalls = 128;
     static constexpr int kMaximumPeerCalls = 16;
     static constexpr std::size_t kMaximumStagedEvents = 64;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bridge/MCPHostError.h"
 #include "parley/core/Deadline.h"
@@ -17,6 +18,7 @@
 #include "parley/transport/Completion.h"
 #include "parley/transport/LoopbackSocket.h"
 #include "parley/transport/ParleyIOThread.h"
+#include "platform/PoolPlaces.h"
 
 namespace wharfside::parley {
 
@@ -36,18 +38,19 @@ bool AcceptedConnections::offer(ParleyConnection& connection) {
     if (ended_) return false;
     if (connections_.size() >= kCapacity) {
         if (crowding_ != Crowding::lesserGiveWay) return false;
-        using Progress = ParleyConnection::HandshakeProgress;
-        auto least = connections_.end();
-        Progress leastProgress = Progress::ready;
-        for (auto waiting = connections_.begin(); waiting != connections_.end(); ++waiting) {
-            const Progress progress = waiting->handshakeProgress();
-            if (least == connections_.end() || progress < leastProgress) {
-                least = waiting;
-                leastProgress = progress;
-            }
+        // Waiting here is no fault of the peer's: a whole hello is a handshake under way.
+        std::vector<platform::PoolOccupant> occupants;
+        for (const auto& waiting : connections_) {
+            using Progress = ParleyConnection::HandshakeProgress;
+            const Progress progress = waiting.handshakeProgress();
+            occupants.push_back({progress == Progress::silent  ? platform::PlaceStanding::silent
+                                 : progress == Progress::begun ? platform::PlaceStanding::stalled
+                                                               : platform::PlaceStanding::underWay,
+                                 static_cast<std::int64_t>(occupants.size())});
         }
-        if (leastProgress != Progress::silent && !(leastProgress < connection.handshakeProgress()))
-            return false;
+        const auto place = platform::placeForNewcomer(occupants);
+        if (!place) return false;
+        const auto least = connections_.begin() + static_cast<std::ptrdiff_t>(*place);
         // Its socket closes when `leaving` goes.
         leaving = std::move(*least);
         connections_.erase(least);

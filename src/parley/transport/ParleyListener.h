@@ -17,10 +17,10 @@ namespace wharfside::parley {
 
 // The connections a listener accepted that its owner has not taken yet: at most 8, in arrival order.
 // A newcomer beyond that is refused and the waiting ones stay, unless the queue lets the lesser give
-// way: then the oldest waiting connection whose peer has come least far is closed and the newcomer
-// queued, when that one has sent nothing yet or less than the newcomer (a part of its hello against
-// a whole one). So connections that never speak, or stop in their first record, cannot keep out a
-// consumer, whose whole hello comes with its connection. Safe from any thread.
+// way: then a waiting connection that has sent nothing or stopped in its first record gives the
+// newcomer its place, by the pools' one rule (placeForNewcomer), and one whose whole hello came never
+// does. So connections that never speak, or stop in their first record, cannot keep out a consumer,
+// whose whole hello comes with its connection. Safe from any thread.
 class AcceptedConnections {
   public:
     static constexpr std::size_t kCapacity = 8;

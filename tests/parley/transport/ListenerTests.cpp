@@ -141,7 +141,12 @@ TEST_F(ListenerTest, withSilentOnesGivingWayANewcomerTakesThePlaceOfTheOldestTha
             return ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0;
         });
     };
-    const auto speak = [](int socket) { ASSERT_EQ(::send(socket, "x", 1, MSG_NOSIGNAL), 1); };
+    // A whole hello: a handshake under way.
+    const auto speak = [](int socket) {
+        const std::string hello = testing::clientHello();
+        ASSERT_EQ(::send(socket, hello.data(), hello.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(hello.size()));
+    };
     // The oldest speaks, the seven after it do not.
     std::vector<int> sockets;
     for (int index = 0; index < 8; ++index) {
@@ -154,7 +159,7 @@ TEST_F(ListenerTest, withSilentOnesGivingWayANewcomerTakesThePlaceOfTheOldestTha
     ASSERT_TRUE(eventually([&] { return count(" gave-way") == 1; }));
     EXPECT_TRUE(closedByServer(sockets[1]));
     EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
-    // Once every waiting peer has spoken, a newcomer is refused as without the choice.
+    // Once every waiting peer's handshake is under way, a newcomer is refused as without the choice.
     for (int index = 2; index < 9; ++index) speak(sockets[index]);
     sockets.push_back(rawConnect(started.port));
     ASSERT_TRUE(eventually([&] { return count(" rejected-full-or-ended") == 1; }));
@@ -195,21 +200,26 @@ TEST_F(ListenerTest, aNewcomerWhoseWholeHelloCameTakesThePlaceOfTheOldestThatSen
         send(sockets.back(), "\x16\x03\x01");
         ASSERT_TRUE(eventually([&] { return count(" accept connection=") == index + 1; }));
     }
-    // One as far is refused; one whose whole hello came takes the oldest's place.
-    sockets.push_back(rawConnect(started.port));
-    send(sockets.back(), "\x16\x03\x01");
-    ASSERT_TRUE(eventually([&] { return count(" rejected-full-or-ended") == 1; }));
+    // Each newcomer takes the place of the oldest that stopped, also one as far: one whose whole
+    // hello came keeps its place against them.
     sockets.push_back(rawConnect(started.port));
     send(sockets.back(), testing::clientHello());
     ASSERT_TRUE(eventually([&] { return count(" gave-way") == 1; }));
+    for (int index = 0; index < 8; ++index) {
+        sockets.push_back(rawConnect(started.port));
+        send(sockets.back(), "\x16\x03\x01");
+        ASSERT_TRUE(eventually([&] { return count(" gave-way") == index + 2; }));
+    }
+    EXPECT_EQ(count(" rejected-full-or-ended"), 0);
     EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
     const auto first = started.incoming->next();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->handshakeProgress(), ParleyConnection::HandshakeProgress::begun);
-    for (int index = 1; index < 7; ++index) started.incoming->next();
-    const auto last = started.incoming->next();
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->handshakeProgress(), ParleyConnection::HandshakeProgress::hello);
+    EXPECT_EQ(first->handshakeProgress(), ParleyConnection::HandshakeProgress::hello);
+    for (int index = 1; index < 8; ++index) {
+        const auto next = started.incoming->next();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->handshakeProgress(), ParleyConnection::HandshakeProgress::begun) << index;
+    }
     for (const int socket : sockets) ::close(socket);
 }
 

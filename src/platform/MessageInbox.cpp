@@ -120,6 +120,40 @@ bool writeFrame(int descriptor, const std::string& frame, int* error) {
     return false;
 }
 
+// Reads what the connection carries, stopping where another process wrote: `writer` is the process
+// that wrote what was read as this one names it, 0 when the kernel does not tell.
+ssize_t readWithWriter(int descriptor, char* buffer, std::size_t size, int& writer) {
+    iovec part{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t count = ::recvmsg(descriptor, &message, MSG_CMSG_CLOEXEC);
+    writer = 0;
+    if (count <= 0) return count;
+    int named = 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET) continue;
+        if (header->cmsg_type == SCM_CREDENTIALS && header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            named = credentials.pid;
+        } else if (header->cmsg_type == SCM_RIGHTS) {
+            // Descriptors a sender passed along are no part of a URL.
+            const std::size_t bytes = header->cmsg_len - CMSG_LEN(0);
+            for (std::size_t at = 0; at + sizeof(int) <= bytes; at += sizeof(int)) {
+                int passed = -1;
+                std::memcpy(&passed, CMSG_DATA(header) + at, sizeof passed);
+                if (passed >= 0) ::close(passed);
+            }
+        }
+    }
+    if (!(message.msg_flags & MSG_CTRUNC)) writer = named;
+    return count;
+}
+
 }  // namespace
 
 struct MessageInbox::Connection {
@@ -147,7 +181,11 @@ MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObjec
     // Only a socket may be replaced: whatever else is there stays.
     struct stat existing {};
     if (::lstat(path_.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path_.c_str());
-    if (bindUnixSocket(listener_, path_) != 0 || ::listen(listener_, kMaximumConnections) != 0) {
+    // The kernel names the process that wrote each piece of what a connection carries, also what was
+    // written before the connection was taken (its accepted socket inherits this).
+    const int passCredentials = 1;
+    if (::setsockopt(listener_, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials) != 0 ||
+        bindUnixSocket(listener_, path_) != 0 || ::listen(listener_, kMaximumConnections) != 0) {
         const int error = errno;
         ::close(listener_);
         failWith(error, "Inbox " + path_.string());
@@ -230,7 +268,17 @@ void MessageInbox::readFrom(int descriptor) {
     Connection& connection = *found->second;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        int writer = 0;
+        const ssize_t count = readWithWriter(descriptor, buffer, sizeof buffer, writer);
+        if (count > 0 && connection.senderImage &&
+            (!connection.sender || writer != connection.sender->pid())) {
+            // Written by another process than the one whose program is proved, such as a child that was
+            // handed the connection: nothing tells what it runs.
+            inboxLog().notice("The connection of the sender " +
+                              std::to_string(connection.sender ? connection.sender->pid() : 0) +
+                              " was written by another process (" + std::to_string(writer) + ")");
+            connection.senderImage.reset();
+        }
         if (count > 0 && std::exchange(connection.unread, false) && connection.senderImage &&
             connection.sender->image() != connection.senderImage) {
             // The request's first bytes came from another program than the one the connection was

@@ -21,10 +21,10 @@ struct InboxDelivery {
     std::string url;
     std::shared_ptr<const ProcessHandle> sender;
     // What the sender ran when its connection was taken, when nothing had come before, it still ran
-    // it when the first bytes were read and once the URL was whole, and no other process held the
-    // connection's other end: only then did its program write the URL (a process may write and then
-    // exec another program, even before the connection is taken, or hand the connection on). None
-    // otherwise.
+    // it when the first bytes were read and once the URL was whole, the kernel names it as the writer
+    // of every byte, and no other process held the connection's other end: only then did its program
+    // write the URL (a process may write and then exec another program, even before the connection
+    // is taken, or hand the connection to a child that writes once it let go). None otherwise.
     std::optional<ProcessImage> senderImage = std::nullopt;
 };
 

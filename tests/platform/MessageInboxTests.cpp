@@ -368,6 +368,39 @@ TEST(MessageInbox, ConnectionsHeldOpenGiveWayToSendersTheOldestFirst) {
     }
 }
 
+TEST(MessageInbox, AURLWrittenByAnotherProcessThanTheProvedOneIsNotItsSenders) {
+    InboxFixture f;
+    platform::MessageInbox inbox(
+        f.socket(), [&](platform::InboxDelivery delivery) { f.deliveries.push_back(std::move(delivery)); });
+    const std::string frame = InboxConnectionReader::frame("parley-spike-provider://connect?a=1");
+    // While this loop does not run, a process connects and writes nothing, hands the only copy of the
+    // connection to a child and runs another program; the child writes once the connection is taken
+    // and lets go, so no one holds the sender's end when the URL is whole.
+    ForkedSender hands([&] {
+        const int connection = connectAndWrite(f.socket(), "");
+        if (::fork() == 0) {
+            char none = 0;
+            if (::recv(connection, &none, 1, 0) == 0) [[maybe_unused]]
+                auto written = ::write(connection, frame.data(), frame.size());
+            ::_exit(0);
+        }
+        ::close(connection);
+        ::execl("/bin/sleep", "sleep", "30", nullptr);
+    });
+    ASSERT_TRUE(runsProgram(hands.pid(), "/bin/sleep"));
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 1; }));
+    EXPECT_EQ(f.deliveries[0].url, "parley-spike-provider://connect?a=1");
+    EXPECT_EQ(f.deliveries[0].sender->pid(), hands.pid());
+    EXPECT_TRUE(f.deliveries[0].sender->isAlive());
+    EXPECT_EQ(f.deliveries[0].senderImage, std::nullopt);
+
+    // The same, written by the process itself: its program wrote it.
+    ForkedSender writes([&] { ::close(connectWriteAndWaitUntilTaken(f.socket(), frame)); });
+    ASSERT_TRUE(spinUntil([&] { return f.deliveries.size() == 2; }));
+    EXPECT_EQ(f.deliveries[1].sender->pid(), writes.pid());
+    EXPECT_TRUE(f.deliveries[1].senderImage);
+}
+
 TEST(SocketHolders, NameTheOtherEndOfAConnectionAndWhoHoldsASocket) {
     InboxFixture f;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -23,6 +23,7 @@
 #include "platform/MainQueue.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
+#include "platform/QuitDeadline.h"
 #include "ui/management/DockManager.h"
 #include "ui/management/ManagementContext.h"
 #include "ui/management/ManagementWindowController.h"
@@ -293,6 +294,10 @@ void AppDelegate::performTermination() {
     // A drag still going on would keep the last save from being written.
     for (const auto& window : allDockWindows()) window->endDrag();
     saves_->flushPendingSave();
+    // Written from memory, on this thread: the steps below may wait on threads that sit on a disk,
+    // and the process may then end before they do.
+    platform::UserDefaults::flushAll();
+    platform::QuitDeadline::saved();
     tearDownAllReplicas();
     if (s.spaceReservation) s.spaceReservation->stop("serviceStop");
     if (s.runningApps) s.runningApps->stopTracking();

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -28,6 +27,7 @@
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
 #include "model/PersistenceError.h"
+#include "platform/DiskQuestions.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
@@ -569,7 +569,8 @@ void AppDelegate::updateRunningStatus() {
     for (const auto& application : applications.runningApplications())
         running.emplace_back(ApplicationResolution::bundleIdentifier(application),
                              ApplicationResolution::bundlePath(application, applications));
-    QThreadPool::globalInstance()->start(
+    // The items' links may lie on a disk that stopped answering: resolved where the quit never waits.
+    platform::runPathWork(
         [weak = std::weak_ptr(self_), snapshot = std::move(snapshot), running = std::move(running)] {
             std::vector<std::string> itemPaths;
             for (const auto& [id, elements] : snapshot)
@@ -580,7 +581,7 @@ void AppDelegate::updateRunningStatus() {
             for (const auto& [id, elements] : snapshot)
                 if (auto updated = RunningAppsTracker::updatedElements(elements, found))
                     result->emplace_back(id, std::move(*updated));
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [weak, result] {
+            platform::answerOnMainThread([weak, result] {
                 if (auto self = weak.lock()) (*self)->applyRunningStatus(*result);
             });
         });

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/QuitDeadline.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "services/kit/KitTasks.h"
 #include "ui/settings/OnboardingWindowController.h"
@@ -50,6 +51,9 @@ WharfsideApp::~WharfsideApp() {
 
 int WharfsideApp::run(QApplication& application) {
     auto& delegate = *appDelegate_;
+    // First of the quit's steps: from here on, no disk that stopped answering keeps the process.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+                     [] { platform::QuitDeadline::begin(); });
     // Account requests and share downloads end with the program: a request the server answers
     // slowly, or a keyring that waits for its user, never keeps it from quitting.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,

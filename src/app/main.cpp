@@ -78,6 +78,7 @@
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
+#include "platform/QuitDeadline.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/DBusDistributedNotifications.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     // frame's picture costs less, as long as the socket has room for it.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     if (saysDisplayIsMissing()) return 1;
+    // Goes last of all: a quit ends here at once when work on a disk is still under way.
+    platform::QuitDeadline::EndOfMain endOfMain;
     QApplication application(argc, argv);
     // Qt's pixmap cache keeps what its icons read from files (a theme icon is often drawn from a
     // 512-pixel picture, a megabyte) beside the pictures the docks keep of their own; a megabyte is
@@ -674,5 +677,5 @@ int main(int argc, char** argv) {
     dock.settings().setClipboard(nullptr);
     AppSettings::shared().setPresentation(nullptr);
     WharfsideBackupBundleService::shared().setApplication([] { return nullptr; });
-    return status;
+    return endOfMain.status(status);
 }

@@ -2,7 +2,6 @@
 // icon as a PNG file, packed into one archive.
 #include <QBuffer>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 #include <set>
 
@@ -10,6 +9,7 @@
 #include "model/CustomIconManager.h"
 #include "model/WidgetRegistry.h"
 #include "platform/AtomicFile.h"
+#include "platform/DiskQuestions.h"
 #include "platform/JsonCoding.h"
 #include "platform/MainQueue.h"
 
@@ -271,21 +271,21 @@ void Service::exportMoorpostPackageInBackground(const fs::path& destination,
         [worker, pictures, destination, dockIDs, configuration = std::move(configuration),
          presentations = std::move(presentations), completion = std::move(completion)]() mutable {
             worker->pictures_ = pictures;
-            QThreadPool::globalInstance()->start(
-                [worker, destination, dockIDs, configuration = std::move(configuration),
-                 presentations = std::move(presentations), completion = std::move(completion)]() mutable {
-                    ExportOutcome outcome;
-                    try {
-                        outcome =
-                            worker->writeMoorpostPackage(destination, configuration, dockIDs, presentations);
-                    } catch (...) {
-                        outcome = std::current_exception();
-                    }
-                    platform::MainQueue::async(
-                        [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
-                            completion(std::move(outcome));
-                        });
-                });
+            platform::runPathWork([worker, destination, dockIDs, configuration = std::move(configuration),
+                                   presentations = std::move(presentations),
+                                   completion = std::move(completion)]() mutable {
+                ExportOutcome outcome;
+                try {
+                    outcome =
+                        worker->writeMoorpostPackage(destination, configuration, dockIDs, presentations);
+                } catch (...) {
+                    outcome = std::current_exception();
+                }
+                platform::MainQueue::async(
+                    [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
+                        completion(std::move(outcome));
+                    });
+            });
         });
     if (desktopPictures.empty()) return (*write)();
     // Each picture's first answer counts (a stand-in when its file takes past the reading's deadline);

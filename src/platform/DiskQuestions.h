@@ -3,8 +3,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace wharfside::platform {
@@ -18,8 +25,32 @@ namespace wharfside::platform {
 // values only (no Qt object, nothing the main thread owns).
 inline constexpr int kDiskQuestionThreads = 4;
 
+// Work on users' paths that may take a while (a folder's listing, the links of the running
+// applications, a package written to a folder the user chose) runs on a second set of such threads
+// (at most `kPathWorkThreads`), left the same way: no pool the program waits for as it quits (Qt's
+// global one) ever holds it.
+inline constexpr int kPathWorkThreads = 8;
+
+// "The disk of <path> does not answer.", the path shown as `visibleName` shows it.
+std::string diskDoesNotAnswer(const std::filesystem::path& path);
+
 // Runs `job` on a question thread. Any thread.
 void runDiskQuestion(std::function<void()> job);
+// Runs `job` on a path work thread. Any thread.
+void runPathWork(std::function<void()> job);
+
+// Marks work on the disk under way on a thread of the program's own (the question and path work
+// threads, the file readers, the trash's workers) for as long as it lives: such work may never end,
+// and the process does not wait for it as it quits.
+class DiskWorkUnderWay {
+  public:
+    DiskWorkUnderWay();
+    ~DiskWorkUnderWay();
+    DiskWorkUnderWay(const DiskWorkUnderWay&) = delete;
+    DiskWorkUnderWay& operator=(const DiskWorkUnderWay&) = delete;
+};
+// How much such work is under way now. Any thread.
+int diskWorkUnderWay();
 // Hands `answer` to the main thread, unless the program is quitting; whether it will run there.
 // Any thread.
 bool answerOnMainThread(std::function<void()> answer);
@@ -50,6 +81,69 @@ void askDisk(QObject* context, std::function<T()> work, std::function<void(T)> d
             if (!hasContext || receiver) question->done(std::move(*answer));
         });
     });
+}
+
+// The answer of a question to the disk that a thread may wait for (a worker's, never the main
+// thread's): see `askKeyed`.
+template <class T>
+class PendingDiskAnswer {
+  public:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<T> answer;
+    };
+    explicit PendingDiskAnswer(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    // The answer, waited for until `deadline` at most; none when it did not come in time.
+    std::optional<T> waitUntil(std::chrono::steady_clock::time_point deadline) const {
+        std::unique_lock lock(state_->mutex);
+        state_->answered.wait_until(lock, deadline, [&] { return state_->answer.has_value(); });
+        return state_->answer;
+    }
+
+  private:
+    std::shared_ptr<State> state_;
+};
+
+// Asks `look` on a question thread. A question of the same `key` asked while one is still open
+// shares that one's answer instead of asking again, so a disk that stopped answering holds one
+// thread however often it is asked about; once it answered, the next question asks afresh. Any
+// thread.
+template <class T>
+PendingDiskAnswer<T> askKeyed(const std::string& key, std::function<T()> look) {
+    using State = typename PendingDiskAnswer<T>::State;
+    struct Open {
+        std::mutex mutex;
+        std::map<std::string, std::shared_ptr<State>> questions;
+    };
+    // Never destroyed: a thread on a hung disk may reach it as the process ends.
+    static auto* const open = new Open;
+    std::lock_guard lock(open->mutex);
+    auto& slot = open->questions[key];
+    if (!slot) {
+        slot = std::make_shared<State>();
+        runDiskQuestion([state = slot, key, look = std::move(look)] {
+            T found = look();
+            {
+                std::lock_guard openLock(open->mutex);
+                if (const auto at = open->questions.find(key);
+                    at != open->questions.end() && at->second == state)
+                    open->questions.erase(at);
+            }
+            std::lock_guard answerLock(state->mutex);
+            state->answer = std::move(found);
+            state->answered.notify_all();
+        });
+    }
+    return PendingDiskAnswer<T>(slot);
+}
+
+// Asks as `askKeyed` does and waits at most `deadline` for the answer; none when it did not come in
+// time. Not on the main thread.
+template <class T>
+std::optional<T> askWithin(const std::string& key, std::chrono::milliseconds deadline,
+                           std::function<T()> look) {
+    return askKeyed<T>(key, std::move(look)).waitUntil(std::chrono::steady_clock::now() + deadline);
 }
 
 }  // namespace wharfside::platform

@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <atomic>
 
 namespace wharfside::platform {
 
 namespace {
+
+// Set once the readers exist, for threads that only count them.
+std::atomic<QThreadPool*> madeReaders{nullptr};
 
 // Drops the readings not yet begun and waits, a while, for those under way.
 void endReadings() {
@@ -29,9 +33,15 @@ QThreadPool& fileReaders() {
         if (auto* application = QCoreApplication::instance())
             QObject::connect(application, &QCoreApplication::aboutToQuit, application, endReadings);
         qAddPostRoutine(endReadings);
+        madeReaders.store(readers);
         return readers;
     }();
     return *pool;
+}
+
+int fileReadingsUnderWay() {
+    QThreadPool* readers = madeReaders.load();
+    return readers ? readers->activeThreadCount() : 0;
 }
 
 }  // namespace wharfside::platform

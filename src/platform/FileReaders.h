@@ -14,6 +14,8 @@ namespace wharfside::platform {
 // begun are dropped and those under way get two seconds to end. Made on first use, on the main
 // thread, once a QCoreApplication exists.
 QThreadPool& fileReaders();
+// How many readings are under way (none before the readers are made). Any thread.
+int fileReadingsUnderWay();
 
 // Runs `work` on a file reader and hands what it gave to `done` on the main thread. When `overdue`
 // is given and the work has not ended `deadlineMilliseconds` after it was queued, `overdue` runs

@@ -95,6 +95,11 @@ class SettingsWriter {
         changed_.wait(lock, [&] { return !pending_.contains(file) && !writing_.contains(file); });
     }
 
+    void flushAll() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return pending_.empty() && writing_.empty(); });
+    }
+
   private:
     struct Pending {
         std::string text;
@@ -162,6 +167,10 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::flush() const {
     SettingsWriter::shared().flush(file_);
+}
+
+void UserDefaults::flushAll() {
+    SettingsWriter::shared().flushAll();
 }
 
 UserDefaults& UserDefaults::standard() {

@@ -90,6 +90,9 @@ class UserDefaults {
     std::optional<LoadFailure> loadFailure() const;
     // Waits until every change made so far is in the file.
     void flush() const;
+    // Waits until every settings file of the program is written (a quit's last step before the
+    // process may end without its destructors).
+    static void flushAll();
 
   private:
     std::optional<Json> raw(const std::string& key) const;

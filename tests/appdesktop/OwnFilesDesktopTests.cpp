@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../support/FixturePaths.h"
+#include "../support/StalledDisk.h"
 #include "ProgramOnX.h"
 #include "TestPaths.h"
 #include "WindowsOnX.h"
@@ -84,68 +86,12 @@ TEST_F(ProgramOnX, APipeForACustomIconAndFilesFarTooLargeHoldNoStartAndNoQuit) {
         << "kept aside whole";
 }
 
-// A FUSE file system that answers until told to stop, and then waits on every look past its root
-// until told to go on (peers/stalled_fs.py): "doc.txt", "folder" and "icons" in it. Needs fusepy
-// and a usable /dev/fuse; `mounted()` says whether it came up.
-class StalledDisk {
-  public:
-    StalledDisk() {
-        const QString interpreter = fusePython();
-        if (interpreter.isEmpty()) return;
-        daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
-        daemon_.start(interpreter, {STALLED_FS_SCRIPT, QString::fromStdString(root().string()),
-                                    QString::fromStdString(hold().string())});
-        // The mount table writes a blank of the path (a TMPDIR may hold one) as an octal escape.
-        const std::string entry = " " + testing::mountTableField(root().string()) + " fuse";
-        mounted_ =
-            daemon_.waitForStarted(5000) && spinUntil([&] { return contains(readMounts(), entry); }, 10000);
-    }
-    ~StalledDisk() {
-        answer();
-        if (mounted_) QProcess::execute("fusermount3", {"-u", "-z", QString::fromStdString(root().string())});
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(3000)) daemon_.kill();
-        daemon_.waitForFinished();
-    }
-    StalledDisk(const StalledDisk&) = delete;
-    StalledDisk& operator=(const StalledDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-    fs::path root() const { return fs::path(folder_.path().toStdString()) / "disk"; }
-    void stopAnswering() const { std::ofstream(hold().string()).put('x'); }
-    void answer() const {
-        std::error_code error;
-        fs::remove(hold(), error);
-    }
-
-  private:
-    // The first Python that has fusepy.
-    static QString fusePython() {
-        for (const QString& name : {QString("/usr/bin/python3"), QString("python3")}) {
-            const QString program = QStandardPaths::findExecutable(name);
-            if (!program.isEmpty() && QProcess::execute(program, {"-c", "import fusepy"}) == 0)
-                return program;
-        }
-        return {};
-    }
-    static std::string readMounts() {
-        std::ifstream in("/proc/self/mounts");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path hold() const { return fs::path(folder_.path().toStdString()) / "hold"; }
-
-    QTemporaryDir folder_;
-    bool made_ = fs::create_directories(root());
-    QProcess daemon_;
-    bool mounted_ = false;
-};
-
 // A disk that stopped answering before the start, under the custom icons' folder and a file item:
 // the docks show, a click on the item says the disk does not answer without holding the other dock,
 // whose menu opens meanwhile and with the alert up, and once the disk answers again the program
 // quits cleanly with that alert still up.
 TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
-    const StalledDisk disk;
+    const StalledDisk disk(STALLED_FS_SCRIPT);
     if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
     DockDataV5 stored;
     // Beta far from the middle of the screen, where the alert shows.
@@ -205,6 +151,57 @@ TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
     disk.answer();
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// Items on a disk that stopped answering before the start, whose pictures, links and running states
+// the program's threads then wait for: a session's end, with the layout just changed, ends the
+// program at once and saves the layout.
+TEST_F(ProgramOnX, QuittingWithItemsOnADiskThatStoppedAnsweringEndsAtOnceWithTheLayoutSaved) {
+    const StalledDisk disk(STALLED_FS_SCRIPT);
+    if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
+    DockDataV5 stored = twoDocks();
+    stored.docks[0].elements = {
+        dockItem("Doc", (disk.root() / "doc.txt").string(), DockDataV5::DockItem::ItemType::file),
+        dockItem("Folder", (disk.root() / "folder").string(), DockDataV5::DockItem::ItemType::folder)};
+    store(encodeDockDataV5(stored));
+    writeSettings(home(), nlohmann::json::object());
+    disk.stopAnswering();
+
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    const Geometry beta = visibleWindows("Beta").front();
+    dragDock(beta, 200, -100);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto shown = visibleWindows("Beta");
+            return !shown.empty() && shown.front().x == beta.x + 200 && shown.front().y == beta.y - 100;
+        },
+        10000))
+        << program.output();
+    // A request that reached the disk's daemon is waited out by the kernel, also for a killed
+    // process: the process goes once the disk answers, but everything of the program ends with its
+    // main thread.
+    const auto mainThreadEnded = [&] {
+        std::ifstream in("/proc/" + std::to_string(program.pid()) + "/stat");
+        const std::string stat(std::istreambuf_iterator<char>(in), {});
+        const auto state = stat.find(") ");
+        return !program.isRunning() || (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    EXPECT_TRUE(spinUntil(mainThreadEnded, 20000)) << program.output();
+    // Under two seconds on the desktop; the sanitizers' build on a loaded machine gets a little room.
+    EXPECT_LT(clock.elapsed(), 3000) << "quitting waited on the disk";
+    const auto saved = decodeDockDataV5(readText(primary()));
+    disk.answer();
+    EXPECT_TRUE(program.waitForExit(10000));
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+    ASSERT_EQ(saved.docks.size(), 2u);
+    EXPECT_EQ(saved.docks[1].position.coordinates.x, 1100) << program.output();
+    EXPECT_EQ(saved.docks[1].position.coordinates.y, 700);
+    EXPECT_EQ(saved.docks[0].elements, stored.docks[0].elements);
 }
 
 // "Wharfside" in the state folder is a file: no log file can be made there, and the program runs all

@@ -33,21 +33,6 @@
 namespace wharfside::testing {
 namespace {
 
-// Drags a dock by a point near its leading end, in steps as a hand would.
-void dragDock(const Geometry& dock, int dx, int dy) {
-    // On the empty plate, above its button: without a compositing manager the dock takes the pointer
-    // only where it paints, and its window is wider than the plate.
-    const int x = dock.x + 30, y = dock.y + 20;
-    runTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-        runTool("xdotool",
-                {"mousemove", QString::number(x + dx * step / 10), QString::number(y + dy * step / 10)});
-        spinFor(20);
-    }
-    runTool("xdotool", {"mouseup", "1"});
-    spinFor(50);
-}
-
 // Gamma at (900, 600): a collapse button that folds the dock to the left, then the three items.
 // Its window is 202 x 57; the button's middle is 30 px in, the folder's 127 px.
 DockDataV5 collapsibleDock() {

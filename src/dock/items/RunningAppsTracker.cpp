@@ -1,13 +1,14 @@
 #include "dock/items/RunningAppsTracker.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <algorithm>
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/items/ApplicationResolution.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
+#include "platform/DiskQuestions.h"
+#include "platform/MainQueue.h"
 #include "platform/NumberText.h"
 #include "platform/Scheduler.h"
 
@@ -15,8 +16,10 @@ namespace wharfside {
 
 namespace {
 
+// Resolving the items' links may wait on a disk that stopped answering: never on a pool the quit
+// waits for.
 void onThreadPool(std::function<void()> work) {
-    QThreadPool::globalInstance()->start(std::move(work));
+    platform::runPathWork(std::move(work));
 }
 
 }  // namespace
@@ -101,16 +104,17 @@ void RunningAppsTracker::refresh() {
     worker_([this, running = std::move(running), itemPaths = std::move(itemPaths),
              alive = std::weak_ptr(alive_)]() mutable {
         Snapshot snapshot = collect(running, itemPaths);
+        auto deliver = [this, running = std::move(running), snapshot = std::move(snapshot), alive]() mutable {
+            if (alive.expired()) return;
+            lastRunning_ = std::move(running);
+            lastSnapshot_ = std::move(snapshot);
+            apply(lastSnapshot_);
+        };
         // Back on the main thread; at once when the worker ran there.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, running = std::move(running), snapshot = std::move(snapshot), alive]() mutable {
-                if (alive.expired()) return;
-                lastRunning_ = std::move(running);
-                lastSnapshot_ = std::move(snapshot);
-                apply(lastSnapshot_);
-            },
-            Qt::AutoConnection);
+        if (platform::MainQueue::isMainThread())
+            deliver();
+        else
+            platform::answerOnMainThread(std::move(deliver));
     });
 }
 

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "dock/magnification/BandedPainting.h"
 #include "platform/Applications.h"
 #include "platform/Clock.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileIcons.h"
 #include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderCollection.h"
@@ -163,8 +163,8 @@ void DockFolderBrowser::reload() {
     const bool pinned = rootFolder_.has_value();
     const FolderBrowserSettings settings = folderSettings_;
     const Date now = platform::Clock::system().now();
-    QThreadPool::globalInstance()->start([guard = QPointer<DockFolderBrowser>(this), folder = *folder, pinned,
-                                          settings, token, now]() mutable {
+    platform::runPathWork([guard = QPointer<DockFolderBrowser>(this), folder = *folder, pinned, settings,
+                           token, now]() mutable {
         auto listing = listDockFolder(folder, pinned, settings, now);
         QMetaObject::invokeMethod(
             qApp,

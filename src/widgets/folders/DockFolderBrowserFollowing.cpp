@@ -3,10 +3,10 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QThreadPool>
 #include <set>
 
 #include "platform/Clock.h"
+#include "platform/DiskQuestions.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/folders/DockFolderFileChanges.h"
 
@@ -63,9 +63,9 @@ void DockFolderBrowser::readChanges() {
     const bool pinned = rootFolder_.has_value();
     const FolderBrowserSettings settings = folderSettings_;
     const Date now = platform::Clock::system().now();
-    QThreadPool::globalInstance()->start([guard = QPointer<DockFolderBrowser>(this), folder = *folder,
-                                          names = std::move(batch.names), renames = std::move(renames),
-                                          pinned, settings, token = generation_, now]() mutable {
+    platform::runPathWork([guard = QPointer<DockFolderBrowser>(this), folder = *folder,
+                           names = std::move(batch.names), renames = std::move(renames), pinned, settings,
+                           token = generation_, now]() mutable {
         auto reading = readDockFolderNames(folder, names, pinned, settings, now);
         QMetaObject::invokeMethod(
             qApp,

@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QThreadPool>
 #include <set>
 
+#include "platform/DiskQuestions.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/folders/DockFolderFileChanges.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -30,9 +30,9 @@ void DockFolderBrowser::runFileOperation(std::function<DockFolderFileResult()> w
     const DockFolderConfiguration snapshot = configuration_;
     const bool topLevel = !currentFolder();
     auto callback = onConfigurationChange;
-    QThreadPool::globalInstance()->start([guard = QPointer<DockFolderBrowser>(this), work = std::move(work),
-                                          onSuccess = std::move(onSuccess), snapshot, topLevel,
-                                          callback = std::move(callback)]() mutable {
+    platform::runPathWork([guard = QPointer<DockFolderBrowser>(this), work = std::move(work),
+                           onSuccess = std::move(onSuccess), snapshot, topLevel,
+                           callback = std::move(callback)]() mutable {
         std::optional<DockFolderFileResult> result;
         std::string failure;
         try {

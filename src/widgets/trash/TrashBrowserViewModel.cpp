@@ -1,11 +1,10 @@
 #include "widgets/trash/TrashBrowserViewModel.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 
+#include "platform/DiskQuestions.h"
 #include "platform/Log.h"
-#include "platform/MainQueue.h"
 #include "platform/VisibleName.h"
 #include "widgets/trash/OwnTrashContents.h"
 #include "widgets/trash/TrashCanActions.h"
@@ -64,11 +63,12 @@ void TrashBrowserViewModel::begin() {
 }
 
 void TrashBrowserViewModel::submit(std::function<std::function<void(TrashBrowserViewModel&)>()> work) {
-    QThreadPool::globalInstance()->start(
+    // The trash folder may lie on a disk that stopped answering: never on a pool the quit waits for.
+    platform::runPathWork(
         [alive = alive_, guard = QPointer<TrashBrowserViewModel>(this), work = std::move(work)] {
             if (!*alive) return;
             auto apply = work();
-            platform::MainQueue::async([guard, apply = std::move(apply)] {
+            platform::answerOnMainThread([guard, apply = std::move(apply)] {
                 if (guard) apply(*guard);
             });
         });

@@ -1,5 +1,7 @@
 #include "widgets/trash/TrashWorker.h"
 
+#include "platform/DiskQuestions.h"
+
 namespace wharfside {
 
 TrashWorker::TrashWorker() : thread_([this] { runLoop(); }) {}
@@ -31,6 +33,7 @@ void TrashWorker::runLoop() {
             work = std::move(queue_.front());
             queue_.pop_front();
         }
+        const platform::DiskWorkUnderWay underWay;
         work();
     }
 }

@@ -15,6 +15,7 @@
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/screens/DockScreenAssignments.h"
 #include "dock/window/CustomWindow.h"
+#include "platform/DockWindow.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -62,7 +63,8 @@ std::vector<StatusMenuEntry> makeStatusMenuEntries(const std::vector<std::shared
         const auto& state = window->dockState();
         StatusMenuEntry entry;
         entry.kind = StatusMenuEntry::Kind::dock;
-        entry.title = state.customName().empty() ? "Dock " + std::to_string(place) : state.customName();
+        entry.title = state.customName().empty() ? "Dock " + std::to_string(place)
+                                                 : platform::windowTitle(state.customName());
         entry.symbol = "dock.rectangle";
         entry.dock = state.id();
         entry.quickMenu = makeDockQuickMenuNodes(DockQuickMenuContext::of(*window), false);
@@ -136,7 +138,8 @@ std::unique_ptr<QMenu> MenuBarService::makeStatusMenu() {
         }
         const QIcon image = entry.symbol ? menuImage(*entry.symbol) : QIcon();
         if (entry.kind == StatusMenuEntry::Kind::dock) {
-            QMenu* submenu = menu->addMenu(image, QString::fromStdString(entry.title));
+            // A dock's name is shown as written: an "&" in it marks no shortcut.
+            QMenu* submenu = menu->addMenu(image, QString::fromStdString(entry.title).replace('&', "&&"));
             // The entries act on the docks of the context, which outlives every menu.
             DockQuickMenuContent{entry.quickMenu, *entry.dock}.populate(*submenu, c_.dock);
             continue;

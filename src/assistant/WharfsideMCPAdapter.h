@@ -339,8 +339,9 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     std::deque<WaitingConsent> waitingConsents_;
     std::map<Uuid, QPointer<WharfsideMCPConsentPrompt>> consentWindows_;
     // The widget actions waiting for one reading of the disk their approval is bound to, by connection
-    // and call: what follows for each once the digest (or the refusal) is there.
-    std::map<std::string, std::vector<std::function<void(const std::string&, std::exception_ptr)>>>
+    // and call: what follows for each once what the approval is bound to (or the refusal) is there.
+    std::map<std::string,
+             std::vector<std::function<void(const bridge::JSONValue::Object&, std::exception_ptr)>>>
         approvalReads_;
     // Tells a placement that finishes after the adapter has gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -226,10 +226,15 @@ std::shared_ptr<WidgetRuntimeObject> trashRecordsOf(const WidgetRuntimeRegistry&
 }
 
 // The trash's part of the fingerprint: the entry or the entries the action touches, read from the
-// disk (any thread).
+// disk (any thread). A trash whose folder or records cannot be used refuses the call here, before
+// anyone is asked to approve what could not be done.
 std::optional<JSONValue> trashContent(const std::shared_ptr<WidgetRuntimeObject>& records, const Uuid& widget,
                                       const std::string& action, const JSONValue::Object& parameters) {
     if (!records) return std::nullopt;
+    if (action == "trash_file") {
+        records->entries(widget);
+        return std::nullopt;
+    }
     if (action == "restore_item" || action == "delete_item") {
         const Uuid id = requiredUUID(parameters, "content_id");
         const auto entries = records->entries(widget);
@@ -416,6 +421,9 @@ struct WidgetApproval {
     std::shared_ptr<WidgetRuntimeObject> trashRecords;
     // SHA-256 of the snapshot, once it is whole.
     std::string digest;
+    // The trash entry the action restores or deletes, as the prompt names it: its name and the place
+    // it came from.
+    std::optional<JSONValue> shownItem;
 };
 
 WidgetApproval beginApproval(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget,
@@ -439,8 +447,13 @@ void readApprovalFiles(WidgetApproval& approval) {
     if (approval.action == "add_file" || approval.action == "trash_file")
         approval.snapshot["source_file"] = sourceFileSnapshot(approval.action, approval.parameters);
     if (auto content =
-            trashContent(approval.trashRecords, approval.widget, approval.action, approval.parameters))
+            trashContent(approval.trashRecords, approval.widget, approval.action, approval.parameters)) {
+        if (approval.action == "restore_item" || approval.action == "delete_item")
+            approval.shownItem =
+                JSONValue::object({{"name", memberOrNull(*content, "fileName")},
+                                   {"original_path", memberOrNull(*content, "originalPath")}});
         approval.snapshot["content"] = std::move(*content);
+    }
     const std::string text = JSONValue::object(approval.snapshot).text();
     std::array<unsigned char, 32> digest{};
     unsigned int length = 0;
@@ -460,9 +473,17 @@ std::shared_ptr<WidgetRuntimeObject> fileWorkerOf(const WidgetRuntimeRegistry& r
     return nullptr;
 }
 
-JSONValue approvalArguments(const JSONValue::Object& arguments, const std::string& digest) {
+// What the user approves besides the call: the digest of what it is bound to and, for a trash entry,
+// the entry itself, so that the prompt names the file (the arguments name only its id).
+JSONValue::Object approvalBinding(const WidgetApproval& approval) {
+    JSONValue::Object binding = {{"_savedWidgetHash", JSONValue::string(approval.digest)}};
+    if (approval.shownItem) binding["_trashItem"] = *approval.shownItem;
+    return binding;
+}
+
+JSONValue approvalArguments(const JSONValue::Object& arguments, const JSONValue::Object& binding) {
     JSONValue::Object bound = arguments;
-    bound["_savedWidgetHash"] = JSONValue::string(digest);
+    for (const auto& [key, value] : binding) bound[key] = value;
     // A value that cannot be written fails the call: as null, one approval would cover every such call.
     return JSONValue::parse(JSONValue::object(bound).text());
 }
@@ -472,7 +493,7 @@ JSONValue approvalArguments(const JSONValue::Object& arguments, const std::strin
 JSONValue WharfsideMCPAdapter::widgetActionApprovalArguments(const JSONValue::Object& arguments) const {
     WidgetApproval approval = beginApproval(widgetRuntime(), savedWidget(arguments).widget, arguments);
     readApprovalFiles(approval);
-    return approvalArguments(approval.arguments, approval.digest);
+    return approvalArguments(approval.arguments, approvalBinding(approval));
 }
 
 std::vector<std::string> WharfsideMCPAdapter::widgetActionIDs(const SavedWidget& saved) const {
@@ -569,11 +590,11 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
         // another.
         const std::string key = (context.connectionID ? context.connectionID->toString() : std::string()) +
                                 JSONValue::object(arguments).text();
-        auto then = [this, arguments, context, perform, fail](const std::string& digest,
+        auto then = [this, arguments, context, perform, fail](const JSONValue::Object& binding,
                                                               std::exception_ptr refusal) {
             try {
                 if (refusal) std::rethrow_exception(refusal);
-                consent().authorize("wharfside_perform_widget_action", approvalArguments(arguments, digest),
+                consent().authorize("wharfside_perform_widget_action", approvalArguments(arguments, binding),
                                     context);
             } catch (...) {
                 return fail(std::current_exception());
@@ -600,7 +621,8 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
                 if (alive.expired()) return;
                 auto continuations = std::move(approvalReads_[key]);
                 approvalReads_.erase(key);
-                for (auto& next : continuations) next(approval->digest, *refusal);
+                const JSONValue::Object binding = approvalBinding(*approval);
+                for (auto& next : continuations) next(binding, *refusal);
             });
         if (!queued) {
             approvalReads_.erase(key);

@@ -1,11 +1,14 @@
 #include "DockWindow.h"
 
+#include "platform/VisibleName.h"
+
 namespace wharfside::platform {
 
 DockWindow::~DockWindow() = default;
 DockWindowFactory::~DockWindowFactory() = default;
 
-std::string windowTitle(const std::string& text) {
+std::string windowTitle(const std::string& name) {
+    const std::string text = visibleName(name);
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         // A character starts at every byte that does not continue a UTF-8 sequence.

@@ -113,11 +113,12 @@ class DockWindow {
     virtual std::optional<ReservedSpace> reservedSpace() const = 0;
 };
 
-// A window title the window system can take: names of any length are stored, but the title property
-// of an X window must fit one request, so a longer text is cut after `kMaximumTitleLength`
-// characters and ends in "…".
+// A name as a title or a one-line label shows it: escaped as `visibleName` does, so a name from
+// outside draws on one line and cannot turn the text around it; and cut, as names of any length are
+// stored but the title property of an X window must fit one request (and a label laying out
+// megabytes would hold up the program), after `kMaximumTitleLength` characters, ending in "…".
 inline constexpr std::size_t kMaximumTitleLength = 256;
-std::string windowTitle(const std::string& text);
+std::string windowTitle(const std::string& name);
 
 class DockWindowFactory {
   public:

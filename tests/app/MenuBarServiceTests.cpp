@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include "../support/OutsideNames.h"
 #include "AppDelegateTestSupport.h"
 #include "app/MenuBarService.h"
 #include "dock/screens/DockScreenAssignments.h"
@@ -159,6 +160,18 @@ TEST_F(StatusMenuTest, TheRealMenuCarriesTheEntriesAndItsItemsAct) {
     actionNamed(*menu, "Show App")->trigger();
     drainMainQueue();
     ASSERT_TRUE(delegate->managementWindowController());
+}
+
+TEST_F(StatusMenuTest, ADocksNameFromOutsideShowsOnOneLineAsWritten) {
+    for (const auto& outside : kOutsideNames) {
+        SCOPED_TRACE(outside.shown);
+        dock(0).dockState().setCustomName(outside.name);
+        EXPECT_EQ(outline(*service.makeStatusMenu())[2], std::string(outside.shown) + " >");
+    }
+    // An "&" marks no shortcut.
+    dock(0).dockState().setCustomName("R&D");
+    const auto menu = service.makeStatusMenu();
+    EXPECT_EQ(outline(*menu)[2], "R&&D >");
 }
 
 TEST_F(StatusMenuTest, CheckForUpdatesIsDisabledWhileNoCheckCanRun) {

@@ -97,6 +97,33 @@ struct ShownCanStandIn : WidgetRuntimeObject {
 
 class WidgetActions : public AssistantHost {
   protected:
+    // A trash can in the private trash mode on the dock, with its family's live objects and controls as
+    // the program offers them.
+    struct OwnTrashCan {
+        OwnTrashCan(WidgetActions& host, const fs::path& support)
+            : files{support, host.clock},
+              records{support, host.clock},
+              source{TrashServices{&files, &records, &native}, TrashMode::virtual_,
+                     host.world.scheduler.manual},
+              id{host.addWidget(TrashWidget{Uuid::generate(), {}})},
+              shown{host.runtime.registerObject(id, WidgetRuntimeRole::trashDataSource,
+                                                std::make_shared<StandInObject>())},
+              recordsOffered{host.runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
+                                                         trashRecordsRuntimeObject(&files, records))},
+              filesOffered{host.runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager,
+                                                       std::make_shared<StandInObject>())},
+              handler{host.runtime.registerHandler(
+                  TrashWidget::metadata().identifier, [this, &host](const WidgetRuntimeCall& call) {
+                      return performTrashControl(
+                          call, {{&files, &records, &native}, &source, &host.applications, {}});
+                  })} {}
+        TrashFileManager files;
+        TrashMetadataService records;
+        NativeTrashManager native;
+        TrashDataSource source;
+        Uuid id;
+        WidgetRuntimeRegistry::Registration shown, recordsOffered, filesOffered, handler;
+    };
     template <class W>
     Uuid addWidget(W widget) {
         const Uuid id = widget.id;
@@ -409,22 +436,9 @@ TEST_F(WidgetActions, AddingALinkedFileAsksAgainWhenTheTargetChanges) {
 // The trash's own controls over a private trash: each change waits for its approval of the file
 // or record as it is, and a record that has gone fails before anyone is asked.
 TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAsTheyAre) {
-    TrashFileManager files{folder / "support", clock};
-    TrashMetadataService records{folder / "support", clock};
-    NativeTrashManager native;
-    TrashDataSource source{TrashServices{&files, &records, &native}, TrashMode::virtual_,
-                           world.scheduler.manual};
-    const Uuid can = addWidget(TrashWidget{Uuid::generate(), {}});
-    auto shown =
-        runtime.registerObject(can, WidgetRuntimeRole::trashDataSource, std::make_shared<StandInObject>());
-    auto recordsOffered = runtime.registerShared(WidgetRuntimeRole::trashMetadataService,
-                                                 trashRecordsRuntimeObject(&files, records));
-    auto filesOffered =
-        runtime.registerShared(WidgetRuntimeRole::ownTrashFileManager, std::make_shared<StandInObject>());
-    auto handler =
-        runtime.registerHandler(TrashWidget::metadata().identifier, [&](const WidgetRuntimeCall& call) {
-            return performTrashControl(call, {{&files, &records, &native}, &source, &applications, {}});
-        });
+    OwnTrashCan trash(*this, folder / "support");
+    TrashFileManager& files = trash.files;
+    const Uuid can = trash.id;
     const fs::path report = folder / "report.txt";
     std::ofstream(report) << "draft";
     const std::string trashing = R"({"path":")" + report.string() + R"("})";
@@ -465,6 +479,50 @@ TEST_F(WidgetActions, TrashingAndRestoringWaitForApprovalOfTheFileAndTheRecordAs
     EXPECT_EQ(*emptied["status"], JSONValue::string("completed"));
     EXPECT_EQ(emptied["deleted_ids"]->arrayValue()->size(), 2u);
     EXPECT_TRUE(fs::is_empty(files.trashFolderURL()));
+}
+
+// The prompts to restore or delete a trash entry name its file and where it came from, escaped as a
+// person reads it; a trash whose folder cannot be used refuses a move in before anyone is asked.
+TEST_F(WidgetActions, TheTrashsPromptsNameTheFileAndAnUnusableTrashRefusesBeforeAsking) {
+    OwnTrashCan trash(*this, folder / "support");
+    TrashFileManager& files = trash.files;
+    const Uuid can = trash.id;
+    const fs::path named = folder / "Asst\u202eFDP.exe\n2";
+    std::ofstream(named) << "draft";
+    const std::string trashCall = R"({"path":)" + JSONValue::string(named.string()).text() + "}";
+    EXPECT_EQ(performFailure(can, "trash_file", trashCall).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    const std::string id = *perform(can, "trash_file", trashCall)["content_id"]->stringValue();
+
+    const std::string shownPlace = (folder / "Asst\\u202eFDP.exe\\n2").string();
+    for (const char* action : {"restore_item", "delete_item"}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(performFailure(can, action, R"({"content_id":")" + id + R"("})").first,
+                  "pending_user_confirmation");
+        world.scheduler.advance(0);
+        QApplication::processEvents();
+        const auto windows = adapter->consentWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        const std::string text = windows.begin()->second->informativeTextShown().toStdString();
+        EXPECT_NE(text.find(R"("_trashItem":{"name":"Asst\u202eFDP.exe\n2","original_path":")"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(shownPlace), std::string::npos) << text;
+        EXPECT_EQ(text.find("\u202e"), std::string::npos);
+        answerPrompt(WharfsideMCPConsentPrompt::kCancel);
+    }
+
+    // A link in the trash folder's place: nothing could move in, so nobody is asked.
+    std::ofstream(folder / "report.txt") << "draft";
+    fs::rename(files.trashFolderURL(), folder / "elsewhere");
+    fs::create_directory_symlink(folder / "elsewhere", files.trashFolderURL());
+    const auto refusal =
+        performFailure(can, "trash_file", R"({"path":")" + (folder / "report.txt").string() + R"("})");
+    EXPECT_EQ(refusal.first, "invalid_argument") << refusal.second;
+    world.scheduler.advance(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(adapter->consentWindows().empty());
+    EXPECT_TRUE(fs::exists(folder / "report.txt"));
 }
 
 // As the bridge runs them, the trash's controls take the approval's reading of the file and the move

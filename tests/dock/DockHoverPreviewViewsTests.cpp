@@ -4,11 +4,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 
 #include "../platform/ServiceTestSupport.h"
+#include "../support/OutsideNames.h"
 #include "dock/previews/DockHoverPreviewViews.h"
+#include "dock/views/MenuEntries.h"
 
 namespace wharfside {
 namespace {
@@ -328,6 +331,28 @@ TEST(HoverPreviewContent, CompactRowsFromTheThreshold) {
     EXPECT_EQ(plain.rows()[0]->height(), 48);
     EXPECT_EQ(plain.rows()[0]->textFont().pixelSize(), 20);
     EXPECT_EQ(plain.rows()[0]->width(), 240) << "never narrower than 240";
+}
+
+// Another program's window title reads as one line, as written, on its card, in its compact row and
+// in the item menu's window entries.
+TEST(DockHoverPreviewViews, AWindowTitleFromOutsideShowsOnOneLine) {
+    DockHoverPreviewViewSettings settings;
+    settings.compactTitleFormat = CompactModeTitleFormat::appNameAndTitle;
+    for (const auto& outside : testing::kOutsideNames) {
+        SCOPED_TRACE(outside.shown);
+        const QString shown = QString::fromUtf8(outside.shown);
+        const DockHoverPreviewWindowCard card(previewWindow(1, outside.name), settings, {});
+        EXPECT_EQ(card.title(), shown);
+        const DockHoverPreviewCompactRow row(previewWindow(1, outside.name), outside.name, settings, {});
+        EXPECT_EQ(row.text(), QString::fromStdString(compactRowText(CompactModeTitleFormat::appNameAndTitle,
+                                                                    outside.shown, outside.shown)));
+        QMenu menu;
+        fillMenu(menu,
+                 {MenuEntry{outside.name, {}, {}}, MenuEntry{std::string(outside.name) + " & co", {}, {}}});
+        ASSERT_EQ(menu.actions().size(), 2);
+        EXPECT_EQ(menu.actions()[0]->text(), shown);
+        EXPECT_EQ(menu.actions()[1]->text(), shown + " && co") << "an \"&\" marks no shortcut";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "../support/OutsideNames.h"
 #include "ManagementTestSupport.h"
 #include "controls/ColorIndicatorView.h"
 #include "controls/IconSizeBadgeView.h"
@@ -221,6 +222,31 @@ TEST(ManagementWindow, TheRowAndTheHeaderShowTheDocksColourOrientationAndSizeAnd
     ASSERT_TRUE(orientation && size);
     EXPECT_EQ(orientation->orientation(), DockOrientation::vertical);
     EXPECT_EQ(size->text(), "Large (50px)");
+}
+
+// A name from a bundle, a share package or the assistant reads as one line, as written, in the list's
+// row and the pane's header.
+TEST(ManagementWindow, TheRowAndTheHeaderShowANameFromOutsideOnOneLine) {
+    ManagementHarness h;
+    CustomWindow& window = h.addDock("Start");
+    DockListView view(h.context);
+    const auto labelTexts = [](const QWidget* widget) {
+        QStringList texts;
+        for (const auto* label : widget->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    for (const auto& outside : kOutsideNames) {
+        SCOPED_TRACE(outside.shown);
+        window.dockState().setCustomName(outside.name);
+        platform::NotificationCenter::shared().post(DockNotifications::dockConfigurationChanged, &window);
+        h.settle(0.3);
+        view.select(window.dockState().id());
+        const QString shown = QString::fromUtf8(outside.shown);
+        const auto* row = view.list()->itemWidget(view.list()->item(0));
+        ASSERT_TRUE(row && view.detailView());
+        EXPECT_TRUE(labelTexts(row).contains(shown)) << labelTexts(row).join('|').toStdString();
+        EXPECT_TRUE(labelTexts(view.detailView()).contains(shown));
+    }
 }
 
 TEST(ManagementWindow, ThePaneLoadsTheDocksModelAndShowsItsStates) {

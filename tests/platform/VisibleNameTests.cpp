@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "../support/OutsideNames.h"
+#include "platform/DockWindow.h"
 #include "platform/VisibleName.h"
 
 namespace wharfside {
@@ -114,6 +116,19 @@ TEST(VisibleName, AJsonTextShownToThePersonKeepsItsMeaningWithTheHiddenCharacter
     EXPECT_EQ(visibleJsonText(written),
               R"({"name":"back\\nslash\nline\u2066x\u0085","path":"/tmp/photo\u202egpj.sh"})");
     EXPECT_EQ(visibleJsonText(R"({"plain":"caf\u00e9 \u2028"})"), R"({"plain":"caf\u00e9 \u2028"})");
+}
+
+// A title or a one-line label: each name from outside on one line as written, and a name of any
+// length cut where an X window's title property still fits one request.
+TEST(VisibleName, AWindowTitleIsTheNameOnOneLineCutToWhatTheWindowSystemTakes) {
+    for (const auto& outside : testing::kOutsideNames)
+        EXPECT_EQ(platform::windowTitle(outside.name), outside.shown);
+    // Each line break takes two characters of the title.
+    std::string escapes;
+    for (std::size_t i = 0; i < platform::kMaximumTitleLength / 2; ++i) escapes += "\\n";
+    EXPECT_EQ(platform::windowTitle(std::string(platform::kMaximumTitleLength, '\n')), escapes + "\u2026");
+    EXPECT_EQ(platform::windowTitle(std::string(platform::kMaximumTitleLength, 'a')),
+              std::string(platform::kMaximumTitleLength, 'a'));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dock/previews/DockHoverPreviewPaint.h"
 #include "dock/previews/DockHoverPreviewViews.h"
 #include "dock/views/PaintColor.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -118,10 +119,13 @@ void DockHoverPreviewWindowCard::paintEvent(QPaintEvent*) {
         painter.setPen(hoverpreview::white(0.92));
         const QRectF line(0, cardHeight_ + hoverpreview::kCardTitleGap, cardWidth_,
                           QFontMetricsF(font).height());
-        const QString title = QFontMetricsF(font).elidedText(QString::fromStdString(window_.title),
-                                                             Qt::ElideRight, line.width());
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+        const QString shown = QFontMetricsF(font).elidedText(title(), Qt::ElideRight, line.width());
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
+}
+
+QString DockHoverPreviewWindowCard::title() const {
+    return QString::fromStdString(visibleName(window_.title));
 }
 
 // ---- Compact rows ----
@@ -146,7 +150,8 @@ DockHoverPreviewCompactRow::DockHoverPreviewCompactRow(DockHoverPreviewWindow wi
 }
 
 QString DockHoverPreviewCompactRow::text() const {
-    return QString::fromStdString(compactRowText(titleFormat_, appName_, window_.title));
+    return QString::fromStdString(
+        compactRowText(titleFormat_, visibleName(appName_), visibleName(window_.title)));
 }
 
 QFont DockHoverPreviewCompactRow::textFont() const {

@@ -152,6 +152,8 @@ class DockHoverPreviewWindowCard final : public QWidget {
     const DockHoverPreviewWindow& window() const { return window_; }
     bool isCardHovered() const { return hovered_; }
     bool isTitleShown() const;
+    // The window's title as the card writes it, before it is cut to the card's width.
+    QString title() const;
     QRectF imageArea() const;
     DockHoverPreviewActionButtons* buttons() const { return buttons_; }
     DockHoverPreviewStateBadge* badges() const { return badges_; }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "dock/views/SymbolPainter.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -88,9 +89,10 @@ QIcon menuSymbolIcon(const std::string& name) {
 
 namespace {
 
-// Titles are shown as written: an "&" is no shortcut mark ("Date & Time").
+// Titles are shown as written, on one line: an "&" is no shortcut mark ("Date & Time"), and a name
+// from outside (a window's title, a file's) shows its line breaks and direction marks as escapes.
 QString menuText(const std::string& title) {
-    return QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&"));
+    return QString::fromStdString(visibleName(title)).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 namespace wharfside {
 
-// A dock's name as a label shows it: names of any length are stored, but a label laying out
-// megabytes of text would hold up the whole program, so a long one is cut as window titles are.
+// A dock's name as a label, a row or a menu shows it: on one line, escaped and cut as window titles
+// are.
 inline QString shownName(const std::string& name) {
     return QString::fromStdString(platform::windowTitle(name));
 }

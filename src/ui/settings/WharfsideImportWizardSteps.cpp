@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CountedText.h"
+#include "platform/DockWindow.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
@@ -61,8 +62,9 @@ std::pair<QWidget*, Box*> listRow(int spacing, QWidget* parent) {
 // ---- Review ----
 
 QLabel* WharfsideImportWizardView::planName(const WharfsideImportDockPlan& plan, QWidget* parent) const {
-    auto* name = SettingsStyle::label(importwizard::text(plan.originalName), TextStyle::title3,
-                                      QFont::DemiBold, SettingsStyle::primary(*this), parent);
+    auto* name =
+        SettingsStyle::label(importwizard::text(platform::windowTitle(plan.originalName)), TextStyle::title3,
+                             QFont::DemiBold, SettingsStyle::primary(*this), parent);
     name->setWordWrap(false);
     return name;
 }

@@ -13,6 +13,7 @@
 
 #include "controls/ButtonStyleCompat.h"
 #include "dock/views/DockAlerts.h"
+#include "platform/DockWindow.h"
 #include "platform/FileReaders.h"
 #include "platform/ReadableFile.h"
 #include "ui/settings/BoxLayout.h"
@@ -338,8 +339,8 @@ QWidget* WharfsideImportWizardView::makeFileStep() {
     layout->addWidget(chooseFile_, 0, Qt::AlignHCenter);
     if (preview_) {
         auto* name =
-            SettingsStyle::label(importwizard::text(preview_->url.filename().string()), TextStyle::body,
-                                 QFont::Normal, SettingsStyle::secondary(*this), step);
+            SettingsStyle::label(importwizard::text(platform::windowTitle(preview_->url.filename().string())),
+                                 TextStyle::body, QFont::Normal, SettingsStyle::secondary(*this), step);
         name->setAlignment(Qt::AlignCenter);
         layout->addWidget(name);
     }

@@ -562,7 +562,7 @@ void DockFolderBrowser::openSelection() {
     }
     if (!failed.empty()) {
         std::string names;
-        for (const auto& name : failed) names += (names.empty() ? "" : ", ") + name;
+        for (const auto& name : failed) names += (names.empty() ? "" : ", ") + visibleName(name);
         showFailure("Could not open: " + names);
         return;
     }

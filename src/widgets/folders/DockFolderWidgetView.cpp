@@ -257,7 +257,7 @@ void DockFolderWidgetView::setHovered(bool hovered) {
         return;
     }
     TooltipRequest request;
-    request.text = dockFolderDisplayTitle(widget_.configuration.name);
+    request.text = visibleName(dockFolderDisplayTitle(widget_.configuration.name));
     request.iconColor = Color::white();
     request.orientation = dockState_.orientation();
     request.delay = 0.3;

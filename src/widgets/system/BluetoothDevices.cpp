@@ -8,6 +8,7 @@
 
 #include "dock/views/SymbolPainter.h"
 #include "platform/AsciiCase.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -140,7 +141,7 @@ std::optional<int> BluetoothDeviceSnapshot::primaryLevel() const {
 }
 
 std::string BluetoothDeviceSnapshot::helpText() const {
-    std::string text = name + " \u00B7 " + std::string(displayName(kind)) + "\n" +
+    std::string text = visibleName(name) + " \u00B7 " + std::string(displayName(kind)) + "\n" +
                        (isConnected ? "Connected" : "Not connected");
     if (levels.empty()) return text + "\nNo battery reported";
     for (const auto& [component, level] : sortedLevels())

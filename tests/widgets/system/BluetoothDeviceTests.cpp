@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/OutsideNames.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
 #include "widgets/system/BluetoothDevices.h"
 #include "widgets/system/BluetoothDiscovery.h"
@@ -93,6 +94,16 @@ TEST(BluetoothDeviceSnapshot, HelpTextListsTheLevelsInComponentOrder) {
     pods.levels.clear();
     pods.isConnected = false;
     EXPECT_EQ(pods.helpText(), "AirPods Pro \u00B7 AirPods\nNot connected\nNo battery reported");
+}
+
+// A device names itself: its name shows on the tooltip's first line as written, and adds no line.
+TEST(BluetoothDeviceSnapshot, HelpTextShowsANameFromOutsideOnItsOwnLine) {
+    for (const auto& outside : testing::kOutsideNames) {
+        SCOPED_TRACE(outside.shown);
+        const BluetoothDeviceSnapshot device{"aa", outside.name, K::keyboard, true, {{C::main, 60}}};
+        EXPECT_EQ(device.helpText(),
+                  std::string(outside.shown) + " \u00B7 Keyboard\nConnected\nBattery: 60%");
+    }
 }
 
 TEST(BluetoothDeviceSnapshot, NormalizedAddressKeepsOnlyHexadecimalDigitsInLowerCase) {

@@ -2,8 +2,9 @@
 """A client of the bridge socket written apart from our code.
 
 bridge_client.py exchange SOCKET COUNT
-    Sends standard input as it is, then prints each line received until COUNT lines arrived or the
-    stream ended, and last "EOF" when the server closed the stream or "OPEN" when it did not.
+    Sends standard input as it is (or what of it the server took before closing the stream), then
+    prints each line received until COUNT lines arrived or the stream ended, and last "EOF" when the
+    server closed the stream or "OPEN" when it did not.
 bridge_client.py limit SOCKET TOKEN EXTRA
     Greets with TOKEN, sends 1,048,576 + EXTRA bytes without a line feed and prints "OPEN" or "EOF".
 bridge_client.py pending SOCKET TOKEN COUNT
@@ -68,7 +69,11 @@ def main():
     mode, path = sys.argv[1], sys.argv[2]
     client = connect(path)
     if mode == "exchange":
-        client.sendall(sys.stdin.buffer.read())
+        try:
+            client.sendall(sys.stdin.buffer.read())
+        except (BrokenPipeError, ConnectionResetError):
+            # A server that refuses the connection may close it before reading what was sent.
+            pass
         lines, ended = read_lines(client, int(sys.argv[3]))
         for line in lines:
             print(line)

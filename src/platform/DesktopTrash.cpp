@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/Clock.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileCopy.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -343,35 +344,90 @@ TrashedLocation DesktopTrash::moveToTrash(const fs::path& item) const {
     return {trash->filesPath, name};
 }
 
-std::vector<fs::path> DesktopTrash::trashFolders() const {
-    const uid_t user = *options_.userID;
+namespace {
+
+// A trash folder found, and where it leads with its links resolved (the same folder is kept once).
+using FoundTrashFolders = std::vector<std::pair<fs::path, fs::path>>;
+
+FoundTrashFolders withResolved(const std::vector<fs::path>& folders) {
+    FoundTrashFolders found;
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        const fs::path resolved = fs::weakly_canonical(folder, ec);
+        found.emplace_back(folder, ec ? folder.lexically_normal() : resolved);
+    }
+    return found;
+}
+
+// The trash folders of one volume: the shared ".Trash"'s folder of the user, then its own.
+std::vector<fs::path> volumeTrashFolders(const fs::path& root, uid_t user) {
     const std::string id = std::to_string(user);
-    std::vector<fs::path> candidates;
-    const auto realFolder = [&](const fs::path& path, std::optional<uid_t> owner, bool sticky = false) {
+    const auto realFolder = [](const fs::path& path, std::optional<uid_t> owner, bool sticky = false) {
         return isRealFolderAt(AT_FDCWD, path.string(), owner, sticky);
     };
-    const fs::path& home = options_.homeTrash;
-    // The home trash lies in this user's own data folder: only a link in its place is refused.
-    if (realFolder(home, std::nullopt) && realFolder(home / "files", std::nullopt))
-        candidates.push_back(home / "files");
+    std::vector<fs::path> found;
+    // The shared ".Trash" counts only as a real sticky folder, so no other user can plant ours.
+    const fs::path shared = root / ".Trash";
+    if (realFolder(shared, std::nullopt, true) && realFolder(shared / id, user) &&
+        realFolder(shared / id / "files", user))
+        found.push_back(shared / id / "files");
+    const fs::path own = root / (".Trash-" + id);
+    if (realFolder(own, user) && realFolder(own / "files", user)) found.push_back(own / "files");
+    return found;
+}
+
+// The home trash lies in this user's own data folder: only a link in its place is refused.
+std::vector<fs::path> homeTrashFolders(const fs::path& home) {
+    if (isRealFolderAt(AT_FDCWD, home.string(), std::nullopt) &&
+        isRealFolderAt(AT_FDCWD, (home / "files").string(), std::nullopt))
+        return {home / "files"};
+    return {};
+}
+
+}  // namespace
+
+DesktopTrash::Folders DesktopTrash::findTrashFolders(std::chrono::milliseconds deadline) const {
+    const uid_t user = *options_.userID;
+    using Looked = FoundTrashFolders;
+    struct Asked {
+        fs::path volume;
+        PendingDiskAnswer<Looked> answer;
+    };
+    // Each volume is asked once at a time, whoever asks: a hung one holds a single thread.
+    std::vector<Asked> asked;
+    const fs::path home = options_.homeTrash;
+    asked.push_back({home, askKeyed<Looked>("trash-home:" + home.string() + ":" + std::to_string(user),
+                                            [home] { return withResolved(homeTrashFolders(home)); })});
     for (const MountedVolume& volume : options_.volumes()) {
         if (volume.readOnly) continue;
-        // The shared ".Trash" counts only as a real sticky folder, so no other user can plant ours.
-        const fs::path shared = volume.root / ".Trash";
-        if (realFolder(shared, std::nullopt, true) && realFolder(shared / id, user) &&
-            realFolder(shared / id / "files", user))
-            candidates.push_back(shared / id / "files");
-        const fs::path own = volume.root / (".Trash-" + id);
-        if (realFolder(own, user) && realFolder(own / "files", user)) candidates.push_back(own / "files");
+        const fs::path root = volume.root;
+        asked.push_back(
+            {root, askKeyed<Looked>("trash-volume:" + root.string() + ":" + std::to_string(user),
+                                    [root, user] { return withResolved(volumeTrashFolders(root, user)); })});
     }
-    std::vector<fs::path> kept;
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    Folders found;
     std::set<fs::path> seen;
-    for (const auto& candidate : candidates) {
-        std::error_code ec;
-        const fs::path resolved = fs::weakly_canonical(candidate, ec);
-        if (seen.insert(ec ? candidate.lexically_normal() : resolved).second) kept.push_back(candidate);
+    for (const Asked& each : asked) {
+        const auto folders = each.answer.waitUntil(until, deadline);
+        if (!folders) {
+            found.unanswered.push_back(each.volume);
+            continue;
+        }
+        for (const auto& [candidate, resolved] : *folders)
+            if (seen.insert(resolved).second) found.folders.push_back(candidate);
     }
-    return kept;
+    if (!found.unanswered.empty()) {
+        std::string named;
+        for (const fs::path& volume : found.unanswered)
+            named += (named.empty() ? "" : ", ") + volume.string();
+        desktopTrashLog().notice("Volumes that do not answer are left out of the trash: " + named);
+    }
+    return found;
+}
+
+std::vector<fs::path> DesktopTrash::trashFolders() const {
+    return findTrashFolders().folders;
 }
 
 }  // namespace wharfside::platform

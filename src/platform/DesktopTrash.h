@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -68,8 +69,22 @@ class DesktopTrash {
     // item); nothing moved and no information file left then.
     TrashedLocation moveToTrash(const std::filesystem::path& item) const;
 
+    // How long a volume (the home trash's included) may take to say whether it holds a trash: a hung
+    // network share or removable media gone to sleep may never answer.
+    static constexpr std::chrono::milliseconds kVolumeDeadline{1500};
+
+    // The trash folders of the volumes that answered, and the volumes that did not.
+    struct Folders {
+        std::vector<std::filesystem::path> folders;
+        std::vector<std::filesystem::path> unanswered;
+    };
     // The "files" folders that exist: the home trash's, then each writable volume's own, each a real
-    // folder (not a link) of this user; the same folder once.
+    // folder (not a link) of this user; the same folder once. Each volume is looked at on a question
+    // thread of its own (platform/DiskQuestions.h), all at once, and waited for until `deadline`
+    // after the start: one that has not answered by then is left out and named. Not on the main
+    // thread.
+    Folders findTrashFolders(std::chrono::milliseconds deadline = kVolumeDeadline) const;
+    // The folders `findTrashFolders` found.
     std::vector<std::filesystem::path> trashFolders() const;
 
     // "Path=" as the specification writes it: every byte but the unreserved letters, digits, "-",

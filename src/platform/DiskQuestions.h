@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -92,12 +93,17 @@ class PendingDiskAnswer {
         std::mutex mutex;
         std::condition_variable answered;
         std::optional<T> answer;
+        std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now();
     };
     explicit PendingDiskAnswer(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    // The answer, waited for until `deadline` at most; none when it did not come in time.
-    std::optional<T> waitUntil(std::chrono::steady_clock::time_point deadline) const {
+    // The answer, waited for until `deadline` at most, and no longer than `patience` after the
+    // question was asked (one asked earlier by another that has not answered since does not answer
+    // now either); none when it did not come in time.
+    std::optional<T> waitUntil(std::chrono::steady_clock::time_point deadline,
+                               std::chrono::milliseconds patience) const {
         std::unique_lock lock(state_->mutex);
-        state_->answered.wait_until(lock, deadline, [&] { return state_->answer.has_value(); });
+        state_->answered.wait_until(lock, std::min(deadline, state_->asked + patience),
+                                    [&] { return state_->answer.has_value(); });
         return state_->answer;
     }
 
@@ -143,7 +149,7 @@ PendingDiskAnswer<T> askKeyed(const std::string& key, std::function<T()> look) {
 template <class T>
 std::optional<T> askWithin(const std::string& key, std::chrono::milliseconds deadline,
                            std::function<T()> look) {
-    return askKeyed<T>(key, std::move(look)).waitUntil(std::chrono::steady_clock::now() + deadline);
+    return askKeyed<T>(key, std::move(look)).waitUntil(std::chrono::steady_clock::now() + deadline, deadline);
 }
 
 }  // namespace wharfside::platform

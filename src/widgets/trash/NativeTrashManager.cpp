@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/CommandRunner.h"
+#include "platform/DiskQuestions.h"
 #include "platform/Paths.h"
 #include "platform/linux/ProcessCommandRunner.h"
 
@@ -69,8 +70,12 @@ void NativeTrashManager::moveToTrash(const fs::path& item) {
 }
 
 std::vector<fs::path> NativeTrashManager::trashDirectories() {
-    if (options_.trashDirectoryOverrides) return *options_.trashDirectoryOverrides;
-    return desktopTrash_.trashFolders();
+    return findTrashDirectories().folders;
+}
+
+platform::DesktopTrash::Folders NativeTrashManager::findTrashDirectories() {
+    if (options_.trashDirectoryOverrides) return {*options_.trashDirectoryOverrides, {}};
+    return desktopTrash_.findTrashFolders();
 }
 
 std::vector<fs::path> NativeTrashManager::entriesOf(const fs::path& folder) {
@@ -86,16 +91,47 @@ void NativeTrashManager::removeEntry(const fs::path& entry) {
     fs::remove(entry.parent_path().parent_path() / "info" / (entry.filename().string() + ".trashinfo"), ec);
 }
 
+std::optional<std::vector<fs::path>> NativeTrashManager::entriesWithin(const fs::path& folder) {
+    struct Listed {
+        std::vector<fs::path> entries;
+        std::exception_ptr error;
+    };
+    // A folder found a moment ago may lie on a disk that stopped answering since.
+    const auto listed = platform::askWithin<Listed>("trash-listing:" + folder.string(),
+                                                    platform::DesktopTrash::kVolumeDeadline, [this, folder] {
+                                                        try {
+                                                            return Listed{entriesOf(folder), nullptr};
+                                                        } catch (...) {
+                                                            return Listed{{}, std::current_exception()};
+                                                        }
+                                                    });
+    if (!listed) return std::nullopt;
+    if (listed->error) std::rethrow_exception(listed->error);
+    return listed->entries;
+}
+
+std::vector<fs::path> NativeTrashManager::notAnswering() const {
+    std::lock_guard lock(countMutex_);
+    return notAnswering_;
+}
+
 int NativeTrashManager::itemCount() {
-    const auto folders = trashDirectories();
+    auto [folders, unanswered] = findTrashDirectories();
     int total = 0;
     bool refused = false;
     for (const auto& folder : folders) {
         try {
-            total += static_cast<int>(entriesOf(folder).size());
+            if (const auto entries = entriesWithin(folder))
+                total += static_cast<int>(entries->size());
+            else
+                unanswered.push_back(folder);
         } catch (...) {
             refused = refused || isPermissionError(std::current_exception());
         }
+    }
+    {
+        std::lock_guard lock(countMutex_);
+        notAnswering_ = std::move(unanswered);
     }
     if (!refused) return total;
     const auto listed = finderTrashItemCount();
@@ -103,8 +139,8 @@ int NativeTrashManager::itemCount() {
 }
 
 int NativeTrashManager::emptyTrash() {
-    const auto folders = trashDirectories();
-    if (folders.empty()) return 0;
+    auto [folders, unanswered] = findTrashDirectories();
+    if (folders.empty() && unanswered.empty()) return 0;
     int removed = 0;
     std::exception_ptr firstPermissionError, firstOtherError;
     const auto file = [&](std::exception_ptr error) {
@@ -114,7 +150,12 @@ int NativeTrashManager::emptyTrash() {
     for (const auto& folder : folders) {
         std::vector<fs::path> entries;
         try {
-            entries = entriesOf(folder);
+            auto listed = entriesWithin(folder);
+            if (!listed) {
+                unanswered.push_back(folder);
+                continue;
+            }
+            entries = std::move(*listed);
         } catch (...) {
             file(std::current_exception());
             continue;
@@ -138,6 +179,9 @@ int NativeTrashManager::emptyTrash() {
         }
     };
     if (!firstPermissionError) {
+        // The trash of a volume that did not answer is left as it was: said, never waited for.
+        if (!firstOtherError && !unanswered.empty())
+            throw NativeTrashError::partialEmptyFailure(platform::diskDoesNotAnswer(unanswered.front()));
         if (!firstOtherError) return removed;
         throw NativeTrashError::partialEmptyFailure(description(firstOtherError));
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -91,12 +92,17 @@ class NativeTrashManager {
     // Removes every entry of every trash folder with its information file; the number removed (or
     // the number the trash service listed, when it emptied more). Throws NativeTrashError.
     virtual int emptyTrash();
-    // The number of entries in the trash folders; asks the trash service when a folder is refused.
+    // The number of entries in the trash folders of the volumes that answered (a hung share's trash
+    // is left out, not waited for); asks the trash service when a folder is refused.
     virtual int itemCount();
+    // The volumes (or trash folders) that did not answer at the last count.
+    std::vector<std::filesystem::path> notAnswering() const;
     // The "files" folders of the trash: the home trash's, then each writable volume's own (under a
     // real, sticky ".Trash/<uid>", or ".Trash-<uid>"), user-owned and never reached through a link;
     // the same folder once.
     virtual std::vector<std::filesystem::path> trashDirectories();
+    // The same, with the volumes that did not answer in time (platform::DesktopTrash::kVolumeDeadline).
+    virtual platform::DesktopTrash::Folders findTrashDirectories();
 
     // The error, or one of the four nested inside it, is the system's refusal (EACCES, EPERM).
     static bool isPermissionError(std::exception_ptr error);
@@ -108,6 +114,9 @@ class NativeTrashManager {
     virtual void removeEntry(const std::filesystem::path& entry);
 
   private:
+    // The entries of one folder, listed on a question thread and waited for as a volume is; none
+    // when the folder did not answer in time. Throws what the listing throws.
+    std::optional<std::vector<std::filesystem::path>> entriesWithin(const std::filesystem::path& folder);
     // The program's standard output, trimmed; none when it cannot run, fails or times out.
     std::optional<std::string> runTrashProgram(const std::vector<std::string>& arguments);
     // The number of items the trash service lists; none when it cannot be asked.
@@ -116,6 +125,8 @@ class NativeTrashManager {
 
     Options options_;
     platform::DesktopTrash desktopTrash_;
+    mutable std::mutex countMutex_;
+    std::vector<std::filesystem::path> notAnswering_;
 };
 
 }  // namespace wharfside

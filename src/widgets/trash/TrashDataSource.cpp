@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <set>
+#include <tuple>
+#include <utility>
 
 #include "platform/Log.h"
 #include "widgets/trash/NativeTrashManager.h"
@@ -41,6 +43,7 @@ OwnTrashCount countTrashOfMode(const TrashServices& services, TrashMode mode) {
         if (services.fileManager) counted = countOwnTrash(*services.fileManager, services.metadataService);
     } else if (services.nativeTrashManager) {
         counted.count = services.nativeTrashManager->itemCount();
+        counted.notAnswering = services.nativeTrashManager->notAnswering();
     }
     return counted;
 }
@@ -58,6 +61,41 @@ OwnTrashCount countOwnTrash(const TrashFileManager& fileManager, const TrashMeta
     }
 }
 
+namespace {
+
+// The watches of the trash folders: each folder's own (-1 where its path holds no folder) and its
+// parent's, which reports the folder's name coming and going. Adding a watch looks the path up.
+struct TrashWatches {
+    int inotify = -1;
+    std::vector<int> folders;
+    std::vector<std::pair<int, std::size_t>> parents;
+};
+
+TrashWatches watchTrashFolders(const std::vector<fs::path>& folders) {
+    TrashWatches watches;
+    watches.folders.assign(folders.size(), -1);
+    if (folders.empty()) return watches;
+    watches.inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watches.inotify < 0) return watches;
+    for (std::size_t index = 0; index < folders.size(); ++index) {
+        const int parent =
+            ::inotify_add_watch(watches.inotify, folders[index].parent_path().c_str(), kTrashPlaceEvents);
+        if (parent >= 0) watches.parents.emplace_back(parent, index);
+        watches.folders[index] =
+            ::inotify_add_watch(watches.inotify, folders[index].c_str(), kTrashEntryEvents);
+    }
+    return watches;
+}
+
+}  // namespace
+
+// What the worker learnt of the desktop trash's folders for one start; its watches are the data
+// source's once it takes them.
+struct TrashDataSource::LearntFolders {
+    std::vector<fs::path> folders;
+    TrashWatches watches;
+};
+
 TrashDataSource::TrashDataSource(TrashServices services, TrashMode mode, platform::Scheduler& scheduler,
                                  QObject* parent)
     : QObject(parent),
@@ -69,27 +107,59 @@ TrashDataSource::TrashDataSource(TrashServices services, TrashMode mode, platfor
 TrashDataSource::~TrashDataSource() {
     stopMonitoring();
     worker_.reset();
+    // Watches the worker made for a start whose answer never came to be taken.
+    for (const auto& learnt : unclaimed_)
+        if (learnt->watches.inotify >= 0) ::close(learnt->watches.inotify);
 }
+
 
 void TrashDataSource::startMonitoring() {
     stopMonitoring();
     if (mode_ == TrashMode::virtual_) {
+        // The program's own folder, on this thread.
         if (services_.fileManager) trashURLs_ = {services_.fileManager->trashFolderURL()};
-    } else if (services_.nativeTrashManager) {
-        // Stats the folders only; the trash service is never asked here.
-        trashURLs_ = services_.nativeTrashManager->trashDirectories();
+        TrashWatches watches = watchTrashFolders(trashURLs_);
+        installWatches(watches.inotify, std::move(watches.folders), std::move(watches.parents));
+        refreshCount();
+        return;
     }
+    // The desktop's trash lies on the machine's volumes, any of which may have stopped answering:
+    // its folders are learnt and watched on the worker, each volume with its own deadline, and the
+    // count follows them there.
+    learning_ = true;
+    const std::uint64_t generation = watchGeneration_;
+    auto learnt = std::make_shared<LearntFolders>();
+    unclaimed_.push_back(learnt);
+    worker_->post([manager = services_.nativeTrashManager, learnt, this, generation] {
+        // Stats the folders only; the trash service is never asked here.
+        if (manager) learnt->folders = manager->trashDirectories();
+        learnt->watches = watchTrashFolders(learnt->folders);
+        QMetaObject::invokeMethod(
+            this,
+            [this, learnt, generation] {
+                std::erase(unclaimed_, learnt);
+                TrashWatches& watches = learnt->watches;
+                if (generation != watchGeneration_) {
+                    if (watches.inotify >= 0) ::close(watches.inotify);
+                    return;
+                }
+                learning_ = false;
+                trashURLs_ = std::move(learnt->folders);
+                installWatches(std::exchange(watches.inotify, -1), std::move(watches.folders),
+                               std::move(watches.parents));
+            },
+            Qt::QueuedConnection);
+    });
     refreshCount();
+}
 
-    if (!trashURLs_.empty()) inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    watches_.assign(trashURLs_.size(), -1);
+void TrashDataSource::installWatches(int inotify, std::vector<int> folders,
+                                     std::vector<std::pair<int, std::size_t>> parents) {
+    inotify_ = inotify;
+    watches_ = std::move(folders);
+    parentWatches_ = std::move(parents);
     for (std::size_t index = 0; index < trashURLs_.size(); ++index) {
         const fs::path& folder = trashURLs_[index];
-        if (inotify_ >= 0) {
-            const int parent = ::inotify_add_watch(inotify_, folder.parent_path().c_str(), kTrashPlaceEvents);
-            if (parent >= 0) parentWatches_.emplace_back(parent, index);
-            rewatch(index);
-        }
         if (watches_[index] < 0) {
             trashDataSourceLine("Failed to open file descriptor for monitoring trash at: " + folder.string());
             continue;
@@ -114,12 +184,38 @@ std::size_t TrashDataSource::watchedFolderCount() const {
         std::count_if(watches_.begin(), watches_.end(), [](int w) { return w >= 0; }));
 }
 
-void TrashDataSource::rewatch(std::size_t index) {
-    if (watches_[index] >= 0) ::inotify_rm_watch(inotify_, watches_[index]);
-    watches_[index] = ::inotify_add_watch(inotify_, trashURLs_[index].c_str(), kTrashEntryEvents);
+void TrashDataSource::rewatch(const std::set<std::size_t>& moved) {
+    if (mode_ == TrashMode::virtual_) {
+        for (const std::size_t index : moved) {
+            if (watches_[index] >= 0) ::inotify_rm_watch(inotify_, watches_[index]);
+            watches_[index] = ::inotify_add_watch(inotify_, trashURLs_[index].c_str(), kTrashEntryEvents);
+        }
+        return;
+    }
+    // A folder of a volume is looked up on the worker, as when it was first watched.
+    std::vector<std::tuple<std::size_t, int, fs::path>> asked;
+    for (const std::size_t index : moved) asked.emplace_back(index, watches_[index], trashURLs_[index]);
+    auto found = std::make_shared<std::vector<std::pair<std::size_t, int>>>();
+    const std::uint64_t generation = watchGeneration_;
+    worker_->post([this, asked = std::move(asked), found, inotify = inotify_, generation] {
+        for (const auto& [index, old, folder] : asked) {
+            if (old >= 0) ::inotify_rm_watch(inotify, old);
+            found->emplace_back(index, ::inotify_add_watch(inotify, folder.c_str(), kTrashEntryEvents));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, found, generation] {
+                if (generation != watchGeneration_) return;
+                for (const auto& [index, watch] : *found) watches_[index] = watch;
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TrashDataSource::stopMonitoring() {
+    // What the worker is still learning of the folders is dropped when it comes.
+    ++watchGeneration_;
+    learning_ = false;
     delete notifier_;
     notifier_ = nullptr;
     // Closing the instance ends all of its watches.
@@ -155,7 +251,7 @@ void TrashDataSource::readEvents() {
         }
     }
     changed = changed || !moved.empty();
-    for (const std::size_t index : moved) rewatch(index);
+    if (!moved.empty()) rewatch(moved);
     if (changed) refreshCount();
 }
 
@@ -191,11 +287,12 @@ void TrashDataSource::recount(std::function<void()> then) {
 
 void TrashDataSource::publish(const OwnTrashCount& counted) {
     const int count = counted.count;
-    const bool changed =
-        count != itemCount_ || (count == 0) != isEmpty_ || counted.unusable != unusableReason_;
+    const bool changed = count != itemCount_ || (count == 0) != isEmpty_ ||
+                         counted.unusable != unusableReason_ || counted.notAnswering != notAnswering_;
     itemCount_ = count;
     isEmpty_ = count == 0;
     unusableReason_ = counted.unusable;
+    notAnswering_ = counted.notAnswering;
     if (changed) emit countChanged();
 }
 

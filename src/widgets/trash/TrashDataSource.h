@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class TrashWorker;
 struct OwnTrashCount {
     int count = 0;
     std::optional<std::string> unusable;
+    // The volumes whose trash could not be counted: they did not answer in time.
+    std::vector<std::filesystem::path> notAnswering = {};
 };
 
 // The trash services every trash widget of the program shares. The own trash folder is missing when
@@ -57,6 +60,9 @@ class TrashDataSource : public QObject {
     bool isEmpty() const { return isEmpty_; }
     // Why the trash's folder is refused, as the last count found; none while it is usable.
     const std::optional<std::string>& unusableReason() const { return unusableReason_; }
+    // The volumes of the desktop's trash that did not answer at the last count; what the count is
+    // of is what answered.
+    const std::vector<std::filesystem::path>& notAnswering() const { return notAnswering_; }
     TrashMode mode() const { return mode_; }
     // Takes effect at the next start.
     void setMode(TrashMode mode) { mode_ = mode; }
@@ -73,7 +79,10 @@ class TrashDataSource : public QObject {
     // the main thread: what an action decides on is what the trash holds now.
     void recount(std::function<void()> then);
 
+    // The folders watched. The desktop's trash learns them on the worker: empty until then.
     const std::vector<std::filesystem::path>& trashURLs() const { return trashURLs_; }
+    // The desktop trash's folders are being learnt.
+    bool isLearningFolders() const { return learning_; }
     // The trash folders watched now (a link or a missing folder in a folder's place is not).
     std::size_t watchedFolderCount() const;
     bool isPolling() const { return pollTask_.isPending(); }
@@ -90,8 +99,10 @@ class TrashDataSource : public QObject {
 
   private:
     void readEvents();
-    // Watches the folder at the path of `trashURLs_[index]` again, whatever is there now.
-    void rewatch(std::size_t index);
+    void installWatches(int inotify, std::vector<int> folders,
+                        std::vector<std::pair<int, std::size_t>> parents);
+    // Watches the folders at the paths of these `trashURLs_` again, whatever is there now.
+    void rewatch(const std::set<std::size_t>& moved);
     void schedulePoll(double seconds);
     void publish(const OwnTrashCount& counted);
 
@@ -101,6 +112,13 @@ class TrashDataSource : public QObject {
     int itemCount_ = 0;
     bool isEmpty_ = true;
     std::optional<std::string> unusableReason_;
+    std::vector<std::filesystem::path> notAnswering_;
+    struct LearntFolders;
+    // What the worker learns for the starts, until the main thread takes it.
+    std::vector<std::shared_ptr<LearntFolders>> unclaimed_;
+    // Counts the starts and stops: what the worker learnt for an earlier one is dropped.
+    std::uint64_t watchGeneration_ = 0;
+    bool learning_ = false;
     std::vector<std::filesystem::path> trashURLs_;
     int inotify_ = -1;
     // One per trash folder, -1 while its path holds no folder to watch.

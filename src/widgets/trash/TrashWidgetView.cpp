@@ -22,6 +22,7 @@
 #include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileURLs.h"
 #include "platform/ImageFiles.h"
 #include "platform/UserDefaults.h"
@@ -103,7 +104,11 @@ TrashWidgetView::TrashWidgetView(TrashWidget widget, DockState& dockState, Trash
     setAttribute(Qt::WA_Hover);
     ShownWidgetViews<TrashWidgetView>::add(widget_.id, this);
     connect(&dataSource_, &TrashDataSource::countChanged, this, [this] {
-        setToolTip(QString::fromStdString(dataSource_.unusableReason().value_or("")));
+        // A volume that does not answer leaves the can usable: what answered is counted.
+        std::string said = dataSource_.unusableReason().value_or("");
+        for (const auto& volume : dataSource_.notAnswering())
+            said += (said.empty() ? "" : "\n") + platform::diskDoesNotAnswer(volume);
+        setToolTip(QString::fromStdString(said));
         renderIcon();
         update();
     });

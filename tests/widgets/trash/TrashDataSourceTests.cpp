@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -8,7 +11,10 @@
 #include <thread>
 
 #include "../../support/Spin.h"
+#include "../../support/StalledDisk.h"
+#include "TestPaths.h"
 #include "TrashTestSupport.h"
+#include "platform/DiskQuestions.h"
 #include "platform/sim/ManualScheduler.h"
 #include "widgets/trash/NativeTrashManager.h"
 #include "widgets/trash/TrashDataSource.h"
@@ -174,6 +180,8 @@ TEST(TrashDataSource, StartingAgainKeepsOneWatchAndStoppingClosesWhatWasOpened) 
         EXPECT_EQ(source.watchedFolderCount(), 1u);
         source.setMode(TrashMode::native);
         source.startMonitoring();
+        // The desktop's trash is learnt on the worker.
+        ASSERT_TRUE(spinUntil([&] { return !source.isLearningFolders(); }, kTrashWait));
         // The missing folder cannot be watched; the other one is.
         EXPECT_EQ(source.trashURLs(), (std::vector<fs::path>{native, s.f.root / "missing"}));
         EXPECT_EQ(source.watchedFolderCount(), 1u);
@@ -218,6 +226,7 @@ TEST(TrashDataSource, TheDesktopsTrashIsPolledWhenNoFolderCanBeWatched) {
     CountingTrashManager manager(trashOn({missing}));
     TrashDataSource source(s.services(&manager), TrashMode::native, s.scheduler);
     source.startMonitoring();
+    ASSERT_TRUE(spinUntil([&] { return !source.isLearningFolders(); }, kTrashWait));
     EXPECT_EQ(source.watchedFolderCount(), 0u);
     EXPECT_TRUE(source.isPolling());
     // The start counts once itself.
@@ -256,6 +265,55 @@ TEST(TrashDataSource, AnOwnTrashThatCannotBeListedCountsZero) {
     ASSERT_TRUE(spinUntil([&] { return source.isEmpty(); }, kTrashWait));
     EXPECT_EQ(source.itemCount(), 0);
     EXPECT_TRUE(log.mentions("Failed to count files: ", "TrashFileManager"));
+}
+
+// The desktop's trash on a machine where one volume stopped answering (a hung share): the start
+// returns at once, the volumes that answered are counted and watched while the other is named, and
+// emptying empties what answered and says which disk did not, each within the volumes' deadline.
+TEST(TrashDataSource, AVolumeThatStoppedAnsweringHoldsNoStartAndIsLeftOutOfCountAndEmptying) {
+    const StalledDisk disk(STALLED_FS_SCRIPT);
+    if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
+    SourceFixture s;
+    const fs::path home = s.f.root / "home-trash", volume = s.f.root / "volume";
+    const fs::path volumeTrash = volume / (".Trash-" + std::to_string(::geteuid()));
+    for (const fs::path& trash : {home, volumeTrash}) fs::create_directories(trash / "info");
+    for (const fs::path& item :
+         {home / "files" / "a", volumeTrash / "files" / "b", volumeTrash / "files" / "c"}) {
+        fs::create_directories(item.parent_path());
+        platform::writeFileAtomically(item, "x", 0644);
+    }
+    NativeTrashManager::Options options;
+    options.homeTrash = home;
+    options.volumes = [volume, stalled = disk.root()] {
+        return std::vector<platform::MountedVolume>{{volume}, {stalled}};
+    };
+    NativeTrashManager manager(options);
+    disk.stopAnswering();
+
+    TrashDataSource source(s.services(&manager), TrashMode::native, s.scheduler);
+    QElapsedTimer clock;
+    clock.start();
+    source.startMonitoring();
+    EXPECT_LT(clock.elapsed(), 250) << "the start waited on the volumes";
+    ASSERT_TRUE(spinUntil([&] { return source.itemCount() == 3; }, kTrashWait));
+    const auto deadline = platform::DesktopTrash::kVolumeDeadline.count();
+    EXPECT_LT(clock.elapsed(), deadline + 1500);
+    EXPECT_EQ(source.notAnswering(), std::vector<fs::path>{disk.root()});
+    EXPECT_EQ(source.trashURLs(), (std::vector<fs::path>{home / "files", volumeTrash / "files"}));
+    EXPECT_EQ(source.watchedFolderCount(), 2u);
+
+    clock.restart();
+    try {
+        manager.emptyTrash();
+        ADD_FAILURE() << "the disk that does not answer was not said";
+    } catch (const NativeTrashError& error) {
+        EXPECT_EQ(error.kind(), NativeTrashError::Kind::partialEmptyFailure);
+        EXPECT_NE(std::string(error.what()).find(platform::diskDoesNotAnswer(disk.root())), std::string::npos)
+            << error.what();
+    }
+    EXPECT_LT(clock.elapsed(), deadline + 1500);
+    EXPECT_TRUE(fs::is_empty(home / "files"));
+    EXPECT_TRUE(fs::is_empty(volumeTrash / "files"));
 }
 
 }  // namespace

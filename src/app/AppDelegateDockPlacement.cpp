@@ -16,6 +16,7 @@
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/screens/DockScreens.h"
 #include "dock/window/CustomWindow.h"
+#include "dock/window/DockLifecycleService.h"
 #include "model/NativeDockManager.h"
 #include "platform/Log.h"
 
@@ -66,10 +67,17 @@ void AppDelegate::placeDockOnEdge(CustomWindow& window, const platform::ScreenIn
     const Rect bounds = notchAdjustedFrame(state, screen);
     const DockEdgePadding padding = state.resolvedEdgeInsets(edge);
     Point origin = fixedDockOrigin(edge, alignment, window.frame().size, padding, 0, bounds);
-    if (state.layoutMode() != DockLayoutMode::notch)
-        origin = DockEdgeSharing::placeBesideEarlierDocks(c_.dock, state.id(), edge, screen,
-                                                          Rect(origin, window.frame().size), bounds, padding)
-                     .value_or(origin);
+    if (state.layoutMode() != DockLayoutMode::notch) {
+        const Rect aligned(origin, window.frame().size);
+        const auto beside =
+            DockEdgeSharing::placeOnEdge(c_.dock, window, edge, screen, aligned, bounds, padding);
+        if (!beside) {
+            c_.dock.lifecycle().floatOffEdge(
+                window, DockEdgeSharing::floatingPlace(c_.dock, window, edge, aligned), screen);
+            return;
+        }
+        origin = *beside;
+    }
     window.applyDockOrigin(origin, screen);
     state.positionOnScreen = Point{origin.x - screen.frame.minX(), origin.y - screen.frame.minY()};
 }

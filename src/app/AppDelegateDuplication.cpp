@@ -248,8 +248,8 @@ void AppDelegate::placeCopyOnEdge(CustomWindow& window) {
         DockEdgeSharing::freeAlignment(c_.dock, window, edge, *main, window.frame().size,
                                        {state.edgeAlignment(), DockEdgeAlignment::center,
                                         DockEdgeAlignment::leading, DockEdgeAlignment::trailing});
-    // The copy comes last: with no alignment free it can still go beside the others.
-    if (!free && DockEdgeSharing::placeBesideAll(c_.dock, window, edge, *main, window.frame().size)) {
+    // With no alignment free it can still go into a free stretch of the edge.
+    if (!free && DockEdgeSharing::placeInFreeStretch(c_.dock, window, edge, *main, window.frame().size)) {
         state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
         state.recordPreferredScreen(*main);
         placeDockOnEdge(window, *main);

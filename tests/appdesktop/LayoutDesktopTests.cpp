@@ -119,7 +119,8 @@ TEST_F(ProgramOnX, ATooLargeLayoutHoldsNothingUpAndOpensWholeOnceADockIsDeleted)
 }
 
 // A dock pinned where another is fixed and two copies of a fixed dock take places of their own on
-// the edge, which a restart gives back; the copies' names tell them apart to the command line.
+// the edge, which a restart gives back; the copies' names tell them apart to the command line. A dock
+// that grows over them takes them along.
 TEST_F(ProgramOnX, FixedDocksOnOneEdgeNeverCoverEachOtherAndCopiesAreNamedApart) {
     if (!hasAssistantPeers()) GTEST_SKIP() << "the MCP test clients are not installed";
     DockDataV5 data;
@@ -160,16 +161,39 @@ TEST_F(ProgramOnX, FixedDocksOnOneEdgeNeverCoverEachOtherAndCopiesAreNamedApart)
         for (std::size_t b = a + 1; b < placed.size(); ++b)
             EXPECT_FALSE(covers(placed[a], placed[b])) << fixed[a] << " and " << fixed[b];
     EXPECT_TRUE(quay && settledWindow("Quay") && settledWindow("Quay")->x == quay->x) << "untouched";
+
+    // Harbour grows over the docks beside it: they move along, or float off the edge where they
+    // fit nowhere; none covers another, now or after a restart.
+    std::vector<std::pair<std::string, nlohmann::json>> additions;
+    for (int i = 0; i < 24; ++i)
+        additions.push_back(change(
+            "wharfside_add_item", {{"dock_id", harbour.id.toString()},
+                                   {"item", {{"kind", "folder"}, {"path", i % 2 ? "/usr/share" : "/var"}}}}));
+    ASSERT_EQ(assistantCalls(program, additions).size(), additions.size()) << program.output();
+    const std::vector<std::string> all = {"Harbour", "Pier", "Harbour Copy", "Harbour Copy 2", "Quay"};
+    const auto noneCovers = [&](Program& running) {
+        std::vector<Geometry> shown;
+        for (const auto& name : all) {
+            const auto one = settledWindow(name);
+            EXPECT_TRUE(one) << name << running.output();
+            shown.push_back(one.value_or(Geometry{}));
+        }
+        for (std::size_t a = 0; a < shown.size(); ++a)
+            for (std::size_t b = a + 1; b < shown.size(); ++b)
+                EXPECT_FALSE(covers(shown[a], shown[b])) << all[a] << " and " << all[b];
+        return shown;
+    };
+    const auto grown = noneCovers(program);
+    EXPECT_GT(grown[0].width, placed[0].width + 24 * 45) << "Harbour grew";
     program.quit();
     ASSERT_TRUE(program.endedCleanly()) << program.output();
 
     Program again(home());
     again.start();
-    for (std::size_t i = 0; i < fixed.size(); ++i) {
-        const auto shown = settledWindow(fixed[i]);
-        ASSERT_TRUE(shown) << fixed[i] << again.output();
-        EXPECT_EQ(shown->x, placed[i].x) << fixed[i];
-        EXPECT_EQ(shown->y, placed[i].y) << fixed[i];
+    const auto restarted = noneCovers(again);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(restarted[i].x, grown[i].x) << all[i];
+        EXPECT_EQ(restarted[i].y, grown[i].y) << all[i];
     }
     again.quit();
 }

@@ -146,21 +146,25 @@ std::optional<DockPositionResult> DockPositionCalculator::calculatePosition(
     const Size size = currentFrame.size;
     Point origin = currentFrame.origin;
     DockOrientation orientation = DockOrientation::horizontal;
+    bool noRoom = false;
     if (request.mode == DockMode::fixed && request.edge) {
         const bool vertical = *request.edge == DockEdge::left || *request.edge == DockEdge::right;
         orientation = vertical ? DockOrientation::vertical : DockOrientation::horizontal;
         origin = fixedDockOrigin(*request.edge, request.alignment, size, request.edgePadding,
                                  request.edgeSpacing, bounds);
-        // Its aligned place taken by a dock before it on the edge, it goes beside that one.
+        // Its aligned place taken by another dock on the edge, it goes beside the docks there.
         if (const auto window = dockWindowWithId(context, request.dockId);
             window && window->dockState().layoutMode() != DockLayoutMode::notch) {
             if (const auto beside =
-                    DockEdgeSharing::placeBesideEarlierDocks(context, request.dockId, *request.edge, *screen,
-                                                             Rect(origin, size), bounds, request.edgePadding))
+                    DockEdgeSharing::placeOnEdge(context, *window, *request.edge, *screen, Rect(origin, size),
+                                                 bounds, request.edgePadding)) {
                 origin = *beside;
-            else
+            } else {
+                origin = DockEdgeSharing::floatingPlace(context, *window, *request.edge, Rect(origin, size));
+                noRoom = true;
                 log("No room on the " + std::string(toRaw(*request.edge)) +
-                    " edge beside the docks fixed there: keeping the aligned place");
+                    " edge beside the docks fixed there: off the edge at " + describe(origin));
+            }
         }
         log("Fixed mode positioning: edge=" + std::string(toRaw(*request.edge)) + ", orientation=" +
             std::string(toRaw(orientation)) + ", size=" + describe(size) + ", origin=" + describe(origin));
@@ -180,7 +184,7 @@ std::optional<DockPositionResult> DockPositionCalculator::calculatePosition(
             describe(normalized.origin));
         moved = true;
     }
-    return DockPositionResult{normalized.origin, size, orientation, moved, std::move(*screen)};
+    return DockPositionResult{normalized.origin, size, orientation, moved, std::move(*screen), noRoom};
 }
 
 std::optional<DockPositionResult> DockPositionCalculator::positionAcrossOrientationChange(

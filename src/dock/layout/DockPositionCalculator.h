@@ -48,6 +48,9 @@ struct DockPositionResult {
     // The origin had to be pulled onto the screen.
     bool constrainedToBounds = false;
     platform::ScreenInfo targetScreen;
+    // A fixed dock that fits nowhere along its edge beside the docks there: the origin is off the edge,
+    // clear of them, where it is to float.
+    bool noRoomOnEdge = false;
 };
 
 // The frame moved onto the bounds, size unchanged; the left and bottom sides win.

@@ -84,8 +84,8 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
             DockEdgeSharing::freeAlignment(context_, window, *edge, *target, size,
                                            {state.edgeAlignment(), DockEdgeAlignment::center,
                                             DockEdgeAlignment::leading, DockEdgeAlignment::trailing});
-        // With every alignment taken it may still go beside the others, when the layout puts it there.
-        if (!free && !DockEdgeSharing::placeBesideAll(context_, window, *edge, *target, size)) {
+        // With every alignment taken it may still go into a free stretch of the edge.
+        if (!free && !DockEdgeSharing::placeInFreeStretch(context_, window, *edge, *target, size)) {
             keepFloating(window, *edge, std::move(completion));
             return true;
         }

@@ -13,6 +13,7 @@
 #include "dock/layout/DockPositionCalculator.h"
 #include "dock/layout/NotchGeometry.h"
 #include "dock/screens/DockScreens.h"
+#include "dock/views/DockAlerts.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"
@@ -144,6 +145,7 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
     Point origin = window.frame().origin;
     const bool fixedOnEdge = state.mode() == DockMode::fixed && state.pinnedEdge();
     std::optional<Rect> placedScreen;
+    bool noRoom = false;
     if (fixedOnEdge) {
         auto target = screen ? screen : window.screen();
         if (!target) target = context_.screens().mainScreen();
@@ -151,7 +153,13 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
                 context_, DockPositionRequest::fixed(state, target), Rect(origin, size))) {
             origin = result->origin;
             placedScreen = result->targetScreen.frame;
+            noRoom = result->noRoomOnEdge;
         }
+    }
+    if (noRoom && placedScreen) {
+        window.setFrame(Rect(window.frame().origin, size), true, false);
+        if (const auto target = screen ? screen : window.screen()) floatOffEdge(window, origin, *target);
+        return;
     }
     const bool marks = fixedOnEdge && !state.isUpdatingPosition();
     if (marks) state.setIsUpdatingPosition(true);
@@ -162,6 +170,25 @@ void DockLifecycleService::applyLayout(CustomWindow& window, bool animated) {
         state.positionOnScreen = Point{origin.x - placedScreen->origin.x, origin.y - placedScreen->origin.y};
     if (fixedOnEdge)
         if (const auto on = window.screen()) settleEdge(&window, *state.pinnedEdge(), *on);
+}
+
+void DockLifecycleService::floatOffEdge(CustomWindow& window, Point origin,
+                                        const platform::ScreenInfo& screen) {
+    auto& state = window.dockState();
+    const auto edge = state.pinnedEdge();
+    if (state.mode() != DockMode::fixed || !edge) return;
+    state.setMode(DockMode::floating);
+    state.setPinnedEdge(std::nullopt);
+    window.setFrame(Rect(origin, window.frame().size), true, false);
+    state.positionOnScreen = Point{origin.x - screen.frame.minX(), origin.y - screen.frame.minY()};
+    state.positionPercentage = state.positionFraction(screen);
+    const std::string name = state.customName().empty() ? "Dock" : state.customName();
+    const std::string text = "The " + std::string(toRaw(*edge)) + " edge has no room for \"" + name +
+                             "\" beside the docks fixed there, so it floats beside them.";
+    logger_.notice(text);
+    if (DockAlertPresenter* alerts = context_.services.alerts)
+        alerts->present({"No Room on That Edge", text, {"OK"}, DockAlert::Style::informational}, [](int) {});
+    if (auto* delegate = context_.delegate) delegate->scheduleSaveDocks(true);
 }
 
 void DockLifecycleService::settleEdge(const CustomWindow* after, DockEdge edge,
@@ -190,6 +217,10 @@ void DockLifecycleService::settleEdge(const CustomWindow* after, DockEdge edge,
         if (!result || (std::abs(result->origin.x - frame.origin.x) < 0.5 &&
                         std::abs(result->origin.y - frame.origin.y) < 0.5))
             continue;
+        if (result->noRoomOnEdge) {
+            floatOffEdge(*window, result->origin, screen);
+            continue;
+        }
         state.setIsUpdatingPosition(true);
         window->setFrame(Rect(result->origin, frame.size), true, false);
         state.setIsUpdatingPosition(false);

@@ -204,8 +204,26 @@ std::vector<std::string> foreignLoaderVariables(std::string_view environment, co
         std::string_view separators;
         bool ofFolders;
     };
-    static constexpr LoaderList kLists[] = {
-        {"LD_PRELOAD", " :", false}, {"LD_AUDIT", ":", false}, {"LD_LIBRARY_PATH", ":;", true}};
+    // Those after them name folders or files a toolkit, a graphics or media driver loads code from.
+    static constexpr LoaderList kLists[] = {{"LD_PRELOAD", " :", false},
+                                            {"LD_AUDIT", ":", false},
+                                            {"LD_LIBRARY_PATH", ":;", true},
+                                            {"LIBGL_DRIVERS_PATH", ":", true},
+                                            {"QT_PLUGIN_PATH", ":", true},
+                                            {"QT_QPA_PLATFORM_PLUGIN_PATH", ":", true},
+                                            {"GTK_PATH", ":", true},
+                                            {"GIO_MODULE_DIR", ":", true},
+                                            {"GIO_EXTRA_MODULES", ":", true},
+                                            {"__EGL_VENDOR_LIBRARY_FILENAMES", ":", true},
+                                            {"__EGL_VENDOR_LIBRARY_DIRS", ":", true},
+                                            {"VK_ICD_FILENAMES", ":", true},
+                                            {"VK_DRIVER_FILES", ":", true},
+                                            {"VK_ADD_DRIVER_FILES", ":", true},
+                                            {"VK_LAYER_PATH", ":", true},
+                                            {"VK_ADD_LAYER_PATH", ":", true},
+                                            {"LIBVA_DRIVERS_PATH", ":", true},
+                                            {"GST_PLUGIN_PATH", ":", true},
+                                            {"GST_PLUGIN_SYSTEM_PATH", ":", true}};
     std::vector<std::string> found;
     eachLine(environment, '\0', [&](std::string_view entry) {
         for (const auto& list : kLists) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDBusMessage>
 #include <QStringList>
+#include <algorithm>
 #include <fstream>
 #include <set>
 
 #include "../support/FixturePaths.h"
 #include "ServiceTestSupport.h"
 #include "platform/Applications.h"
+#include "platform/ProcessHandle.h"
+#include "platform/ProcessStarts.h"
 #include "platform/linux/ApplicationLauncher.h"
 
 namespace wharfside::platform {
@@ -146,6 +150,79 @@ TEST_F(ApplicationLauncherTest, AFileNameNeverBecomesPartOfTheEntrysShellCommand
     EXPECT_EQ(wharfside::testing::readText(work / "log"), "%f\n");
     EXPECT_FALSE(std::filesystem::exists(work / "p"));
     EXPECT_FALSE(std::filesystem::exists(temp / "p"));
+}
+
+// The start environment of a running process, as /proc gives it.
+std::vector<std::string> startEnvironmentOf(int pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/environ");
+    const std::string text(std::istreambuf_iterator<char>(file), {});
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+        entries.push_back(text.substr(start, end - start));
+    return entries;
+}
+
+TEST_F(ApplicationLauncherTest, OnlyAProgramStartedItselfWithTheAllowedEnvironmentCountsAsStartedHere) {
+    // Variables of this program's own that would make a toolkit or driver load code from elsewhere.
+    ::setenv("LIBGL_DRIVERS_PATH", temp.path().c_str(), 1);
+    ::setenv("QT_PLUGIN_PATH", temp.path().c_str(), 1);
+    const char* display = ::getenv("DISPLAY");
+    const std::optional<std::string> ownDisplay =
+        display ? std::optional<std::string>(display) : std::nullopt;
+    ::setenv("DISPLAY", ":77", 1);
+    const std::string sleep = "/bin/sleep";
+    const auto wrapper = temp / "wrapper";
+    writeText(wrapper, "#!/bin/sh\nexec " + sleep + " \"$1\"\n");
+    ::chmod(wrapper.c_str(), 0755);
+    const struct {
+        const char* what;
+        std::string exec;
+        bool declaresCompiledCode;
+        bool startedHere;
+        bool ownEnvironment;
+    } cases[] = {
+        {"the program itself, with the files it opens", "sleep %f", true, true, false},
+        {"with arguments of the entry's own", "sleep 30", true, false, true},
+        {"through env with a variable of the entry's", "env LIBGL_DRIVERS_PATH=/tmp " + sleep + " %f", true,
+         false, true},
+        {"through a shell", "/bin/sh -c \"exec " + sleep + " 30\"", true, false, true},
+        // Started as itself, but the process runs its interpreter and then another file.
+        {"through a script that runs it", wrapper.string() + " %f", true, false, false},
+        {"a program that compiles no code", sleep + " %f", false, false, true},
+    };
+    ApplicationLauncher launcher(options());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> more;
+        if (c.declaresCompiledCode) more["X-Parley-CompilesCode"] = "true";
+        const auto pids = launcher.launch(entry(c.exec, more), {"30"}, "C");
+        ASSERT_EQ(pids.size(), 1u);
+        const auto process = ProcessHandle::open(pids[0]);
+        ASSERT_TRUE(process);
+        ASSERT_TRUE(spinUntil([&] { return process->executable() == fileIdentity(sleep); }));
+        EXPECT_EQ(ProcessStarts::shared().startedHere(*process), c.startedHere);
+        // The new image's environment is in place a moment after its file.
+        std::vector<std::string> environment;
+        ASSERT_TRUE(spinUntil([&] { return !(environment = startEnvironmentOf(pids[0])).empty(); }));
+        const auto has = [&](const std::string& entry) {
+            return std::find(environment.begin(), environment.end(), entry) != environment.end();
+        };
+        EXPECT_TRUE(has("DISPLAY=:77"));
+        EXPECT_TRUE(
+            has("GIO_LAUNCHED_DESKTOP_FILE=" + (temp / "applications" / "recorder.desktop").string()));
+        if (c.declaresCompiledCode) {
+            EXPECT_TRUE(has("HOME=" + std::string(::getenv("HOME"))));
+        }
+        EXPECT_EQ(has("QT_PLUGIN_PATH=" + temp.path().string()), c.ownEnvironment);
+        ::kill(pids[0], SIGKILL);
+    }
+    ::unsetenv("LIBGL_DRIVERS_PATH");
+    ::unsetenv("QT_PLUGIN_PATH");
+    if (ownDisplay)
+        ::setenv("DISPLAY", ownDisplay->c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
 }
 
 TEST_F(ApplicationLauncherTest, StartsOneProcessPerFileForASingleFileCode) {

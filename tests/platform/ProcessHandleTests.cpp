@@ -159,6 +159,13 @@ TEST(ForeignLoaderVariables, EveryListEntryMustNameTrustedCodeOrABareLibraryName
         {{"LD_LIBRARY_PATH=lib"}, {"LD_LIBRARY_PATH"}},
         {{"LD_LIBRARY_PATH=$ORIGIN/../lib"}, {"LD_LIBRARY_PATH"}},
         {{"LD_LIBRARY_PATH=" + folder, "PATH=/usr/bin", "LD_PRELOAD="}, {"LD_LIBRARY_PATH", "LD_PRELOAD"}},
+        // Where a toolkit or a driver loads plugins from.
+        {{"LIBGL_DRIVERS_PATH=/usr/lib", "QT_PLUGIN_PATH=/usr/lib:/lib"}, {}},
+        {{"QT_PLUGIN_PATH=" + folder}, {"QT_PLUGIN_PATH"}},
+        {{"LIBGL_DRIVERS_PATH=dri"}, {"LIBGL_DRIVERS_PATH"}},
+        {{"VK_ICD_FILENAMES=" + untrusted, "GTK_PATH=" + folder,
+          "__EGL_VENDOR_LIBRARY_FILENAMES=" + untrusted, "GIO_MODULE_DIR=" + folder},
+         {"VK_ICD_FILENAMES", "GTK_PATH", "__EGL_VENDOR_LIBRARY_FILENAMES", "GIO_MODULE_DIR"}},
     };
     for (const auto& c : cases) {
         const std::string environment = environmentOf(c.environment);
@@ -261,7 +268,7 @@ TEST(ProcessHandle, CodeOfNoFileCountsOnlyWhereTheProgramDeclaresThatItCompilesC
     ASSERT_TRUE(started);
     EXPECT_EQ(started->foreignCode(trust, platform::CompiledCode::declared),
               platform::ForeignCode::compiledCode);
-    platform::ProcessStarts::shared().record(started);
+    platform::ProcessStarts::shared().record(started, *platform::fileIdentity("/proc/self/exe"));
     EXPECT_EQ(started->foreignCode(trust, platform::CompiledCode::declared), platform::ForeignCode::none);
     EXPECT_EQ(started->foreignCode(trust), platform::ForeignCode::mappedCode);
     ::close(ready[1]);

@@ -4,8 +4,10 @@
 #include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QUrl>
+#include <optional>
 
 #include "platform/Applications.h"
+#include "platform/DesktopEntries.h"
 #include "platform/DesktopExec.h"
 #include "platform/Log.h"
 #include "platform/ProcessStarts.h"
@@ -19,14 +21,58 @@ const Log& launchLog() {
     return instance;
 }
 
-// This program's environment with the entry's variables, as a started application gets it.
-std::string startEnvironment(const std::map<std::string, std::string>& added) {
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : added)
-        variables.insert(QString::fromStdString(name), QString::fromStdString(value));
-    std::string text;
-    for (const auto& entry : variables.toStringList()) text += entry.toStdString() + '\0';
-    return text;
+// What a program needs of the session to show its windows and find its files; nothing that makes
+// the loader, a toolkit or a driver load code from elsewhere (LD_*, plugin paths, GTK_PATH, VK_*...).
+bool allowedToProvedStart(const QString& name) {
+    static const QStringList kNames = {"DISPLAY",
+                                       "WAYLAND_DISPLAY",
+                                       "XAUTHORITY",
+                                       "DBUS_SESSION_BUS_ADDRESS",
+                                       "HOME",
+                                       "USER",
+                                       "LOGNAME",
+                                       "PATH",
+                                       "LANG",
+                                       "LANGUAGE",
+                                       "XDG_RUNTIME_DIR",
+                                       "XDG_CONFIG_HOME",
+                                       "XDG_DATA_HOME",
+                                       "XDG_CACHE_HOME",
+                                       "XDG_STATE_HOME",
+                                       "XDG_CONFIG_DIRS",
+                                       "XDG_DATA_DIRS",
+                                       "XDG_SESSION_TYPE",
+                                       "XDG_CURRENT_DESKTOP"};
+    return kNames.contains(name) || name.startsWith("LC_");
+}
+
+// The environment of a start that counts as this program's own: the allowed variables of its own
+// environment and the entry's file, never the entry's own variables.
+QProcessEnvironment provedStartEnvironment(const std::filesystem::path& entryFile) {
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment variables;
+    for (const QString& name : own.keys())
+        if (allowedToProvedStart(name)) variables.insert(name, own.value(name));
+    variables.insert("GIO_LAUNCHED_DESKTOP_FILE", QString::fromStdString(entryFile.string()));
+    return variables;
+}
+
+int startProcess(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder,
+                 const std::optional<QProcessEnvironment>& environment) {
+    if (arguments.empty() || arguments.front().empty())
+        throw LaunchError(LaunchError::Code::invalidCommand, "There is no program to start");
+    QProcess process;
+    process.setProgram(QString::fromStdString(arguments.front()));
+    QStringList rest;
+    for (std::size_t i = 1; i < arguments.size(); ++i) rest << QString::fromStdString(arguments[i]);
+    process.setArguments(rest);
+    if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
+    if (environment) process.setProcessEnvironment(*environment);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        throw LaunchError(LaunchError::Code::startFailed, "Could not start " + arguments.front() + ": " +
+                                                              process.errorString().toStdString());
+    return static_cast<int>(pid);
 }
 
 }  // namespace
@@ -43,25 +89,13 @@ ApplicationLauncher::Options ApplicationLauncher::defaultOptions() {
 int ApplicationLauncher::startDetached(const std::vector<std::string>& arguments,
                                        const std::filesystem::path& workingFolder,
                                        const std::map<std::string, std::string>& environment) {
-    if (arguments.empty() || arguments.front().empty())
-        throw LaunchError(LaunchError::Code::invalidCommand, "There is no program to start");
-    QProcess process;
-    process.setProgram(QString::fromStdString(arguments.front()));
-    QStringList rest;
-    for (std::size_t i = 1; i < arguments.size(); ++i) rest << QString::fromStdString(arguments[i]);
-    process.setArguments(rest);
-    if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
+    std::optional<QProcessEnvironment> variables;
     if (!environment.empty()) {
-        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : environment)
-            variables.insert(QString::fromStdString(name), QString::fromStdString(value));
-        process.setProcessEnvironment(variables);
+            variables->insert(QString::fromStdString(name), QString::fromStdString(value));
     }
-    qint64 pid = 0;
-    if (!process.startDetached(&pid))
-        throw LaunchError(LaunchError::Code::startFailed, "Could not start " + arguments.front() + ": " +
-                                                              process.errorString().toStdString());
-    return static_cast<int>(pid);
+    return startProcess(arguments, workingFolder, variables);
 }
 
 std::vector<int> ApplicationLauncher::launch(const DesktopEntry& entry,
@@ -70,16 +104,29 @@ std::vector<int> ApplicationLauncher::launch(const DesktopEntry& entry,
     const auto commands = execCommands(entry, targets, locale);
     const bool inTerminal = entry.value("Terminal") == "true";
     const std::filesystem::path folder = entry.value("Path");
-    // Lets the started process be traced back to its entry, as other launchers do.
-    const std::map<std::string, std::string> environment{{"GIO_LAUNCHED_DESKTOP_FILE", entry.file.string()}};
-    // Started with an environment of this program's that loads nothing from an untrusted place, the
-    // process is one whose code of no file may count as its own (its program declaring so).
-    const bool clean = foreignLoaderVariables(startEnvironment(environment), CodeTrust{}).empty();
+    // A program that declares it runs code it compiled into memory of no file has that code counted
+    // as its own only where this program started it: from the program its entry names, resolved
+    // here, with an environment built from the allow-list. A wrapper or shell on the line (env, sh -c)
+    // is the program started, and its process then runs another file, so it does not count.
+    // The line adds nothing of its own either: arguments may name code to load as well (a plugin
+    // folder), so only the files opened follow the program.
+    const auto bare = execCommands(entry, {}, locale);
+    const bool proved = entry.value("X-Parley-CompilesCode") == "true" && !inTerminal && bare.size() == 1 &&
+                        bare.front().size() == 1;
     std::vector<int> pids;
     for (auto command : commands) {
         if (inTerminal) command.insert(command.begin(), options_.terminal.begin(), options_.terminal.end());
-        pids.push_back(startDetached(command, folder, environment));
-        if (clean) ProcessStarts::shared().record(ProcessHandle::open(pids.back()));
+        if (!proved) {
+            // Lets the started process be traced back to its entry, as other launchers do.
+            pids.push_back(
+                startDetached(command, folder, {{"GIO_LAUNCHED_DESKTOP_FILE", entry.file.string()}}));
+            continue;
+        }
+        const auto program = command.empty() ? std::nullopt : programPath(command.front());
+        const auto identity = program ? fileIdentity(*program) : std::nullopt;
+        if (program) command.front() = program->string();
+        pids.push_back(startProcess(command, folder, provedStartEnvironment(entry.file)));
+        if (identity) ProcessStarts::shared().record(ProcessHandle::open(pids.back()), *identity);
     }
     return pids;
 }

@@ -217,9 +217,10 @@ class AppsFixture : public AppsFolders {
         // no loader variable at all. Its code of no file may then count as its own.
         const bool plain = std::none_of(extraPeerEnvironment.begin(), extraPeerEnvironment.end(),
                                         [](const auto& entry) { return entry.first.starts_with("LD_"); });
-        if (plain)
+        const auto started = platform::fileIdentity(program);
+        if (plain && started)
             platform::ProcessStarts::shared().record(
-                platform::ProcessHandle::open(static_cast<int>(process->processId())));
+                platform::ProcessHandle::open(static_cast<int>(process->processId())), *started);
         peers.push_back(std::move(process));
         return *peers.back();
     }

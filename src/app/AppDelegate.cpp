@@ -100,7 +100,7 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
         };
     saves_ = std::make_unique<DockSaveCoordinator>(DockSaveCoordinator::Collaborators{
         c_.persistence, c_.scheduler, c_.notifications, c_.alerts, [this] { return isAnyDockDragging(); },
-        [this] { return makeDockConfigurations(); },
+        [this] { return makeStoredConfiguration(); },
         [this] { showSettingsWindow(SettingsCategory::importExport); }});
     loadAlerts_ = std::make_unique<ConfigurationLoadAlerts>(ConfigurationLoadAlerts::Collaborators{
         c_.alerts, c_.persistence, c_.clock, c_.bundle, c_.build.supportAddress,
@@ -433,6 +433,15 @@ void AppDelegate::addApplicationMenu(QWidget& window, bool withRecovery) {
     if (withRecovery) {
         menu->addSeparator();
         menu->addAction("Recover All Docks", this, [this] { recoverAllDocks(); });
+        // While a too large layout waits, its alert and the choice it offers stay reachable here.
+        auto* keep = menu->addAction("Keep These Docks…", this, [this] {
+            // One such alert up at a time.
+            loadAlerts_->withdrawLayoutTooLargeAlert();
+            presentHeldBackLayoutAlert();
+        });
+        keep->setObjectName("applicationMenu.keepTheseDocks");
+        keep->setVisible(!heldBack_.empty());
+        connect(menu, &QMenu::aboutToShow, keep, [this, keep] { keep->setVisible(!heldBack_.empty()); });
     }
     layout->setMenuBar(bar);
     // The bar takes its height from the window: the content keeps the room its minimum asks for.

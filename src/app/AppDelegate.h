@@ -159,7 +159,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     SettingsWindowController* settingsWindowController() const { return settingsWindowController_.get(); }
     // The application's commands, in a "Wharfside" menu of the management and settings windows:
     // "About Wharfside", then this command when one is given, then (in the management window)
-    // "Recover All Docks".
+    // "Recover All Docks" and, while a too large layout waits, "Keep These Docks…".
     void setCheckForUpdatesCommand(QAction* command) { checkForUpdatesCommand_ = command; }
     void addApplicationMenu(QWidget& window, bool withRecovery = false);
     AboutWindowController* aboutWindowController() const { return aboutWindowController_.get(); }
@@ -186,17 +186,22 @@ class AppDelegate : public QObject, public DockAppDelegate {
     bool persistenceDisabledDueToRecovery() const { return saves_->persistenceDisabledDueToRecovery; }
 
     // The layout's bounds. A stored layout past them opened up to them: what was left out is held
-    // here and counts against the room, saves go beside the file, and the user leaves that state in
-    // place, either by removing enough that the whole layout fits (what was left out then opens
-    // again and saves go to the file) or by keeping the docks as they are open.
+    // here, counts against the room and is saved back in its place with the open docks, and the
+    // user leaves that state either by removing enough that the whole layout fits (what was left out
+    // then opens again) or by keeping the docks as they are open.
     std::size_t roomForDocks() const override;
     std::size_t roomForElements(const Uuid& dock) const override;
     const LayoutOverflow& heldBackLayout() const { return heldBack_; }
     void keepOpenedLayout();
-    // Opens what was held back, and saves to the file again, once the whole layout fits.
+    // Says what was left out and offers to keep the docks as they are open; nothing while the whole
+    // layout is open.
+    void presentHeldBackLayoutAlert();
+    // Opens what was held back once the whole layout fits.
     void reopenHeldBackLayoutIfItFits();
     // Every primary dock in the newest stored form.
     DockDataV5 makeDockConfigurations();
+    // What the file holds: those docks, and what a too large layout left out back in its place.
+    DockDataV5 makeStoredConfiguration();
 
     // Restoring. (The delegate fixes whether this is an existing installation when it is made, before
     // the settings mark it as one.)
@@ -398,6 +403,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void presentLoadFailure(std::exception_ptr error, bool missing);
     // After a change that may have made room: a look on a later turn, not under the change.
     void scheduleHeldBackLayoutCheck();
+    // Holds back what of the layout is past the bounds and leaves the rest; whether anything was.
+    bool holdBackWhatIsPastTheBounds(DockDataV5& data);
     void postManagementDockSelection(const Uuid& dock, const std::string& destination);
     template <class Controller>
     void openWindow(std::unique_ptr<Controller>& controller,

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "app/AppDelegate.h"
+#include "app/AppDelegateLog.h"
+#include "app/ConfigurationLoadAlerts.h"
 #include "app/MainThreadWork.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
@@ -38,6 +40,15 @@ void AppDelegate::removeDock(CustomWindow& window) {
     docks_.erase(std::find_if(docks_.begin(), docks_.end(), isWindow));
     dockData_.erase(id);
     fadeIns_.erase(id);
+    if (const auto left = heldBack_.elements.find(id); left != heldBack_.elements.end()) {
+        // Never seen, they leave the file only with a copy of it kept beside it.
+        appDelegateLog().notice("The deleted dock '" + window.dockState().customName() + "' takes along " +
+                                std::to_string(left->second.size()) +
+                                " items and widgets of it that were not opened");
+        heldBack_.elements.erase(left);
+        saves_->keepCopyOfReplacedPrimary = true;
+        if (heldBack_.empty()) loadAlerts_->withdrawLayoutTooLargeAlert();
+    }
     if (settles && screen) c_.dock.lifecycle().settleEdge(nullptr, edge, *screen);
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     scheduleSaveDocks(true);
@@ -115,9 +126,12 @@ void AppDelegate::rebuildDocks(DockDataV5 data) {
     v4ElementsCache_.clear();
     pending_ = {};
     // A configuration the user chose ends recovery mode: saves go to the primary file again, and what
-    // a too large layout left out is no longer waited for.
+    // a too large layout left out is no longer waited for. One past the bounds itself opens as a
+    // stored one does; the restore or import that wrote it kept the file it replaced.
     saves_->persistenceDisabledDueToRecovery = false;
+    saves_->keepCopyOfReplacedPrimary = false;
     heldBack_ = {};
+    if (!holdBackWhatIsPastTheBounds(data)) loadAlerts_->withdrawLayoutTooLargeAlert();
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     applyLoadedDockData(std::move(data));
     registerHotkeysForAllDocks();

@@ -81,6 +81,10 @@ bool AppDelegate::isAnyDockDragging() const {
     return false;
 }
 
+DockDataV5 AppDelegate::makeStoredConfiguration() {
+    return withOverflow(makeDockConfigurations(), heldBack_);
+}
+
 DockDataV5 AppDelegate::makeDockConfigurations() {
     DockDataV5 data;
     const Date now = c_.clock.now();
@@ -129,26 +133,16 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
         return;
     }
     DockDataV5 data = std::move(*loaded.data);
-    // A layout past the bounds opens up to them; the file stays as it is, saves go beside it, and
-    // what was left out is held until the whole fits or the user keeps what is open.
-    const auto tooLarge = layoutBoundProblem(data);
-    std::string cut;
-    if (tooLarge) {
-        appDelegateLog().error("The stored dock layout is too large: " + *tooLarge);
-        heldBack_ = layoutOverflow(data);
-        data = withinLayoutBounds(std::move(data));
-        cut = overflowSentence(heldBack_, data);
-    }
+    // A layout past the bounds opens up to them. What was left out is held until the whole fits or
+    // the user keeps what is open, and saved back in its place meanwhile.
+    const bool tooLarge = holdBackWhatIsPastTheBounds(data);
     if (s.shelves) s.shelves->migrateLegacyShelves(data);
     const auto count = data.docks.size();
     applyLoadedDockData(std::move(data));
-    saves_->persistenceDisabledDueToRecovery = tooLarge.has_value();
+    saves_->persistenceDisabledDueToRecovery = false;
     if (tooLarge)
-        c_.scheduler.after(0, [weak = std::weak_ptr(self_), problem = *tooLarge, cut] {
-            if (auto self = weak.lock())
-                (*self)->loadAlerts_->presentLayoutTooLargeAlert(problem, cut, [weak] {
-                    if (auto alive = weak.lock()) (*alive)->keepOpenedLayout();
-                });
+        c_.scheduler.after(0, [weak = std::weak_ptr(self_)] {
+            if (auto self = weak.lock()) (*self)->presentHeldBackLayoutAlert();
         });
     appDelegateLog().debug("Successfully restored " + std::to_string(count) + " docks");
     registerHotkeysForAllDocks();

@@ -1,8 +1,9 @@
 // The layout's bounds on the delegate's side: the room its docks leave, and a stored layout past
-// the bounds, which opened up to them, held until the user's removals make the whole of it fit or
-// the user keeps the docks as they are open.
+// the bounds, which opened up to them, held (and saved back in its place) until the user's removals
+// make the whole of it fit or the user keeps the docks as they are open.
 #include "app/AppDelegate.h"
 #include "app/AppDelegateLog.h"
+#include "app/ConfigurationLoadAlerts.h"
 #include "dock/items/DockItemsModel.h"
 #include "platform/MainQueue.h"
 
@@ -27,6 +28,27 @@ std::size_t AppDelegate::roomForElements(const Uuid& dock) const {
     return roomUnder(kMaximumElementsPerDock, used);
 }
 
+bool AppDelegate::holdBackWhatIsPastTheBounds(DockDataV5& data) {
+    const auto problem = layoutBoundProblem(data);
+    if (!problem) return false;
+    appDelegateLog().error("The stored dock layout is too large: " + *problem);
+    heldBack_ = layoutOverflow(data);
+    data = withinLayoutBounds(std::move(data));
+    return true;
+}
+
+void AppDelegate::presentHeldBackLayoutAlert() {
+    if (heldBack_.empty()) return;
+    const DockDataV5 opened = makeDockConfigurations();
+    const auto problem = layoutBoundProblem(withOverflow(opened, heldBack_));
+    // Removals may have brought it within the bounds before the check that opens it ran.
+    if (!problem) return;
+    loadAlerts_->presentLayoutTooLargeAlert(*problem, overflowSentence(heldBack_, opened),
+                                            [weak = std::weak_ptr(self_)] {
+                                                if (auto self = weak.lock()) (*self)->keepOpenedLayout();
+                                            });
+}
+
 void AppDelegate::scheduleHeldBackLayoutCheck() {
     // A flush from another thread is the main thread's next save, which looks again.
     if (!platform::MainQueue::isMainThread() || heldBack_.empty()) return;
@@ -41,7 +63,6 @@ void AppDelegate::reopenHeldBackLayoutIfItFits() {
     if (layoutBoundProblem(whole)) return;
     appDelegateLog().notice("The whole dock layout fits again: opening what was left out and saving to " +
                             c_.persistence.fileURL().filename().string());
-    heldBack_ = {};
     rebuildDocks(std::move(whole));
 }
 
@@ -56,7 +77,8 @@ void AppDelegate::keepOpenedLayout() {
         return;
     }
     heldBack_ = {};
-    saves_->persistenceDisabledDueToRecovery = false;
+    saves_->keepCopyOfReplacedPrimary = false;
+    loadAlerts_->withdrawLayoutTooLargeAlert();
     appDelegateLog().notice("Keeping the docks as they are open; saving them to " +
                             c_.persistence.fileURL().filename().string());
     flushPendingSave();

@@ -208,12 +208,14 @@ void ConfigurationLoadAlerts::presentLayoutTooLargeAlert(const std::string& prob
                                                          std::function<void()> keep) {
     const std::string text =
         problem + (cut.empty() ? "" : " " + cut) +
-        "\n\nYour dock configuration file is kept as it is, and changes are saved beside it until the "
-        "whole layout fits: once you have removed enough docks or items, what was left out opens again "
-        "and changes are saved as usual.\n\n"
-        "Choose Keep These Docks to save the docks as they are open now instead; a copy of the file is "
-        "kept.";
-    present({.message = "Dock Layout Too Large",
+        "\n\nWhat was left out stays in your dock configuration file: your changes to the open docks are "
+        "saved to it, with what was left out kept in its place. A dock you delete takes what was left "
+        "out of it along, and a copy of the file as it was is kept beside it then. Once you have removed "
+        "enough docks or items, what was left out opens again.\n\n"
+        "Choose Keep These Docks to save only the docks as they are open now; a copy of the file is "
+        "kept. Until the whole layout fits, Keep These Docks is also in the Wharfside menu of the "
+        "Manager.";
+    present({.message = kLayoutTooLargeTitle,
              .informativeText = text,
              .buttons = {"Keep These Docks", "Open Import / Export", "OK"},
              .style = DockAlert::Style::warning,
@@ -225,6 +227,10 @@ void ConfigurationLoadAlerts::presentLayoutTooLargeAlert(const std::string& prob
                 else if (choice == 1 && self.c_.openImportExport)
                     self.c_.openImportExport();
             });
+}
+
+void ConfigurationLoadAlerts::withdrawLayoutTooLargeAlert() {
+    c_.alerts.withdraw(kLayoutTooLargeTitle);
 }
 
 void ConfigurationLoadAlerts::presentConfigurationLoadFailureAlert(const std::exception& error) {

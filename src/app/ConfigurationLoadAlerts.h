@@ -39,10 +39,13 @@ class ConfigurationLoadAlerts {
     // After a load found no configuration at all and a fresh dock was created (and will be saved).
     void presentConfigurationNotFoundAlert(const std::exception& error);
     // The stored layout was past the bounds the program takes (`problem` says how, `cut` what was
-    // left out) and only what fits was opened; the file stays as it is. `keep` saves the layout as it
+    // left out) and only what fits was opened; the file keeps the rest. `keep` saves the layout as it
     // is open now, when the user chooses so.
     void presentLayoutTooLargeAlert(const std::string& problem, const std::string& cut,
                                     std::function<void()> keep);
+    // Takes that alert down, unanswered, once the whole layout is open.
+    void withdrawLayoutTooLargeAlert();
+    static constexpr const char* kLayoutTooLargeTitle = "Dock Layout Too Large";
     // After any other load failure: a temporary dock, and saves go to the recovery side file.
     void presentConfigurationLoadFailureAlert(const std::exception& error);
     void presentDiagnosticsCopiedAlert();

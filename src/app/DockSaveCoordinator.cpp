@@ -45,6 +45,10 @@ std::string DockSaveCoordinator::persistDockConfiguration() {
             "Recovery mode active; saved dock state to recovery side file instead of primary configuration");
         return kRecoveryTarget;
     }
+    if (keepCopyOfReplacedPrimary) {
+        if (c_.persistence.saveKeepingReplacedCopy(configuration)) keepCopyOfReplacedPrimary = false;
+        return kPrimaryTarget;
+    }
     c_.persistence.save(configuration);
     return kPrimaryTarget;
 }

@@ -23,8 +23,9 @@ class DockAutomationError : public std::runtime_error {
 };
 
 // The one path from the live docks to the disk: a change arms a 0.5 s save, later changes re-arm
-// it, nothing is written while a dock is dragged, recovery mode writes to the side file, and the
-// user is told once per run when a write fails. Main thread, but `flushPendingSave`.
+// it, nothing is written while a dock is dragged, recovery mode writes to the side file, a write may
+// first keep a copy of the file it changes, and the user is told once per run when a write fails. Main
+// thread, but `flushPendingSave`.
 class DockSaveCoordinator {
   public:
     struct Collaborators {
@@ -60,6 +61,9 @@ class DockSaveCoordinator {
     void presentDockSaveFailureAlertIfNeeded(const std::exception& error);
 
     bool persistenceDisabledDueToRecovery = false;
+    // The next write that changes the primary first keeps a copy of it beside it (and writes nothing
+    // when it cannot); set while the primary holds more than the docks that are open.
+    bool keepCopyOfReplacedPrimary = false;
     bool hasPresentedDockSaveFailureAlert = false;
     bool isSavePending() const { return saveTimer_.isPending(); }
 

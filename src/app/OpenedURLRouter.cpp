@@ -190,7 +190,8 @@ void OpenedURLRouter::importDownloaded(const std::filesystem::path& file) {
         appDelegateLog().info(fmt::format("Imported Moorpost package from deep link: docks={} elements={}",
                                           result.dockCount, result.elementCount));
         if (c_.showManagementWindow) c_.showManagementWindow();
-        showImportResultAlert("Dock imported", importedText(result.dockCount));
+        showImportResultAlert("Dock imported", importedText(result.dockCount) +
+                                                   (result.notOpened.empty() ? "" : " " + result.notOpened));
         deleteItem(file);
     } catch (const std::exception& error) {
         deleteItem(file);

@@ -33,6 +33,8 @@ class SharedDockImporting {
         int dockCount = 0;
         int elementCount = 0;
         int iconCount = 0;
+        // What of the layout did not open, past its bounds; else empty.
+        std::string notOpened = {};
     };
     virtual ~SharedDockImporting() = default;
     // Throws an exception whose text is fit for an alert.

@@ -568,6 +568,10 @@ int main(int argc, char** argv) {
             auto* d = delegate();
             return d ? d->makeDockConfigurations() : DockDataV5{};
         }
+        DockDataV5 makeStoredConfiguration() override {
+            auto* d = delegate();
+            return d ? d->makeStoredConfiguration() : DockDataV5{};
+        }
         std::vector<ShownDock> shownDocks() override {
             std::vector<ShownDock> shown;
             if (auto* d = delegate())
@@ -597,7 +601,7 @@ int main(int argc, char** argv) {
         Result importMoorpostPackage(const std::filesystem::path& file) override {
             const auto result = WharfsideBackupBundleService::shared().importMoorpostPackage(file);
             return {static_cast<int>(result.dockCount), static_cast<int>(result.elementCount),
-                    static_cast<int>(result.iconCount)};
+                    static_cast<int>(result.iconCount), result.notOpened};
         }
     } sharePackageImports;
     linkRouting.importer = &sharePackageImports;

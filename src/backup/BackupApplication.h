@@ -23,6 +23,9 @@ class BackupApplication {
     virtual void flushPendingSave() = 0;
     // Every primary dock as it stands, in the newest stored form.
     virtual DockDataV5 makeDockConfigurations() = 0;
+    // What the configuration file holds: those docks, and what of a stored layout past the bounds
+    // was left out of them, in its place.
+    virtual DockDataV5 makeStoredConfiguration() = 0;
     // The docks of the primary windows, in the application's order.
     virtual std::vector<ShownDock> shownDocks() = 0;
     // Closes every dock and rebuilds the docks of the configuration, saves and announces them. On the

@@ -60,9 +60,8 @@ Service::OperationResult Service::importReadBackup(const ReadBackup& read,
         const ImportDockPlans selected = importingPlans(plans);
         const DockDataV5 current = currentDockConfiguration();
         const DockDataV5 next = applyImportPlans(current, read.dockData, selected);
-        commitImport(next, read.folder / "icons");
-
         OperationResult result;
+        result.notOpened = commitImport(next, read.folder / "icons");
         result.dockCount = static_cast<std::int64_t>(selected.size());
         for (const auto& plan : selected) {
             const auto& docks = read.dockData.docks;
@@ -108,7 +107,7 @@ Service::OperationResult Service::importMoorpostPackage(const fs::path& package)
         result.iconCount = read.manifest.iconCount;
         // A package's pictures are the docks' looks for the service that shows them; it carries no
         // index, and pictures no entry names would only fill the icon folder.
-        commitImport(applyImportPlans(current, read.dockData, plans), std::nullopt);
+        result.notOpened = commitImport(applyImportPlans(current, read.dockData, plans), std::nullopt);
         removeItemQuietly(read.folder);
         return result;
     } catch (...) {
@@ -117,15 +116,14 @@ Service::OperationResult Service::importMoorpostPackage(const fs::path& package)
     }
 }
 
-void Service::commitImport(const DockDataV5& configuration,
-                           const std::optional<fs::path>& iconsFolder) const {
-    // Refused before anything is written: the docks and files stay as they are.
-    if (const auto problem = layoutBoundProblem(configuration)) throw std::runtime_error(*problem);
+std::string Service::commitImport(const DockDataV5& configuration,
+                                  const std::optional<fs::path>& iconsFolder) const {
     writePreImportSnapshot();
     if (iconsFolder) mergeIcons(*iconsFolder);
     c_.icons().reloadLibrary();
     c_.persistence().save(configuration);
     if (BackupApplication* running = application()) running->applyImportedConfiguration(configuration);
+    return notOpenedSentence(configuration);
 }
 
 DockDataV5 Service::applyImportPlans(const DockDataV5& current, const DockDataV5& imported,

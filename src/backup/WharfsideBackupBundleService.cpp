@@ -154,9 +154,17 @@ void Service::removeItemQuietly(const fs::path& path) noexcept {
 }
 
 DockDataV5 Service::currentDockConfiguration() const {
+    return runningOrStoredConfiguration(&BackupApplication::makeDockConfigurations);
+}
+
+DockDataV5 Service::exportedDockConfiguration() const {
+    return runningOrStoredConfiguration(&BackupApplication::makeStoredConfiguration);
+}
+
+DockDataV5 Service::runningOrStoredConfiguration(DockDataV5 (BackupApplication::*live)()) const {
     BackupApplication* running = application();
     if (running) running->flushPendingSave();
-    if (running && onMainThread()) return running->makeDockConfigurations();
+    if (running && onMainThread()) return (running->*live)();
     return c_.persistence().loadDockData();
 }
 
@@ -196,7 +204,7 @@ void Service::packAndRemove(const fs::path& folder, const fs::path& destination,
 // ---- Backup bundles ----
 
 Service::OperationResult Service::exportBackup(const fs::path& destination) const {
-    const DockDataV5 configuration = currentDockConfiguration();
+    const DockDataV5 configuration = exportedDockConfiguration();
     if (configuration.docks.empty()) throw BundleError(BundleError::Code::missingDockState);
     const fs::path staging = makeTemporaryDirectory("WharfsideBackupExport");
     try {

@@ -80,6 +80,8 @@ class WharfsideBackupBundleService {
         // A share package: the widget types this version cannot read whose widgets went without their
         // settings, sorted, each once.
         std::vector<std::string> unreadWidgetTypes = {};
+        // An import past the layout's bounds: what of it did not open, as a sentence; else empty.
+        std::string notOpened = {};
         friend bool operator==(const OperationResult&, const OperationResult&) = default;
     };
 
@@ -208,6 +210,9 @@ class WharfsideBackupBundleService {
     // The docks as they stand: a pending save is flushed first; the live docks on the main thread
     // with an application running, else the stored configuration (whose errors pass through).
     DockDataV5 currentDockConfiguration() const;
+    // The same for an export: with the live docks, what a layout past the bounds left out of them.
+    DockDataV5 exportedDockConfiguration() const;
+    DockDataV5 runningOrStoredConfiguration(DockDataV5 (BackupApplication::*live)()) const;
 
     // ---- Backup bundles ----
 
@@ -313,9 +318,10 @@ class WharfsideBackupBundleService {
     // The picture a share package gives the item: the library's for a custom icon, else the desktop's.
     QImage itemPicture(const DockDataV5::DockItem& item) const;
     // The common end of every import: snapshot, icons (from a backup's icon folder), the library
-    // reloaded, save, rebuild.
-    void commitImport(const DockDataV5& configuration,
-                      const std::optional<std::filesystem::path>& iconsFolder) const;
+    // reloaded, save, rebuild. A configuration past the layout's bounds is saved whole and opens up to
+    // them, as a stored one does; the sentence saying what did not open, else empty.
+    std::string commitImport(const DockDataV5& configuration,
+                             const std::optional<std::filesystem::path>& iconsFolder) const;
     // Packs the working folder into the archive at the destination (its extension settled), then
     // removes the folder; the folder is removed on failure too, and packing failures are processFailed.
     static void packAndRemove(const std::filesystem::path& folder, const std::filesystem::path& destination,

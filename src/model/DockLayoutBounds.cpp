@@ -90,6 +90,13 @@ std::string overflowSentence(const LayoutOverflow& overflow, const DockDataV5& o
     return text;
 }
 
+std::string notOpenedSentence(const DockDataV5& data) {
+    const auto problem = layoutBoundProblem(data);
+    if (!problem) return {};
+    return *problem + " " + overflowSentence(layoutOverflow(data), withinLayoutBounds(data)) +
+           " What was left out stays in the dock configuration file and opens once the whole layout fits.";
+}
+
 std::string dockBoundSentence() {
     return "Wharfside holds at most " + std::to_string(kMaximumDocks) +
            " docks. Delete a dock to make room for another.";

@@ -40,6 +40,9 @@ DockDataV5 withOverflow(DockDataV5 data, const LayoutOverflow& overflow);
 // What was cut, for the user: "The docks "A", "B" and 3 more were not opened. Of "Work", 44 items
 // and widgets were left out."
 std::string overflowSentence(const LayoutOverflow& overflow, const DockDataV5& opened);
+// For a layout written whole that opens up to the bounds (a restored backup, an import): what is
+// past them, what of it does not open, and where it stays; empty within the bounds.
+std::string notOpenedSentence(const DockDataV5& data);
 
 // The sentences a step is refused with at the bounds.
 std::string dockBoundSentence();

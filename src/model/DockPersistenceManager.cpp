@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "ConfigurationDecoding.h"
-#include "DockLayoutBounds.h"
 #include "PersistenceLog.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -582,6 +581,21 @@ void DockPersistenceManager::save(const DockDataV5& data) const {
     finishWrite(bytes);
 }
 
+bool DockPersistenceManager::saveKeepingReplacedCopy(const DockDataV5& data) const {
+    const auto& bytes = encode(data);
+    if (fileExists(fileURL_)) {
+        const auto current = readBytes(fileURL_);
+        if (current && *current == bytes) {
+            save(data);
+            return false;
+        }
+        // An unreadable file is set aside by the save itself.
+        if (decodes(current)) writePreRestoreCopy();
+    }
+    save(data);
+    return true;
+}
+
 void DockPersistenceManager::writeRecoveryFile(const DockDataV5& data) const {
     const auto& bytes = encode(data);
     ensureSupportDirectory();
@@ -635,9 +649,8 @@ DockDataV5 DockPersistenceManager::restoreBackup(const fs::path& backup) const {
 
     const auto bytes = readBytes(chosen);
     if (!bytes) throw PersistenceError::backupNotFound();
+    // Written whole, as it is stored: past the layout's bounds it opens up to them, as at launch.
     auto data = decodeConfiguration(*bytes);
-    // Refused before the primary is touched.
-    if (const auto problem = layoutBoundProblem(data)) throw std::runtime_error(*problem);
     ensureSupportDirectory();
     if (fileExists(fileURL_)) {
         if (!decodes(readBytes(fileURL_))) {

@@ -105,6 +105,9 @@ class DockPersistenceManager {
     void removeLeftoverTemporaryFiles() const;
     // The first changing save of a day first writes the day's backup, unless a readable one exists.
     void save(const DockDataV5& data) const;
+    // A save that first keeps a readable file it would change as the copy `writePreRestoreCopy`
+    // writes, and writes nothing when that copy cannot be written. True when the file was replaced.
+    bool saveKeepingReplacedCopy(const DockDataV5& data) const;
     void writeRecoveryFile(const DockDataV5& data) const;
     void ensureSupportDirectory() const;
     void preserveUnreadablePrimary() const;

@@ -2,6 +2,10 @@
 // opened up to them, is left in place by the user's own removals or choice.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <filesystem>
 
 #include "AppDelegateTestSupport.h"
@@ -133,21 +137,27 @@ TEST(LayoutBounds, WhatATooLargeLayoutLeftOutOpensOnceTheUsersRemovalsMakeItFit)
     EXPECT_EQ(delegate.roomForDocks(), 0u);
     EXPECT_EQ(delegate.roomForElements(first), 0u);
 
-    // One dock fewer is not enough while the first dock's items are still too many.
+    // One dock fewer is not enough while the first dock's items are still too many; the file keeps
+    // what was left out.
     const Uuid removed = delegate.docks()[5]->dockState().id();
     delegate.removeDock(*delegate.docks()[5]);
     f.app.scheduler.advance(1);
-    EXPECT_TRUE(delegate.persistenceDisabledDueToRecovery());
-    EXPECT_EQ(readText(f.app.store.primary()), f.file);
+    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
+    const V5 meanwhile = stored(f.app);
+    ASSERT_EQ(meanwhile.docks.size(), kMaximumDocks);
+    EXPECT_EQ(meanwhile.docks[0].elements.size(), kMaximumElementsPerDock + 2);
+    EXPECT_EQ(meanwhile.docks.back().metadata.name, "Dock 64");
     EXPECT_EQ(delegate.roomForDocks(), 0u);
+    EXPECT_TRUE(f.app.alerts.withdrawn.empty());
 
     auto fewer = delegate.itemsModel(first)->elements();
     fewer.erase(fewer.begin(), fewer.begin() + 2);
     delegate.updateDockElements(fewer, first, true);
     f.app.scheduler.advance(1);
 
-    // Now it fits: the dock left out is open at the end, the items after the first dock's own.
-    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
+    // Now it fits: the dock left out is open at the end, the items after the first dock's own, and
+    // the alert about them is gone.
+    EXPECT_EQ(f.app.alerts.withdrawn, std::vector<std::string>{"Dock Layout Too Large"});
     ASSERT_EQ(delegate.docks().size(), kMaximumDocks);
     EXPECT_EQ(delegate.docks().back()->dockState().customName(), "Dock 64");
     const auto& elements = delegate.itemsModel(first)->elements();
@@ -168,6 +178,114 @@ TEST(LayoutBounds, WhatATooLargeLayoutLeftOutOpensOnceTheUsersRemovalsMakeItFit)
     EXPECT_FALSE(next.persistenceDisabledDueToRecovery());
 }
 
+std::vector<std::string> preRestoreCopies(AppHarness& app) {
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(app.store.support()))
+        if (entry.path().filename().string().starts_with("dockState.pre-restore-"))
+            copies.push_back(readText(entry.path()));
+    return copies;
+}
+
+std::vector<Uuid> idsOf(const std::vector<V5::DockElementData>& elements) {
+    std::vector<Uuid> ids;
+    for (const auto& element : elements) ids.push_back(element.item()->id);
+    return ids;
+}
+
+// A stored dock of 300 items beside two small ones: what the user does in the opened docks is saved
+// to the file, the 44 items left out stay in it where they were, and all of it holds across a start.
+TEST(LayoutBounds, AHeldBackSessionKeepsItsEditsAndTheWholeFileAcrossARestart) {
+    AppHarness app;
+    const V5 data = layout(3, kMaximumElementsPerDock + 44);
+    app.persistence.save(data);
+    app.alerts.answers = {2};  // "OK"
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    app.scheduler.runPending();
+    const Uuid large = data.docks[0].id, small = data.docks[1].id;
+    auto elements = delegate.itemsModel(small)->elements();
+    elements.emplace_back(DockItem("Added", "/apps/added", DockItemType::application));
+    delegate.updateDockElements(elements, small, true);
+    delegate.removeDock(*delegate.docks()[2]);
+    app.scheduler.advance(1);
+
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const V5 saved = stored(app);
+        ASSERT_EQ(saved.docks.size(), 2u) << "the deleted dock stays deleted";
+        EXPECT_EQ(idsOf(saved.docks[0].elements), idsOf(data.docks[0].elements));
+        ASSERT_EQ(saved.docks[1].elements.size(), 3u);
+        EXPECT_EQ(saved.docks[1].elements.back().item()->name, "Added");
+        EXPECT_FALSE(fs::exists(app.store.recovery()));
+        EXPECT_TRUE(preRestoreCopies(app).empty()) << "nothing of the file was dropped";
+    };
+    check("saved");
+
+    app.alerts.shown.clear();
+    auto& next = app.make();
+    next.restoreDocks();
+    app.scheduler.runPending();
+    ASSERT_EQ(next.docks().size(), 2u);
+    EXPECT_EQ(next.itemsModel(small)->elements().back().item()->name, "Added");
+    EXPECT_EQ(next.itemsModel(large)->elements().size(), kMaximumElementsPerDock);
+    EXPECT_EQ(next.heldBackLayout().elementCount(large), 44u);
+    EXPECT_EQ(app.alerts.messages(), std::vector<std::string>{"Dock Layout Too Large"});
+    next.flushPendingSave();
+    check("after the next start");
+}
+
+// The dock that holds what was left out is deleted: those items go with it, the file as it was is
+// kept beside, and as the whole layout fits now the alert goes.
+TEST(LayoutBounds, DeletingTheDockWithItemsLeftOutKeepsTheFileAsItWasBeside) {
+    AppHarness app;
+    const V5 data = layout(2, kMaximumElementsPerDock + 44);
+    app.persistence.save(data);
+    const std::string file = readText(app.store.primary());
+    app.alerts.answers = {2};  // "OK"
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    app.scheduler.runPending();
+    delegate.removeDock(*delegate.docks()[0]);
+    app.scheduler.advance(1);
+    const V5 saved = stored(app);
+    ASSERT_EQ(saved.docks.size(), 1u);
+    EXPECT_EQ(saved.docks[0].id, data.docks[1].id);
+    EXPECT_EQ(preRestoreCopies(app), std::vector<std::string>{file});
+    EXPECT_TRUE(delegate.heldBackLayout().empty());
+    EXPECT_EQ(app.alerts.withdrawn, std::vector<std::string>{"Dock Layout Too Large"});
+    // Later saves keep no more copies.
+    delegate.docks()[0]->dockState().setCustomName("Renamed");
+    delegate.scheduleSaveDocks(true);
+    app.scheduler.advance(1);
+    EXPECT_EQ(stored(app).docks[0].metadata.name, "Renamed");
+    EXPECT_EQ(preRestoreCopies(app).size(), 1u);
+}
+
+// Keep These Docks stays in the Manager's menu while something is left out, and leaves it then.
+TEST(LayoutBounds, KeepTheseDocksIsInTheManagersMenuUntilTheLayoutFits) {
+    TooLarge f;
+    auto& delegate = f.open();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QWidget);
+    delegate.addApplicationMenu(window, true);
+    auto* menu = window.findChild<QMenu*>("applicationMenu");
+    auto* keep = window.findChild<QAction*>("applicationMenu.keepTheseDocks");
+    ASSERT_TRUE(menu && keep);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(keep->isVisible());
+
+    f.app.alerts.answers = {0};  // "Keep These Docks"
+    keep->trigger();
+    ASSERT_EQ(f.app.alerts.messages(),
+              (std::vector<std::string>{"Dock Layout Too Large", "Dock Layout Too Large"}));
+    EXPECT_EQ(f.app.alerts.shown[1].buttons[0], "Keep These Docks");
+    EXPECT_TRUE(delegate.heldBackLayout().empty());
+    EXPECT_EQ(stored(f.app).docks.size(), kMaximumDocks);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(keep->isVisible());
+}
+
 TEST(LayoutBounds, KeepTheseDocksSavesTheOpenedLayoutAndKeepsTheFileBeside) {
     TooLarge f;
     f.app.alerts.answers = {0};  // "Keep These Docks"
@@ -184,6 +302,19 @@ TEST(LayoutBounds, KeepTheseDocksSavesTheOpenedLayoutAndKeepsTheFileBeside) {
     // What was left out no longer counts.
     delegate.removeDock(*delegate.docks().back());
     EXPECT_EQ(delegate.roomForDocks(), 1u);
+}
+
+// A restored backup or an import past the bounds opens as a stored layout does, and is saved whole.
+TEST(LayoutBounds, ALayoutPastTheBoundsPutInPlaceOpensAsAStoredOneDoes) {
+    AppHarness app;
+    auto& delegate = app.make();
+    delegate.makeNewDock(true);
+    const V5 data = layout(2, kMaximumElementsPerDock + 2);
+    delegate.applyImportedConfiguration(data);
+    ASSERT_EQ(delegate.docks().size(), 2u);
+    EXPECT_EQ(delegate.itemsModel(data.docks[0].id)->elements().size(), kMaximumElementsPerDock);
+    EXPECT_EQ(delegate.heldBackLayout().elementCount(data.docks[0].id), 2u);
+    EXPECT_EQ(idsOf(stored(app).docks[0].elements), idsOf(data.docks[0].elements));
 }
 
 TEST(LayoutBounds, AnImportEndsTheWaitForWhatATooLargeLayoutLeftOut) {

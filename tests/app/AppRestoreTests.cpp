@@ -249,7 +249,7 @@ TEST(Restore, ALayoutPastTheBoundsOpensUpToThemAndKeepsItsFileByteForByte) {
     EXPECT_EQ(delegate.docks().back()->dockState().customName(), "Dock " + std::to_string(kMaximumDocks - 1));
     EXPECT_EQ(delegate.itemsModel(delegate.docks()[0]->dockState().id())->elements().size(),
               kMaximumElementsPerDock);
-    EXPECT_TRUE(delegate.persistenceDisabledDueToRecovery());
+    EXPECT_FALSE(delegate.persistenceDisabledDueToRecovery());
     app.scheduler.runPending();
     ASSERT_EQ(app.alerts.shown.size(), 1u);
     EXPECT_EQ(app.alerts.shown[0].message, "Dock Layout Too Large");
@@ -257,13 +257,19 @@ TEST(Restore, ALayoutPastTheBoundsOpensUpToThemAndKeepsItsFileByteForByte) {
                                                        std::to_string(kMaximumDocks + 20) + " docks"),
               std::string::npos)
         << app.alerts.shown[0].informativeText;
+    app.scheduler.advance(1);
+    EXPECT_EQ(readText(app.store.primary()), before) << "opening writes nothing";
 
-    // A change is saved beside the file, never over it.
+    // A change is saved to the file, with what was left out in its place.
     delegate.docks()[0]->dockState().setCustomName("Session work");
     delegate.scheduleSaveDocks(true);
     app.scheduler.advance(0.5);
-    EXPECT_EQ(readText(app.store.primary()), before);
-    EXPECT_NE(readText(app.store.recovery()).find("\"Session work\""), std::string::npos);
+    const V5 saved = decodeDockDataV5(readText(app.store.primary()));
+    ASSERT_EQ(saved.docks.size(), kMaximumDocks + 20);
+    EXPECT_EQ(saved.docks[0].metadata.name, "Session work");
+    EXPECT_EQ(saved.docks[0].elements.size(), kMaximumElementsPerDock + 5);
+    EXPECT_EQ(saved.docks.back().metadata.name, "Dock " + std::to_string(kMaximumDocks + 19));
+    EXPECT_FALSE(std::filesystem::exists(app.store.recovery()));
 }
 
 TEST(Restore, AnExistingInstallWithNothingOnDiskStartsFreshAndSays) {

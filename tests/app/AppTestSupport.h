@@ -37,6 +37,7 @@ class RecordingAlertPresenter final : public DockAlertPresenter {
         chooserTitles.push_back(title);
         return chosenItems;
     }
+    void withdraw(const std::string& message) override { withdrawn.push_back(message); }
     std::vector<std::string> messages() const {
         std::vector<std::string> result;
         for (const auto& alert : shown) result.push_back(alert.message);
@@ -45,6 +46,7 @@ class RecordingAlertPresenter final : public DockAlertPresenter {
 
     std::vector<DockAlert> shown;
     std::deque<int> answers;
+    std::vector<std::string> withdrawn;
     // What the item chooser answers, and the titles it was shown with.
     std::vector<std::string> chosenItems;
     std::vector<std::string> chooserTitles;

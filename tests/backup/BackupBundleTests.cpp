@@ -107,6 +107,20 @@ TEST_F(BackupExport, WritesTheLiveDocksManifestAndIconFolderAtTheArchiveRoot) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+// While a layout past the bounds is open, the file holds more than the open docks: the export takes
+// all of it, and its counts say so.
+TEST_F(BackupExport, TakesWhatALayoutPastTheBoundsLeftOutOfTheOpenDocks) {
+    application.live.docks = {makeDock("Large", 3), makeDock("Small", 1)};
+    application.stored = application.live;
+    application.stored->docks[0].elements.push_back({makeItem("Left out", "/x/left-out")});
+    application.stored->docks.push_back(makeDock("Not opened", 2));
+    const auto result = service->exportBackup(out() / "Backup");
+    EXPECT_EQ(result, (Service::OperationResult{3, 7, 0}));
+    const fs::path archive = out() / "Backup.wharfsidebackup";
+    EXPECT_EQ(decodeDockDataV5(entryText(archive, "dockState.json")), asStored(*application.stored));
+    EXPECT_NE(entryText(archive, "manifest.json").find("\"elementCount\" : 7"), std::string::npos);
+}
+
 TEST_F(BackupExport, ASecondExportReplacesTheFileWithoutStaleEntries) {
     application.live.docks = {makeDock("Work", 1)};
     write(support() / "icons" / "old.png", "old");

@@ -35,6 +35,9 @@ struct FakeApplication final : BackupApplication {
     std::vector<DockDataV5> applied;
     void flushPendingSave() override { ++flushes; }
     DockDataV5 makeDockConfigurations() override { return live; }
+    // With a layout past the bounds open, the file holds more than the live docks.
+    std::optional<DockDataV5> stored;
+    DockDataV5 makeStoredConfiguration() override { return stored.value_or(live); }
     // The windows show the live docks under their stored names unless a test says otherwise.
     std::optional<std::vector<ShownDock>> windows;
     std::vector<ShownDock> shownDocks() override {

@@ -2,6 +2,7 @@
 
 #include "../platform/ServiceTestSupport.h"
 #include "BackupTestSupport.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside::testing {
@@ -88,6 +89,23 @@ TEST_F(SharePackageImport, AddsEveryDockAfterTheCurrentOnesUnderFreeNames) {
         snapshot = snapshot || entry.path().filename().string().rfind("dockState.pre-import-", 0) == 0;
     EXPECT_TRUE(snapshot);
     EXPECT_TRUE(leftovers().empty());
+}
+
+// A package past the layout's bounds comes in as a stored layout opens: written whole, opened up to
+// the bounds, and the result says what did not open.
+TEST_F(SharePackageImport, APackagePastTheBoundsIsWrittenWholeAndSaysWhatDoesNotOpen) {
+    DockDataV5 shared;
+    shared.docks = {makeDock("Large", int(kMaximumElementsPerDock) + 3)};
+    const auto result = service->importMoorpostPackage(writePackage("large", shared));
+    EXPECT_EQ(result.dockCount, 1);
+    ASSERT_EQ(application.applied.size(), 1u);
+    EXPECT_EQ(result.notOpened,
+              "The dock \"Large\" has " + std::to_string(kMaximumElementsPerDock + 3) +
+                  " items and widgets; Wharfside takes at most " + std::to_string(kMaximumElementsPerDock) +
+                  " in one dock. Of \"Large\", the last 3 items and widgets were left out. "
+                  "What was left out stays in the dock configuration file and opens once the "
+                  "whole layout fits.");
+    EXPECT_EQ(persistence->loadDockData().docks.back().elements.size(), kMaximumElementsPerDock + 3);
 }
 
 TEST_F(SharePackageImport, APackageWithoutDocksStillSavesAndRebuilds) {

@@ -407,26 +407,34 @@ TEST_F(DockStore, EveryRestoreFirstKeepsTheCurrentFileAsADatedPreRestoreCopy) {
     EXPECT_EQ(s.listBackups().size(), 1u);
 }
 
-TEST_F(DockStore, ABackupPastTheLayoutBoundsIsRefusedBeforeAnythingChanges) {
+// A backup past the layout's bounds (one of the store's own, written before the bounds) is restored
+// whole, as a stored file is kept: the program opens it up to the bounds.
+TEST_F(DockStore, ABackupPastTheLayoutBoundsIsRestoredWholeAsAStoredFileIsKept) {
     auto s = store();
     s.save(configurationWithDocks(1));
     const auto current = readText(primary());
     const auto large = backups() / "dockState-20240428.json";
     writeText(large, encodeDockDataV5(configurationWithDocks(int(kMaximumDocks) + 1)));
-    const auto before = supportNames();
-    try {
-        s.restoreBackup(large);
-        ADD_FAILURE() << "restored";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "This layout has " + std::to_string(kMaximumDocks + 1) +
-                                                 " docks; Wharfside takes at most " +
-                                                 std::to_string(kMaximumDocks) + ".");
-    }
-    EXPECT_EQ(readText(primary()), current);
-    EXPECT_EQ(supportNames(), before);
-    // At the bound it is restored.
-    writeText(large, encodeDockDataV5(configurationWithDocks(int(kMaximumDocks))));
-    EXPECT_EQ(s.restoreBackup(large).docks.size(), kMaximumDocks);
+    EXPECT_EQ(s.restoreBackup(large).docks.size(), kMaximumDocks + 1);
+    EXPECT_EQ(readText(primary()), readText(large));
+    EXPECT_EQ(readText(support() / ("dockState.pre-restore-" + backupTimeStamp(clock.now()) + ".json")),
+              current);
+}
+
+// A save that keeps a copy keeps one only of a readable file it changes.
+TEST_F(DockStore, ASaveKeepingTheReplacedCopyKeepsOneOnlyOfAFileItChanges) {
+    auto s = store();
+    const auto first = configurationWithDocks(1, "First");
+    EXPECT_TRUE(s.saveKeepingReplacedCopy(first)) << "no file yet: nothing to keep";
+    EXPECT_EQ(supportNames(), (std::vector<std::string>{"dockState.json"}));
+    const auto stored = readText(primary());
+    EXPECT_FALSE(s.saveKeepingReplacedCopy(first));
+    EXPECT_EQ(supportNames(), (std::vector<std::string>{"dockState.json"}));
+
+    const auto copy = support() / ("dockState.pre-restore-" + backupTimeStamp(clock.now()) + ".json");
+    EXPECT_TRUE(s.saveKeepingReplacedCopy(configurationWithDocks(1, "Second")));
+    EXPECT_EQ(readText(copy), stored);
+    EXPECT_EQ(s.loadDockData().docks[0].metadata.name, "Second 1");
 }
 
 TEST_F(DockStore, RestoreAcceptsOnlyExistingFilesOfTheBackupsFolder) {

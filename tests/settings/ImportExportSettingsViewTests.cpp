@@ -10,6 +10,7 @@
 #include "../support/Spin.h"
 #include "PageAlerts.h"
 #include "dock/views/DockAlerts.h"
+#include "model/DockLayoutBounds.h"
 #include "ui/settings/ImportExportSettingsView.h"
 
 namespace wharfside::testing {
@@ -194,6 +195,34 @@ TEST_F(ImportExportPage, RestoresABackupOverTheRunningDocksOnlyAfterConfirmation
     EXPECT_EQ(buttonsEnabledAtAlert, (std::vector<bool>{true, false}));
     // The configuration it replaced is kept as today's backup.
     EXPECT_EQ(page->automaticBackups().size(), 2u);
+}
+
+// The program's own daily backup of a layout past the bounds comes back as the stored file would open:
+// whole, and the message says what of it does not open.
+TEST_F(ImportExportPage, ABackupPastTheBoundsIsRestoredAndTheMessageSaysWhatDoesNotOpen) {
+    DockDataV5 current;
+    current.docks = {makeDock("Current", 1)};
+    persistence->save(current);
+    DockDataV5 large;
+    large.docks = {makeDock("Large", int(kMaximumElementsPerDock) + 2), makeDock("Small", 1)};
+    write(support() / "Backups" / "dockState-20250301.json", encodeDockDataV5(large));
+    auto page = makePage();
+    alerts.answers = {0, 0};
+    page->restoreButtons()[0]->click();
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].message, "Backup Restored");
+    EXPECT_NE(alerts.shown[1].informativeText.find(
+                  "Restored 2 docks from " +
+                  ImportExportSettingsView::backupListDate(page->automaticBackups().back().createdAt)
+                      .toStdString() +
+                  ". The dock \"Large\" has " + std::to_string(kMaximumElementsPerDock + 2) +
+                  " items and widgets; Wharfside takes at most " + std::to_string(kMaximumElementsPerDock) +
+                  " in one dock. Of \"Large\", the last 2 items and widgets were left out."),
+              std::string::npos)
+        << alerts.shown[1].informativeText;
+    ASSERT_EQ(application.applied.size(), 1u);
+    EXPECT_EQ(application.applied[0].docks[0].elements.size(), kMaximumElementsPerDock + 2);
+    EXPECT_EQ(persistence->loadDockData().docks[0].elements.size(), kMaximumElementsPerDock + 2);
 }
 
 TEST_F(ImportExportPage, TheSharedDockImportOnlyTellsItIsNotReadyAndTheFolderIsRevealed) {

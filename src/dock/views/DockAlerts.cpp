@@ -125,6 +125,16 @@ void QtDockAlertPresenter::present(const DockAlert& alert, std::function<void(in
     box->activateWindow();
 }
 
+void QtDockAlertPresenter::withdraw(const std::string& message) {
+    const QString text = QString::fromStdString(message);
+    for (const auto& box : presented_)
+        if (box && box->text() == text) {
+            QObject::disconnect(box, &QMessageBox::finished, nullptr, nullptr);
+            box->close();
+        }
+    std::erase_if(presented_, [](const QPointer<QMessageBox>& shown) { return shown.isNull(); });
+}
+
 std::optional<std::string> QtDockAlertPresenter::chooseLocation(const std::string& title,
                                                                 const std::string& prompt) {
     FilesAndFoldersDialog dialog(QString::fromStdString(title), false);

@@ -42,6 +42,9 @@ class DockAlertPresenter {
     virtual void present(const DockAlert& alert, std::function<void(int)> answered) {
         answered(runModal(alert));
     }
+    // Takes down, unanswered, the alerts still up by `present` with this message. Here: none is up
+    // once `present` returns.
+    virtual void withdraw(const std::string& message) { (void)message; }
     // One file or folder; none when cancelled.
     virtual std::optional<std::string> chooseLocation(const std::string& title,
                                                       const std::string& prompt) = 0;
@@ -59,6 +62,7 @@ class QtDockAlertPresenter final : public DockAlertPresenter {
     QtDockAlertPresenter& operator=(const QtDockAlertPresenter&) = delete;
     int runModal(const DockAlert& alert) override;
     void present(const DockAlert& alert, std::function<void(int)> answered) override;
+    void withdraw(const std::string& message) override;
     std::optional<std::string> chooseLocation(const std::string& title, const std::string& prompt) override;
     std::vector<std::string> chooseItems(const std::string& title) override;
 

@@ -14,6 +14,7 @@
 #include "controls/CountedText.h"
 #include "controls/SettingsRow.h"
 #include "dock/views/DockAlerts.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/Clock.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
@@ -341,11 +342,14 @@ void ImportExportSettingsView::restoreAutomaticBackup(const DockConfigurationBac
         if (auto* application = s_.backups->application()) application->flushPendingSave();
         DockDataV5 restored = s_.persistence->restoreBackup(backup.url);
         const auto dockCount = static_cast<std::int64_t>(restored.docks.size());
+        const std::string notOpened = notOpenedSentence(restored);
         if (auto* application = s_.backups->application())
             application->applyImportedConfiguration(std::move(restored));
         refreshAutomaticBackups();
-        showInfoAlert("Backup Restored", "Restored " + countedText(dockCount, "dock", "docks") + " from " +
-                                             backupListDate(createdAt) + ".");
+        showInfoAlert("Backup Restored",
+                      "Restored " + countedText(dockCount, "dock", "docks") + " from " +
+                          backupListDate(createdAt) + "." +
+                          (notOpened.empty() ? QString() : " " + QString::fromStdString(notOpened)));
     } catch (const std::exception& error) {
         showErrorAlert("Restore Failed", error);
     }

@@ -443,10 +443,18 @@ void WharfsideImportWizardView::performImport() {
             ++readGeneration_;
             if (auto* read = std::get_if<std::shared_ptr<UnpackedBackup>>(&unpacked)) {
                 try {
-                    s_.backups.importReadBackup((*read)->read, dockPlans_);
+                    const auto result = s_.backups.importReadBackup((*read)->read, dockPlans_);
                     (*read)->read.folder.clear();
                     isImporting_ = false;
+                    // The wizard may go as it closes; the presenter is the program's.
+                    DockAlertPresenter& alerts = s_.alerts;
                     accept();
+                    if (!result.notOpened.empty())
+                        alerts.present({.message = "Backup Imported",
+                                        .informativeText = result.notOpened,
+                                        .buttons = {"OK"},
+                                        .style = DockAlert::Style::informational},
+                                       nullptr);
                     return;
                 } catch (const std::exception& error) {
                     (*read)->read.folder.clear();

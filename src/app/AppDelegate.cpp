@@ -432,7 +432,6 @@ void AppDelegate::addApplicationMenu(QWidget& window, bool withRecovery) {
     if (checkForUpdatesCommand_) menu->addAction(checkForUpdatesCommand_);
     if (withRecovery) {
         menu->addSeparator();
-        menu->addAction("Recover All Docks", this, [this] { recoverAllDocks(); });
         // While a too large layout waits, its alert and the choice it offers stay reachable here.
         auto* keep = menu->addAction("Keep These Docks…", this, [this] {
             // One such alert up at a time.
@@ -442,6 +441,7 @@ void AppDelegate::addApplicationMenu(QWidget& window, bool withRecovery) {
         keep->setObjectName("applicationMenu.keepTheseDocks");
         keep->setVisible(!heldBack_.empty());
         connect(menu, &QMenu::aboutToShow, keep, [this, keep] { keep->setVisible(!heldBack_.empty()); });
+        menu->addAction("Recover All Docks", this, [this] { recoverAllDocks(); });
     }
     layout->setMenuBar(bar);
     // The bar takes its height from the window: the content keeps the room its minimum asks for.

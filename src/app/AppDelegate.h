@@ -159,7 +159,7 @@ class AppDelegate : public QObject, public DockAppDelegate {
     SettingsWindowController* settingsWindowController() const { return settingsWindowController_.get(); }
     // The application's commands, in a "Wharfside" menu of the management and settings windows:
     // "About Wharfside", then this command when one is given, then (in the management window)
-    // "Recover All Docks" and, while a too large layout waits, "Keep These Docks…".
+    // "Keep These Docks…" (while a too large layout waits) and "Recover All Docks".
     void setCheckForUpdatesCommand(QAction* command) { checkForUpdatesCommand_ = command; }
     void addApplicationMenu(QWidget& window, bool withRecovery = false);
     AboutWindowController* aboutWindowController() const { return aboutWindowController_.get(); }

@@ -321,25 +321,19 @@ std::string countedDocks(std::size_t count) {
 ImportBounds importBounds(const ImportDockPlans& plans, std::size_t currentDocks) {
     ImportBounds bounds;
     bounds.room = currentDocks >= kMaximumDocks ? 0 : kMaximumDocks - currentDocks;
-    for (const auto& plan : plans) {
+    for (const auto& plan : plans)
         if (addsDock(plan)) ++bounds.adding;
-        if (plan.isImporting() && isOversized(plan)) bounds.oversized.push_back(plan.originalName);
-    }
     return bounds;
 }
 
 void skipPastTheBounds(ImportDockPlans& plans, std::size_t currentDocks) {
     std::size_t room = currentDocks >= kMaximumDocks ? 0 : kMaximumDocks - currentDocks;
     for (auto& plan : plans) {
-        if (!plan.isImporting()) continue;
-        if (isOversized(plan)) {
+        if (!addsDock(plan)) continue;
+        if (room == 0)
             plan.action = WharfsideDockImportAction::skip;
-        } else if (addsDock(plan)) {
-            if (room == 0)
-                plan.action = WharfsideDockImportAction::skip;
-            else
-                --room;
-        }
+        else
+            --room;
     }
 }
 
@@ -362,16 +356,13 @@ std::optional<std::string> importRoomSentence(const ImportDockPlans& plans, std:
     for (const auto& name : oversized)
         text += (text.empty() ? "" : " ") + std::string("The dock \"") + name + "\" holds more than the " +
                 std::to_string(kMaximumElementsPerDock) +
-                " items and widgets a dock takes, so it cannot be imported.";
+                " items and widgets a dock takes: its first ones open, and the rest stay in the dock "
+                "configuration file until it has room.";
     if (text.empty()) return std::nullopt;
     return text;
 }
 
 std::optional<std::string> importBoundProblem(const ImportBounds& bounds) {
-    if (!bounds.oversized.empty())
-        return "The dock \"" + bounds.oversized.front() + "\" holds more than the " +
-               std::to_string(kMaximumElementsPerDock) +
-               " items and widgets a dock takes; skip it to import the others.";
     if (bounds.adding > bounds.room)
         return "These choices add " + countedDocks(bounds.adding) + ", but only " +
                countedDocks(bounds.room) + " more can come in: Wharfside holds at most " +

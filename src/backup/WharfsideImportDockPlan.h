@@ -137,20 +137,20 @@ ImportSummary importSummary(const ImportDockPlans& plans);
 // ---- The layout's bounds ----
 
 // What the plans would bring into a layout of `currentDocks` docks, against the layout's bounds: the
-// new docks that can still come in, the new docks the importing plans add (a replacement takes its
-// dock's place), and the importing docks that hold more than a dock takes.
+// new docks that can still come in, and the new docks the importing plans add (a replacement takes
+// its dock's place). A dock that holds more than a dock takes comes in as a stored one opens: up to
+// the bound, the rest kept in the file.
 struct ImportBounds {
     std::size_t room = 0;
     std::size_t adding = 0;
-    std::vector<std::string> oversized;
-    bool fits() const { return adding <= room && oversized.empty(); }
+    bool fits() const { return adding <= room; }
     friend bool operator==(const ImportBounds&, const ImportBounds&) = default;
 };
 ImportBounds importBounds(const ImportDockPlans& plans, std::size_t currentDocks);
-// Skips what would pass the bounds: every dock that holds more than a dock takes, then the new docks
-// after the first ones that fit, in the plans' order.
+// Skips the new docks after the first ones that fit, in the plans' order.
 void skipPastTheBounds(ImportDockPlans& plans, std::size_t currentDocks);
-// The review's sentence on how many of the backup's docks can come in; none when all of them can.
+// The review's sentence on how many of the backup's docks can come in, and on those that open only in
+// part; none when all of them come in whole.
 std::optional<std::string> importRoomSentence(const ImportDockPlans& plans, std::size_t currentDocks);
 // Why the plans cannot be imported as they are; none when they fit.
 std::optional<std::string> importBoundProblem(const ImportBounds& bounds);

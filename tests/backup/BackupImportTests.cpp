@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "BackupTestSupport.h"
+#include "model/DockLayoutBounds.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside::testing {
@@ -279,6 +280,21 @@ TEST_F(BackupImport, AnImportedIndexNeverPointsAtAFileTheLibraryHasOrBringsWhatI
     ASSERT_TRUE(icons->deleteIcon(liar.id));
     EXPECT_EQ(platform::readWholeFile(support() / "icons" / mine.filename), mineBytes);
     EXPECT_TRUE(icons->loadIcon(mine.id).has_value());
+}
+
+// A bundle written before the bounds, with a dock past them: it comes in as a stored layout opens,
+// written whole, and the result says what does not open.
+TEST_F(BackupImport, ADockPastTheBoundsComesInWholeAndTheResultSaysWhatDoesNotOpen) {
+    auto source = makeDock("Large", int(kMaximumElementsPerDock) + 1);
+    DockDataV5 backup;
+    backup.docks = {source};
+    const fs::path bundle = writeBundle("large", backup, {});
+    const auto result = service->importBackup(bundle, {planFor(source, Action::addNew, "Large")});
+    EXPECT_EQ(result.elementCount, std::int64_t(kMaximumElementsPerDock) + 1);
+    EXPECT_NE(result.notOpened.find("Of \"Large\", the last 1 item or widget was left out."),
+              std::string::npos)
+        << result.notOpened;
+    EXPECT_EQ(persistence->loadDockData().docks.back().elements.size(), kMaximumElementsPerDock + 1);
 }
 
 TEST_F(BackupImport, ASecondImportInTheSameSecondFailsAtTheSnapshotAndChangesNothing) {

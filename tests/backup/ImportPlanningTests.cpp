@@ -341,36 +341,34 @@ TEST(ImportBoundsCounts, NewDocksCountAgainstTheRoomAndReplacementsDoNot) {
     const struct {
         std::size_t current;
         ImportBounds bounds;
-    } cases[] = {{0, {kMaximumDocks, 2, {}}},
-                 {kMaximumDocks - 2, {2, 2, {}}},
-                 {kMaximumDocks - 1, {1, 2, {}}},
-                 {kMaximumDocks + 3, {0, 2, {}}}};
+    } cases[] = {{0, {kMaximumDocks, 2}},
+                 {kMaximumDocks - 2, {2, 2}},
+                 {kMaximumDocks - 1, {1, 2}},
+                 {kMaximumDocks + 3, {0, 2}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
         EXPECT_EQ(importBounds(plans, c.current), c.bounds);
         EXPECT_EQ(importBounds(plans, c.current).fits(), c.bounds.adding <= c.bounds.room);
     }
 
-    // Skipped past the bounds: the dock too large, then the new docks after the room, in order.
+    // Skipped past the bounds: the new docks after the room, in order. The dock too large comes in,
+    // opened up to the bound as a stored one is, and takes the room like any new dock.
     ImportDockPlans withLarge = plans;
     withLarge.insert(withLarge.begin(), large);
     skipPastTheBounds(withLarge, kMaximumDocks - 1);
     std::vector<Action> actions;
     for (const auto& p : withLarge) actions.push_back(p.action);
-    EXPECT_EQ(actions, (std::vector<Action>{Action::skip, Action::addNew, Action::addNew, Action::replace,
+    EXPECT_EQ(actions, (std::vector<Action>{Action::addNew, Action::skip, Action::addNew, Action::replace,
                                             Action::skip, Action::skip}));
     EXPECT_TRUE(importBounds(withLarge, kMaximumDocks - 1).fits());
     EXPECT_EQ(
         importRoomSentence(withLarge, kMaximumDocks - 1),
         "Wharfside holds at most 64 docks and has 63: up to 1 dock of the backup's 5 can come in as new "
         "docks; the others are skipped. The dock \"Large\" holds more than the 256 items and widgets a "
-        "dock takes, so it cannot be imported.");
+        "dock takes: its first ones open, and the rest stay in the dock configuration file until it has "
+        "room.");
     EXPECT_FALSE(importRoomSentence(plans, 0));
-    withLarge[0].action = Action::addNew;
-    EXPECT_EQ(
-        importBoundProblem(importBounds(withLarge, 0)),
-        "The dock \"Large\" holds more than the 256 items and widgets a dock takes; skip it to import the "
-        "others.");
+    EXPECT_FALSE(importBoundProblem(importBounds(withLarge, 0)));
 }
 
 TEST(ImportSummaryCounts, CountOnlyImportingPlansMissingReferences) {

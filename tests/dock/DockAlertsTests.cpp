@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <QLabel>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,28 @@ TEST(QtDockAlertPresenter, ReturnAndEscapeOnADestructiveQuestionChooseCancel) {
         pressInNextAlert(c.key);
         EXPECT_EQ(presenter.runModal(c.alert), c.chosen);
     }
+}
+
+// An alert that no longer says what is true goes, unanswered; the others stay up.
+TEST(QtDockAlertPresenter, WithdrawTakesDownTheAlertsOfItsMessageOnlyAndUnanswered) {
+    QtDockAlertPresenter presenter;
+    std::vector<int> answers;
+    const auto answered = [&answers](int choice) { answers.push_back(choice); };
+    presenter.present({"Dock Layout Too Large", "Part of it is left out.", {"OK"}}, answered);
+    presenter.present({"Other", "Still true.", {"OK"}}, answered);
+    const auto shown = [] {
+        std::vector<std::string> texts;
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                texts.push_back(box->text().toStdString());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    ASSERT_EQ(shown(), (std::vector<std::string>{"Dock Layout Too Large", "Other"}));
+    presenter.withdraw("Dock Layout Too Large");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown(), std::vector<std::string>{"Other"});
+    EXPECT_TRUE(answers.empty());
 }
 
 TEST(DockAlert, ADestructiveQuestionEndsWithCancelAndNamesItForBothKeys) {

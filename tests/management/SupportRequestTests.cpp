@@ -4,8 +4,8 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #include "../support/FixturePaths.h"
@@ -13,9 +13,9 @@
 #include "platform/DesktopEntries.h"
 #include "ui/management/DockListView.h"
 #include "ui/management/ManagementWindowController.h"
-#include "ui/settings/SettingsWindowController.h"
 #include "ui/management/SupportDiagnosticsSheet.h"
 #include "ui/management/SupportMail.h"
+#include "ui/settings/SettingsWindowController.h"
 
 namespace wharfside::testing {
 namespace {
@@ -23,7 +23,8 @@ namespace {
 TEST(SupportMail, BodyAndAddressAreWrittenAsTheMailSchemeWantsThem) {
     EXPECT_EQ(SupportMail::body({}), "Hi Team,\n\nI need help with:\n\n");
     EXPECT_EQ(SupportMail::url("help@example.org", SupportMail::kSubject, SupportMail::body({})),
-              "mailto:help@example.org?subject=Wharfside%20Support%20Request&body=Hi%20Team,%0A%0AI%20need%20help%20"
+              "mailto:help@example.org?subject=Wharfside%20Support%20Request&body=Hi%20Team,%0A%0AI%20need%"
+              "20help%20"
               "with:%0A%0A");
     EXPECT_EQ(SupportMail::body({"one\nline two"}),
               "Hi Team,\n\nI need help with:\n\n\n---\nIncluded diagnostics\n\none\nline two");
@@ -43,9 +44,11 @@ TEST(SupportSheet, CountsTheChosenDocksAndOffersTheWayOnThatFits) {
     h.settle(1);
     std::set<Uuid> selected;
     int without = 0, with = 0;
-    SupportDiagnosticsSheet sheet(h.manager.docks(), selected, [&] { ++without; }, [&] { ++with; });
+    SupportDiagnosticsSheet sheet(
+        h.manager.docks(), selected, [&] { ++without; }, [&] { ++with; });
     const auto state = [&] {
-        return sheet.summaryBadge()->text().toStdString() + " | " + sheet.continueButton()->text().toStdString() +
+        return sheet.summaryBadge()->text().toStdString() + " | " +
+               sheet.continueButton()->text().toStdString() +
                (sheet.continueButton()->isEnabled() ? "" : " (disabled)");
     };
     EXPECT_EQ(sheet.width(), 540);
@@ -85,7 +88,8 @@ struct SupportFixture {
         h.context.troubleshootingSummary = [this](const Uuid& dock) -> std::optional<std::string> {
             for (const auto& window : h.delegate->docks())
                 if (window->dockState().id() == dock) return "Summary of " + window->dockState().customName();
-            platform::Log("DockSettingsService").error("Troubleshooting summary lookup failed: dock not found");
+            platform::Log("DockSettingsService")
+                .error("Troubleshooting summary lookup failed: dock not found");
             return std::nullopt;
         };
         h.context.openMailURL = [this](const std::string& url) {
@@ -111,7 +115,8 @@ TEST(SupportRequest, TheSelectedDockStartsTickedAndTheMailCarriesTheChosenSummar
     EXPECT_TRUE(view.selectedSupportDockIDs().empty());
     view.supportSheet()->withoutDiagnosticsButton()->click();
     ASSERT_EQ(f.opened.size(), 1u);
-    EXPECT_EQ(f.opened[0], SupportMail::url("help@example.org", SupportMail::kSubject, SupportMail::body({})));
+    EXPECT_EQ(f.opened[0],
+              SupportMail::url("help@example.org", SupportMail::kSubject, SupportMail::body({})));
     EXPECT_FALSE(view.supportSheet() && view.supportSheet()->isVisible());
 
     // The sidebar's dock starts ticked; the mail holds its summary, encoded.
@@ -194,7 +199,7 @@ TEST(ApplicationMenu, TheManagementAndSettingsWindowsCarryTheWharfsideMenu) {
         auto* menu = window->findChild<QMenu*>("applicationMenu");
         ASSERT_TRUE(menu);
         EXPECT_EQ(menu->title(), "Wharfside");
-        ASSERT_EQ(menu->actions().size(), window == management ? 4 : 2);
+        ASSERT_EQ(menu->actions().size(), window == management ? 5 : 2);
         EXPECT_EQ(menu->actions()[0]->text(), "About Wharfside");
         EXPECT_EQ(menu->actions()[1], &command);
     }

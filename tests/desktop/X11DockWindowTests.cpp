@@ -23,6 +23,7 @@ using wharfside::testing::spinFor;
 using wharfside::testing::spinUntil;
 using wharfside::testing::TempFolder;
 using wharfside::testing::XServerTest;
+using wharfside::testing::XSession;
 
 struct ServerWindowState {
     int x = -1, y = -1, width = -1, height = -1;
@@ -506,6 +507,112 @@ TEST_F(X11DockWindowTest, AWindowKeptAboveAnOwnerSentBackWhileHiddenStaysAtTheBa
     owned.raise();
     spinFor(300);
     EXPECT_TRUE(spinUntil(atTheBack)) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+}
+
+// Window managers that put a window in a frame of its whole rectangle, also one that starts after the
+// windows were shown: a press goes to the window whose input shape holds it, through an owned window's
+// pass-through part to its owner (a dock's canvas over its dock window), and through both to what
+// lies beneath.
+struct ManagerCase {
+    const char* manager;
+    bool startedAfter;
+};
+
+void PrintTo(const ManagerCase& c, std::ostream* out) {
+    *out << c.manager << (c.startedAfter ? " started after" : "");
+}
+
+// The session's own window manager runs again after each test.
+class X11DockWindowOtherManagers : public XServerTest {
+  protected:
+    void TearDown() override {
+        if (XSession::shared().isRunning() && XSession::shared().windowManager() != "openbox") {
+            EXPECT_TRUE(XSession::shared().useWindowManager("openbox"));
+        }
+    }
+};
+
+class X11DockWindowUnderWindowManagers : public X11DockWindowOtherManagers,
+                                         public ::testing::WithParamInterface<ManagerCase> {};
+
+TEST_P(X11DockWindowUnderWindowManagers, PressesReachTheWindowThatHoldsTheInputShape) {
+    const ManagerCase c = GetParam();
+    ASSERT_TRUE(XSession::shared().useWindowManager(c.startedAfter ? "" : c.manager));
+    QWidget beneath;
+    beneath.setGeometry(200, 200, 600, 200);
+    beneath.show();
+    X11DockWindow owner{"Owner"}, owned{"Owned"};
+    // Both from y 200 to 400 on the screen; the owner takes its left half, the owned a strip in it.
+    owner.setFrame(Rect(200, 680, 400, 200));
+    owner.setInputRegion(std::vector<Rect>{Rect(0, 0, 200, 200)});
+    owned.setFrame(Rect(200, 680, 600, 200));
+    owned.setInputRegion(std::vector<Rect>{Rect(100, 0, 50, 200)});
+    owned.setOwner(&owner);
+    owner.show();
+    owned.show();
+    ASSERT_TRUE(spinUntil([&] {
+        return serverState(owner.windowId()).viewable && serverState(owned.windowId()).viewable &&
+               serverState(windowOf(beneath)).viewable;
+    }));
+    if (c.startedAfter) {
+        ASSERT_TRUE(XSession::shared().useWindowManager(c.manager));
+    }
+    PressRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    const auto pressAt = [&](int x, QWidget* expected) -> QWidget* {
+        recorder.pressed.clear();
+        runTool("xdotool", {"mousemove", QString::number(x), "300"});
+        pointerReaches(windowOf(*expected), 2000);
+        runTool("xdotool", {"click", "1"});
+        spinUntil([&] { return !recorder.pressed.empty(); }, 2000);
+        return recorder.pressed.empty() ? nullptr : recorder.pressed.front();
+    };
+    EXPECT_EQ(pressAt(250, owner.widget()), owner.widget()) << "the owner's part";
+    EXPECT_EQ(pressAt(325, owned.widget()), owned.widget()) << "the owned window's part";
+    EXPECT_EQ(pressAt(500, &beneath), &beneath) << "the owner's pass-through part";
+    EXPECT_EQ(pressAt(700, &beneath), &beneath) << "the owned window's pass-through part";
+    owned.setInputRegion(std::vector<Rect>{});
+    EXPECT_EQ(pressAt(325, owner.widget()), owner.widget()) << "the owned window passing every press";
+    owner.setInputRegion(std::nullopt);
+    EXPECT_EQ(pressAt(500, owner.widget()), owner.widget()) << "the owner taking every press";
+    qApp->removeEventFilter(&recorder);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11DockWindowUnderWindowManagers,
+                         ::testing::Values(ManagerCase{"icewm", false}, ManagerCase{"fluxbox", false},
+                                           ManagerCase{"openbox", true}, ManagerCase{"icewm", true}),
+                         [](const auto& info) {
+                             return std::string(info.param.manager) +
+                                    (info.param.startedAfter ? "StartedAfter" : "");
+                         });
+
+// The window manager comes, goes and is replaced after the watch was made: it restacks as soon as one
+// that restacks runs, and an owned window goes back right above its owner after a raise of the owner.
+TEST_F(X11DockWindowOtherManagers, AStackingWatchFollowsTheWindowManagerThatComesGoesAndIsReplaced) {
+    ASSERT_TRUE(XSession::shared().useWindowManager(""));
+    auto stacking = std::make_shared<X11StackingWatch>();
+    X11DockWindow owner{"Owner", {}, {}, stacking};
+    X11DockWindow owned{"Owned", {}, {}, stacking};
+    owner.setFrame(Rect(300, 300, 200, 60));
+    owned.setFrame(Rect(280, 280, 240, 100));
+    owned.setOwner(&owner);
+    owner.show();
+    owned.show();
+    ASSERT_TRUE(spinUntil([&] { return serverState(owned.windowId()).viewable; }));
+    EXPECT_FALSE(stacking->restacks()) << "no window manager";
+    for (const char* manager : {"openbox", "icewm", "", "openbox"}) {
+        SCOPED_TRACE(std::string("window manager ") + manager);
+        ASSERT_TRUE(XSession::shared().useWindowManager(manager));
+        const bool restacks = *manager != 0;
+        EXPECT_TRUE(spinUntil([&] { return stacking->restacks() == restacks; }, 3000));
+        if (!restacks) continue;
+        ASSERT_TRUE(spinUntil([&] { return rightAbove(owned.windowId(), owner.windowId()); }))
+            << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        runTool("xdotool", {"windowraise", QString::number(owner.windowId())});
+        spinFor(200);
+        EXPECT_TRUE(spinUntil([&] { return rightAbove(owned.windowId(), owner.windowId()); }))
+            << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +22,8 @@
 namespace wharfside::testing {
 
 // An Xvfb server on a free display with openbox as its window manager, for the whole test process.
-// Both die with the process, also when it crashes.
+// Both die with the process, also when it crashes. A test may run another window manager, or none,
+// for a while.
 class XSession {
   public:
     static XSession& shared() {
@@ -36,8 +38,9 @@ class XSession {
         ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
         // A display of the caller's choosing, where several sessions share the machine; else the
         // first free one.
-        std::vector<std::string> server{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                        "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<std::string> server{"Xvfb",      "-displayfd", std::to_string(ends[1]),
+                                        "-screen",   "0",          "1920x1080x24",
+                                        "-nolisten", "tcp"};
         if (const char* chosen = std::getenv("WHARFSIDE_TEST_DISPLAY"); chosen && *chosen)
             server.insert(server.begin() + 1, std::string(":") + chosen);
         server_ = spawn(server);
@@ -50,29 +53,37 @@ class XSession {
         }
         display_ = ":" + number;
         ::setenv("DISPLAY", display_.c_str(), 1);
-        windowManager_ = spawn({"openbox", "--sm-disable"});
-        if (windowManager_ < 0 || !waitForWindowManager()) {
+        if (!useWindowManager("openbox")) {
             stop();
             return false;
         }
         return true;
     }
 
+    // Ends the running window manager and starts the one named ("openbox", "icewm", "fluxbox"; empty
+    // for none); true once it manages windows. Its settings live in a home folder of its own.
+    bool useWindowManager(const std::string& name) {
+        stopProcess(windowManager_);
+        windowManagerName_ = name;
+        if (name.empty()) return true;
+        if (managerHome_.empty()) {
+            char folder[] = "/tmp/wharfside-wm-XXXXXX";
+            if (::mkdtemp(folder)) managerHome_ = folder;
+        }
+        std::vector<std::string> command{name};
+        if (name == "openbox") command.emplace_back("--sm-disable");
+        windowManager_ = spawn(command, managerHome_);
+        return windowManager_ > 0 && waitForWindowManager();
+    }
+    const std::string& windowManager() const { return windowManagerName_; }
+
     void stop() {
-        for (pid_t* pid : {&windowManager_, &server_}) {
-            if (*pid <= 0) continue;
-            ::kill(*pid, SIGTERM);
-            // A server busy with a departed client must not keep the test process from ending.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (::waitpid(*pid, nullptr, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() >= deadline) {
-                    ::kill(*pid, SIGKILL);
-                    ::waitpid(*pid, nullptr, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            *pid = -1;
+        stopProcess(windowManager_);
+        stopProcess(server_);
+        if (!managerHome_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(managerHome_, ignored);
+            managerHome_.clear();
         }
         running_ = false;
     }
@@ -91,10 +102,27 @@ class XSession {
   private:
     XSession() = default;
 
-    static pid_t spawn(const std::vector<std::string>& arguments) {
+    static void stopProcess(pid_t& pid) {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        // A server busy with a departed client must not keep the test process from ending.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pid = -1;
+    }
+
+    static pid_t spawn(const std::vector<std::string>& arguments, const std::string& home = {}) {
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
@@ -121,7 +149,7 @@ class XSession {
         return {};
     }
 
-    // Openbox announces itself before it manages windows; a window mapped in between stays
+    // A window manager announces itself before it manages windows; a window mapped in between stays
     // unmanaged. Ready means a probe window shows up in its client list (and has gone again).
     bool waitForWindowManager() {
         auto x = platform::XConnection::open();
@@ -144,14 +172,20 @@ class XSession {
         }
         xcb_destroy_window(x->raw(), probe);
         x->flush();
-        while (managed && !clients().empty() && std::chrono::steady_clock::now() < deadline)
+        const auto listed = [&] {
+            const auto list = clients();
+            return std::find(list.begin(), list.end(), probe) != list.end();
+        };
+        while (managed && listed() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        running_ = managed && clients().empty();
+        running_ = managed && !listed();
         return running_;
     }
 
     pid_t server_ = -1;
     pid_t windowManager_ = -1;
+    std::string windowManagerName_;
+    std::string managerHome_;
     std::string display_;
     bool running_ = false;
 };

@@ -65,6 +65,18 @@ class X11DockWindow::Host final : public QWidget {
     }
 
   protected:
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override {
+        // A window manager that takes the window on (one started after the program, or one that
+        // replaces another) puts it in a frame of its own and maps it there again: the shapes go
+        // there too.
+        if (type == "xcb_generic_event_t" &&
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+            (owner_.inputRegion_ || owner_.visibleRegion_)) {
+            if (owner_.inputRegion_) owner_.applyInputRegion();
+            if (owner_.visibleRegion_) owner_.applyVisibleRegion();
+        }
+        return QWidget::nativeEvent(type, message, result);
+    }
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
         owner_.frameChangedByWindowSystem();
@@ -341,12 +353,39 @@ void X11DockWindow::applyVisibleRegion() {
     applyShape(XCB_SHAPE_SK_BOUNDING, visibleRegion_);
 }
 
+std::optional<X11DockWindow::Framing> X11DockWindow::windowManagerFrame() const {
+    xcb_window_t window = windowId();
+    // The root's child that holds the window; a handful of levels at most.
+    for (int depth = 0; depth < 8; ++depth) {
+        const auto tree =
+            ownReply(xcb_query_tree_reply(x_->raw(), xcb_query_tree(x_->raw(), window), nullptr));
+        if (!tree || tree->parent == XCB_NONE) return std::nullopt;
+        if (tree->parent == tree->root) {
+            if (window == windowId()) return std::nullopt;
+            const auto at = ownReply(xcb_translate_coordinates_reply(
+                x_->raw(), xcb_translate_coordinates(x_->raw(), windowId(), window, 0, 0), nullptr));
+            if (!at) return std::nullopt;
+            return Framing{window, at->dst_x, at->dst_y};
+        }
+        window = tree->parent;
+    }
+    return std::nullopt;
+}
+
 void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region) {
     if (!x_) return;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(x_->raw(), &xcb_shape_id);
     if (!shape || !shape->present) return;
+    // The pointer goes to the topmost window whose input shape holds it, and a window's input is
+    // clipped by its parent's: a window manager that frames the window with a frame of the full
+    // rectangle and does not copy the input shape onto it (as some do) takes every press over the
+    // window's pass-through parts, and the window below never sees the pointer; likewise the frame's
+    // whole rectangle is drawn where the window's shape leaves out. The frame gets the window's shape
+    // as well.
+    const std::optional<Framing> frame = windowManagerFrame();
     if (!region) {
         xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, windowId(), 0, 0, XCB_PIXMAP_NONE);
+        if (frame) xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, frame->window, 0, 0, XCB_PIXMAP_NONE);
     } else {
         // Counted in device pixels from the window's top-left corner, without rounding to whole points
         // first: a region made of device pixels comes back as the same pixels at any scale.
@@ -364,6 +403,9 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
         }
         xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, windowId(), 0, 0,
                              rectangles.size(), rectangles.data());
+        if (frame)
+            xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, frame->window,
+                                 frame->x, frame->y, rectangles.size(), rectangles.data());
     }
     x_->flush();
 }

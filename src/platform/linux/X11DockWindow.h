@@ -65,6 +65,12 @@ class X11DockWindow final : public DockWindow {
     void applyInputRegion();
     void applyVisibleRegion();
     void applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region);
+    // The window manager's frame around the window and where the window lies in it.
+    struct Framing {
+        std::uint32_t window = 0;
+        std::int16_t x = 0, y = 0;
+    };
+    std::optional<Framing> windowManagerFrame() const;
     void applyReservedSpace();
     void writeOwner();
     void keepExactSize();

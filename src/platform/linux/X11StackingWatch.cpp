@@ -50,14 +50,41 @@ X11StackingWatch::X11StackingWatch() {
     if (!reader_) return;
     XConnection& x = reader_->connection();
     x.preloadAtoms({"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-                    "_NET_WM_STATE_BELOW", "_NET_RESTACK_WINDOW"});
+                    "_NET_WM_STATE_BELOW", "_NET_RESTACK_WINDOW", "_NET_SUPPORTING_WM_CHECK",
+                    "_NET_SUPPORTED"});
     stackingAtom_ = x.atom("_NET_CLIENT_LIST_STACKING");
     stateAtom_ = x.atom("_NET_WM_STATE");
+    checkAtom_ = x.atom("_NET_SUPPORTING_WM_CHECK");
+    supportedAtom_ = x.atom("_NET_SUPPORTED");
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(x.raw(), x.root(), XCB_CW_EVENT_MASK, &mask);
-    restacks_ = x.windowManagerSupports("_NET_RESTACK_WINDOW") &&
-                x.windowManagerSupports("_NET_CLIENT_LIST_STACKING");
+    followWindowManager();
+}
+
+void X11StackingWatch::followWindowManager() {
+    XConnection& x = reader_->connection();
+    // A window manager announces itself with a window that names itself; one that has gone leaves
+    // the root's properties behind, so its window is watched for its end.
+    const auto check = x.property32(x.root(), checkAtom_, XCB_ATOM_WINDOW);
+    xcb_window_t manager = XCB_NONE;
+    if (!check.empty() && check.front() != XCB_NONE) {
+        const auto self = x.property32(check.front(), checkAtom_, XCB_ATOM_WINDOW);
+        if (!self.empty() && self.front() == check.front()) manager = check.front();
+    }
+    const xcb_window_t before = manager_;
+    if (manager != manager_) {
+        manager_ = manager;
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        if (manager_ != XCB_NONE) xcb_change_window_attributes(x.raw(), manager_, XCB_CW_EVENT_MASK, &mask);
+    }
+    const bool restacks = manager_ != XCB_NONE && x.windowManagerSupports("_NET_RESTACK_WINDOW") &&
+                          x.windowManagerSupports("_NET_CLIENT_LIST_STACKING");
     x.flush();
+    reader_->drainQueued();
+    if (restacks == restacks_ && manager == before) return;
+    restacks_ = restacks;
+    // A window manager that takes over windows already shown stacks them its own way.
+    scheduleCheck();
 }
 
 X11StackingWatch::~X11StackingWatch() = default;
@@ -106,11 +133,30 @@ void X11StackingWatch::scheduleCheck() {
 }
 
 void X11StackingWatch::handle(const xcb_generic_event_t& event) {
-    if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return;
+    const auto type = event.response_type & 0x7F;
+    if (type == XCB_DESTROY_NOTIFY) {
+        const auto& destroyed = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (destroyed.window == manager_ && manager_ != XCB_NONE) scheduleManagerCheck();
+        return;
+    }
+    if (type != XCB_PROPERTY_NOTIFY) return;
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-    if ((notify.window == reader_->connection().root() && notify.atom == stackingAtom_) ||
-        notify.atom == stateAtom_)
+    const bool onRoot = notify.window == reader_->connection().root();
+    if (onRoot && (notify.atom == checkAtom_ || notify.atom == supportedAtom_))
+        scheduleManagerCheck();
+    else if ((onRoot && notify.atom == stackingAtom_) || notify.atom == stateAtom_)
         scheduleCheck();
+}
+
+void X11StackingWatch::scheduleManagerCheck() {
+    if (managerCheckPending_) return;
+    managerCheckPending_ = true;
+    // A window manager writes its announcement in several steps: it is read once they are done.
+    QTimer::singleShot(kSettleMilliseconds, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        managerCheckPending_ = false;
+        followWindowManager();
+    });
 }
 
 void X11StackingWatch::check() {

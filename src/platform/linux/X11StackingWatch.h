@@ -24,7 +24,8 @@ void placeRightAbove(XConnection& x, xcb_window_t window, xcb_window_t owner, bo
 // answering a press, a change of the other's layer. Follows the window manager's stacking list
 // (_NET_CLIENT_LIST_STACKING) and the owners' states on a connection of its own, and asks the window
 // manager to restack (_NET_RESTACK_WINDOW) only when the order is wrong. With a window manager that
-// keeps no such list nothing is done. Main thread.
+// keeps no such list nothing is done. Follows the window manager's arrival, departure and
+// replacement (_NET_SUPPORTING_WM_CHECK, _NET_SUPPORTED). Main thread.
 class X11StackingWatch {
   public:
     X11StackingWatch();
@@ -49,12 +50,20 @@ class X11StackingWatch {
 
   private:
     void handle(const xcb_generic_event_t& event);
+    // Reads which window manager runs and what it offers.
+    void followWindowManager();
+    void scheduleManagerCheck();
     void check();
     void followLayer(xcb_window_t window, xcb_window_t owner);
 
     std::unique_ptr<XEventReader> reader_;
     std::uint32_t stackingAtom_ = 0;
     std::uint32_t stateAtom_ = 0;
+    std::uint32_t checkAtom_ = 0;
+    std::uint32_t supportedAtom_ = 0;
+    // The running window manager's own window.
+    xcb_window_t manager_ = XCB_NONE;
+    bool managerCheckPending_ = false;
     struct Kept {
         xcb_window_t window = 0;
         xcb_window_t owner = 0;

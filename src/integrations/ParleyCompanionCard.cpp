@@ -23,14 +23,13 @@ using namespace ParleyPaneLayout;
 namespace {
 
 constexpr const char* kHint = "Show integration details and connection options";
-// The proof rests on what the system tells of Tidewalk's process; a program of the same user may
-// read and write that process's memory wherever the kernel lets it.
+// What the proof holds against and what it cannot, in the words the architecture notes and the user
+// guide use too.
 constexpr const char* kProofNote =
-    "Wharfside gives access only to the signed Tidewalk, running unchanged as you: other users, and "
-    "copies that were changed or started with added libraries, are refused. It can’t guard against "
-    "another program of yours that reads or writes Tidewalk’s memory while it runs. A kernel that "
-    "limits tracing to a program’s own children (Yama, ptrace_scope 1 or higher), or a sandbox for the "
-    "programs you don’t trust, keeps them out.";
+    "Wharfside gives access only to the signed Tidewalk, running unchanged as you: other users, other "
+    "programs, and a changed or preloaded copy of Tidewalk, whoever started it, Wharfside included, are "
+    "refused. A program of yours that reads or steers Tidewalk’s memory while it runs can’t be kept out, "
+    "as on every Linux desktop without a security module.";
 
 // The disclosure as assistive technology reads it: a button that is expanded or collapsed, with the
 // hint as its description.

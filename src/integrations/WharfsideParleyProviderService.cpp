@@ -278,9 +278,13 @@ void WharfsideParleyProviderService::handleIncomingURL(
 
 void WharfsideParleyProviderService::noteRefusedSender(const platform::ProcessHandle& sender) {
     if (stopping_ || !c_.companionRefusal) return;
-    if (auto refusal = c_.companionRefusal(sender))
-        assign(companionRefusal_, std::move(refusal),
-               &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
+    if (auto refusal = c_.companionRefusal(sender)) noteCompanionRefused(std::move(*refusal));
+}
+
+void WharfsideParleyProviderService::noteCompanionRefused(CompanionRefusal refusal) {
+    assign(companionRefusal_, std::optional<CompanionRefusal>(std::move(refusal)),
+           &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
+    if (status_ == companionSavedStatus()) setStatus({});
 }
 
 // ---- Rows and the companion ----
@@ -347,8 +351,11 @@ void WharfsideParleyProviderService::lookAtRunningCompanion() {
         [recheck = c_.companionRecheck] { return recheck(); },
         [this, generation](Outcome<std::optional<CompanionRefusal>> found) {
             if (abandoned(generation) || !found.value) return;
-            assign(companionRefusal_, std::move(*found.value),
-                   &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
+            if (*found.value)
+                noteCompanionRefused(std::move(**found.value));
+            else
+                assign(companionRefusal_, std::optional<CompanionRefusal>(),
+                       &WharfsideParleyProviderService::tideWalkAvailabilityChanged);
         });
 }
 

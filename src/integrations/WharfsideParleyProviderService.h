@@ -353,6 +353,10 @@ class WharfsideParleyProviderService final : public QObject, public ParleyLinkRe
     void installConnectionHost();
     // Shows the running companion's refusal, or ends the one shown when it runs unchanged.
     void lookAtRunningCompanion();
+    // A refused companion: what the pane says of it, and no status line saying its access is saved.
+    void noteCompanionRefused(CompanionRefusal refusal);
+    // The status line of a companion whose access was saved.
+    static std::string companionSavedStatus();
     void observeDockChanges();
     void observeWorkspace();
     Approve approveCallback();

@@ -303,9 +303,8 @@ void WharfsideParleyProviderService::saveApproved(const std::shared_ptr<Approval
                     if (abandoned(approval->generation))
                         return finishApproval(approval, {std::nullopt, cancelledError()});
                     if (approval->isCompanion) cancelConnectionFlow();
-                    setStatus(
-                        std::string(approval->isCompanion ? "Tidewalk access is saved" : "Access saved") +
-                        kSavedNote);
+                    setStatus(approval->isCompanion ? companionSavedStatus()
+                                                    : std::string("Access saved") + kSavedNote);
                     log_.notice(fmt::format("parley.integration.approved scopes={}", record.scopes.size()));
                     finishApproval(approval, {record, nullptr});
                 });
@@ -321,6 +320,10 @@ void WharfsideParleyProviderService::saveApproved(const std::shared_ptr<Approval
                 finishApproval(approval, {std::nullopt, error});
             });
         });
+}
+
+std::string WharfsideParleyProviderService::companionSavedStatus() {
+    return std::string("Tidewalk access is saved") + kSavedNote;
 }
 
 void WharfsideParleyProviderService::finishApproval(const std::shared_ptr<Approval>& approval,

@@ -317,6 +317,17 @@ TEST_F(ProviderServiceAccess, TheCompanionsAnswerToTheOfferIsSavedAndEndsTheAtte
     // The expiry of the answered offer writes nothing.
     world.scheduler.advance(31);
     EXPECT_EQ(service->status(), "Tidewalk access is saved. You can remove access here at any time.");
+    // Refused later as it runs: nothing says any more that its access is saved, and another status
+    // stays what it says.
+    const auto sender = platform::ProcessHandle::open(::getpid());
+    ASSERT_TRUE(sender);
+    companionRefusal = Service::CompanionRefusal{platform::ForeignCode::compiledCode, {}};
+    service->noteRefusedSender(*sender);
+    EXPECT_TRUE(service->companionRefusal());
+    EXPECT_EQ(service->status(), "");
+    service->setStatus("Couldn’t save access. Reload saved connections to try again.");
+    service->noteRefusedSender(*sender);
+    EXPECT_EQ(service->status(), "Couldn’t save access. Reload saved connections to try again.");
 }
 
 TEST_F(ProviderServiceAccess, AnOfferLeftUnansweredForThirtySecondsEndsTheAttempt) {

@@ -161,7 +161,7 @@ std::optional<V5::DockElementData> persistedElement(const DockElement& element, 
         V5::DockItem stored;
         stored.id = item->id;
         stored.name = item->name;
-        stored.path = item->path;
+        stored.path = item->path.empty() && record.unusablePath ? *record.unusablePath : item->path;
         stored.bundleID = item->bundleID;
         if (item->type == DockItemType::folder)
             stored.type = V5::DockItem::ItemType::folder;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/FileCallPath.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -124,7 +125,7 @@ fs::path SingleInstance::socketPath() const {
 bool SingleInstance::listen() {
     const fs::path path = socketPath();
     // Holding the lock, a socket file there was left by a copy that died.
-    ::unlink(path.c_str());
+    ::unlink(platform::fileCallPath(path));
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0 || platform::bindUnixSocket(descriptor, path) != 0 || ::listen(descriptor, 16) != 0) {
         const int error = errno;
@@ -132,12 +133,12 @@ bool SingleInstance::listen() {
         instanceLog().error("Later starts cannot reach this copy: " + std::generic_category().message(error));
         return false;
     }
-    ::chmod(path.c_str(), 0600);
+    ::chmod(platform::fileCallPath(path), 0600);
     server_ = std::make_unique<QLocalServer>();
     if (!server_->listen(descriptor)) {
         instanceLog().error("Later starts cannot reach this copy: " + server_->errorString().toStdString());
         ::close(descriptor);
-        ::unlink(path.c_str());
+        ::unlink(platform::fileCallPath(path));
         server_.reset();
         return false;
     }
@@ -149,7 +150,7 @@ bool SingleInstance::listen() {
 void SingleInstance::stopListening() {
     server_.reset();
     // Qt knows the socket by its descriptor only: its file goes here, so the run leaves nothing.
-    if (listening_) ::unlink(std::exchange(listening_, std::nullopt)->c_str());
+    if (listening_) ::unlink(platform::fileCallPath(*std::exchange(listening_, std::nullopt)));
 }
 
 bool SingleInstance::handOver(const std::vector<std::string>& arguments, Clock::time_point deadline) {

@@ -1,5 +1,6 @@
 #include "StoredDockConversion.h"
 
+#include "platform/FileCallPath.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -39,8 +40,10 @@ V3::DockPosition::Edge edge(V5::DockPosition::Edge edge) {
 
 std::optional<DockElement> StoredDockConversion::restoredElement(const V5::DockElementData& element) const {
     if (const auto* stored = element.item()) {
+        // A path holding a NUL byte names no file: the item shows as one that cannot be found, and
+        // the stored text goes back to the file as it came (StoredDockRecords).
         DockItem item(
-            stored->name, stored->path,
+            stored->name, platform::holdsNul(stored->path) ? std::string() : stored->path,
             stored->type == V5::DockItem::ItemType::folder ? DockItemType::folder : DockItemType::application,
             stored->bundleID, stored->id);
         item.customIconId = stored->customIconId ? Uuid::parse(*stored->customIconId) : std::nullopt;

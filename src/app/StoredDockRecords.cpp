@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/FileCallPath.h"
+
 namespace wharfside {
 
 void StoredDockRecords::rememberLoaded(const DockDataV5& data) {
@@ -12,7 +14,9 @@ void StoredDockRecords::rememberLoaded(const DockDataV5& data) {
             if (const auto* item = element.item()) {
                 std::optional<std::string> unparsed;
                 if (item->customIconId && !Uuid::parse(*item->customIconId)) unparsed = item->customIconId;
-                items_[item->id] = {item->type, item->metadata, std::move(unparsed)};
+                std::optional<std::string> unusable;
+                if (platform::holdsNul(item->path)) unusable = item->path;
+                items_[item->id] = {item->type, item->metadata, std::move(unparsed), std::move(unusable)};
             } else if (const auto* widget = element.widget())
                 widgets_[widget->id] = *widget;
         }
@@ -25,8 +29,10 @@ Date StoredDockRecords::createdAt(const Uuid& dock, Date now) {
 
 const StoredDockRecords::ItemRecord& StoredDockRecords::item(const Uuid& id, Date now) {
     return items_
-        .try_emplace(
-            id, ItemRecord{DockDataV5::DockItem::ItemType::application, {now, std::nullopt, 0}, std::nullopt})
+        .try_emplace(id, ItemRecord{DockDataV5::DockItem::ItemType::application,
+                                    {now, std::nullopt, 0},
+                                    std::nullopt,
+                                    std::nullopt})
         .first->second;
 }
 

@@ -21,6 +21,9 @@ class StoredDockRecords {
         DockDataV5::DockItem::ItemMetadata metadata;
         // A stored custom icon reference that is no UUID: the live item cannot hold it, the file keeps it.
         std::optional<std::string> unparsedCustomIconId;
+        // A stored path holding a NUL byte: it names no file, so the live item has none, and the
+        // file keeps the text as stored.
+        std::optional<std::string> unusablePath;
     };
     // A stored element that cannot be rebuilt, with the id of the nearest rebuilt element stored
     // before it (none at the front of the dock).

@@ -23,6 +23,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
+#include "platform/FileCallPath.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/WindowActions.h"
@@ -75,7 +76,8 @@ std::string textMember(const JSONValue::Object& arguments, const char* key) {
 void collectApplications(const fs::path& root, std::set<std::string>& paths, std::size_t maxPaths,
                          std::size_t& budget) {
     struct stat rootInfo {};
-    if (budget == 0 || ::stat(root.c_str(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode)) return;
+    if (budget == 0 || ::stat(platform::fileCallPath(root), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode))
+        return;
     std::error_code error;
     fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, error);
     if (error) return;
@@ -85,7 +87,7 @@ void collectApplications(const fs::path& root, std::set<std::string>& paths, std
         const fs::path& path = walk->path();
         const std::string name = path.filename().string();
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) continue;
+        if (::lstat(platform::fileCallPath(path), &info) != 0) continue;
         if (!name.empty() && name.front() == '.') {
             if (S_ISDIR(info.st_mode)) walk.disable_recursion_pending();
             continue;

@@ -18,6 +18,7 @@
 #include "model/DockElement.h"
 #include "model/WidgetRegistry.h"
 #include "platform/DesktopEntries.h"
+#include "platform/FileCallPath.h"
 #include "platform/FileIcons.h"
 #include "platform/JsonCoding.h"
 
@@ -113,10 +114,10 @@ DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue:
         fail("Widget fields are not valid for an app or folder");
 
     // 3-5. An absolute path that exists, standardised.
-    const std::string expanded = expandingTilde(requiredText(base, "path"));
+    const std::string expanded = expandingTilde(requiredPath(base, "path"));
     if (expanded.front() != '/' || characterCount(expanded) > 4096) fail("Use an absolute local path");
     struct stat info {};
-    if (::stat(expanded.c_str(), &info) != 0) fail("Item path does not exist");
+    if (::stat(platform::fileCallPath(expanded), &info) != 0) fail("Item path does not exist");
     const bool isDirectory = S_ISDIR(info.st_mode);
     const std::string path = platform::FileIcons::standardizedPath(expanded);
 

@@ -75,7 +75,7 @@ JSONValue WharfsideMCPAdapter::runIconAction(const std::string& action, const JS
 
     JSONValue result;
     if (action == "import_custom_icon") {
-        const std::string path = expandingTilde(requiredText(parameters, "path"));
+        const std::string path = expandingTilde(requiredPath(parameters, "path"));
         std::error_code error;
         if (path.front() != '/' || !fs::exists(path, error))
             throw MCPHostError::invalidArgument("Select an existing local image");

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "bridge/MCPHostError.h"
+#include "platform/FileCallPath.h"
 
 namespace wharfside::assistant {
 
@@ -198,6 +199,12 @@ std::string requiredText(const JSONValue::Object& arguments, const std::string& 
     const std::string* text = textMemberOf(arguments, key);
     if (!text || text->empty()) fail(key + " is required");
     return *text;
+}
+
+std::string requiredPath(const JSONValue::Object& arguments, const std::string& key) {
+    std::string path = requiredText(arguments, key);
+    if (platform::holdsNul(path)) fail(key + " must not hold a NUL byte");
+    return path;
 }
 
 std::string expandingTilde(const std::string& path) {

@@ -29,6 +29,9 @@ const JSONValue* memberOf(const JSONValue::Object& object, std::string_view key)
 const std::string* textMemberOf(const JSONValue::Object& object, std::string_view key);
 Uuid requiredUUID(const JSONValue::Object& arguments, const std::string& key);
 std::string requiredText(const JSONValue::Object& arguments, const std::string& key);
+// The same for a path, which also refuses a text holding a NUL byte: the system would read it only
+// up to the byte, as another path.
+std::string requiredPath(const JSONValue::Object& arguments, const std::string& key);
 // A path with a leading "~" (alone or before "/") taken in the user's home folder; any other path
 // as it is.
 std::string expandingTilde(const std::string& path);

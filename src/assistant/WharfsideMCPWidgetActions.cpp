@@ -23,6 +23,7 @@
 #include "model/DockElement.h"
 #include "model/DockState.h"
 #include "platform/AsciiCase.h"
+#include "platform/FileCallPath.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 
 namespace wharfside {
@@ -143,15 +144,15 @@ double secondsOf(const struct timespec& time) {
 // What "add_file" and "trash_file" are about to touch. The action follows a final link, so the
 // target's identity and state are part of it as well as the link's own. Reads the disk: any thread.
 JSONValue sourceFileSnapshot(const std::string& action, const JSONValue::Object& parameters) {
-    const std::string path = requiredText(parameters, "path");
+    const std::string path = requiredPath(parameters, "path");
     if (path.front() != '/') throw MCPHostError::invalidArgument("Select an absolute local file path");
     struct stat own {};
-    if (::lstat(path.c_str(), &own) != 0) refuseSourceFile(action, path, errno);
+    if (::lstat(platform::fileCallPath(path), &own) != 0) refuseSourceFile(action, path, errno);
     std::error_code ec;
     const fs::path resolved = fs::canonical(path, ec);
     if (ec) refuseSourceFile(action, path, ec.value());
     struct stat target {};
-    if (::stat(path.c_str(), &target) != 0) refuseSourceFile(action, path, errno);
+    if (::stat(platform::fileCallPath(path), &target) != 0) refuseSourceFile(action, path, errno);
     return JSONValue::object(
         {{"resolved_path", JSONValue::string(resolved.string())},
          {"size", JSONValue::number(static_cast<double>(own.st_size))},

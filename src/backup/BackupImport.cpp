@@ -14,6 +14,7 @@
 #include "model/DockLayoutBounds.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileCallPath.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
@@ -186,7 +187,7 @@ std::optional<fs::path> Service::writePreImportSnapshot() const {
     fs::path staging = snapshot;
     staging += "." + Uuid::generate().toString() + ".partial";
     platform::writeFileAtomically(staging, bytes);
-    if (::link(staging.c_str(), snapshot.c_str()) != 0) {
+    if (::link(platform::fileCallPath(staging), platform::fileCallPath(snapshot)) != 0) {
         const int code = errno;
         fs::remove(staging, error);
         throw fs::filesystem_error("Could not write the pre-import backup", snapshot,

@@ -12,6 +12,7 @@
 #include "model/CustomIconManager.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileCallPath.h"
 #include "platform/FileIcons.h"
 #include "platform/JsonCoding.h"
 #include "platform/JsonText.h"
@@ -134,7 +135,7 @@ fs::path Service::makeTemporaryDirectory(const std::string& prefix) const {
     fs::create_directories(root);
     const fs::path folder = root / (prefix + "-" + Uuid::generate().toString());
     // Made new and private: never a folder someone else prepared under the same name.
-    if (::mkdir(folder.c_str(), 0700) != 0)
+    if (::mkdir(platform::fileCallPath(folder), 0700) != 0)
         throw fs::filesystem_error("Could not create a temporary folder", folder,
                                    std::error_code(errno, std::generic_category()));
     return folder;
@@ -281,7 +282,9 @@ Service::ReadBackup Service::readArchive(const fs::path& archive, const std::str
         validateManifest(manifest, profile);
         const auto dockText = platform::readWholeFile(folder / dockDataFile);
         if (!dockText) throw BundleError(BundleError::Code::missingDockData);
-        return {folder, manifest, decodeDockDataV5(*dockText)};
+        DockDataV5 dockData = decodeDockDataV5(*dockText);
+        if (const auto problem = unusablePathProblem(dockData)) throw BundleError::processFailed(*problem);
+        return {folder, manifest, std::move(dockData)};
     } catch (...) {
         removeItemQuietly(folder);
         throw;

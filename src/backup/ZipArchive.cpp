@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/FileCallPath.h"
 #include "platform/ReadableFile.h"
 #include "platform/Uuid.h"
 
@@ -117,7 +118,7 @@ void writeArchive(const std::vector<PackEntry>& entries, const fs::path& archive
     const fs::path temporary =
         archive.parent_path() / ("." + archive.filename().string() + ".tmp-" + Uuid::generate().toString());
     int code = 0;
-    ZipHandle handle(zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
+    ZipHandle handle(zip_open(platform::fileCallPath(temporary), ZIP_CREATE | ZIP_EXCL, &code));
     if (!handle) throw ZipArchiveError(openErrorText(code) + ": " + temporary.string());
     auto fail = [&](const std::string& text) {
         handle.reset();
@@ -142,7 +143,7 @@ void writeArchive(const std::vector<PackEntry>& entries, const fs::path& archive
                 setUnixMode(handle.get(), index, S_IFLNK | 0777);
             }
         } else {
-            zip_source_t* source = zip_source_file_create(entry.file.c_str(), 0, -1, nullptr);
+            zip_source_t* source = zip_source_file_create(platform::fileCallPath(entry.file), 0, -1, nullptr);
             if (!source) fail("Could not read " + entry.file.string());
             index = zip_file_add(handle.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0) zip_source_free(source);
@@ -275,7 +276,8 @@ void unpackArchive(const fs::path& archive, const fs::path& folder, const ZipExt
         if (error) throw ZipArchiveError(error.message() + ": " + entry.path.string());
         std::unique_ptr<zip_file_t, ZipFileCloser> source(zip_fopen_index(zip, entry.index, 0));
         if (!source) throw ZipArchiveError(zip_strerror(zip));
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(platform::fileCallPath(target),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             throw ZipArchiveError(std::error_code(errno, std::generic_category()).message() + ": " +
                                   entry.path.string());

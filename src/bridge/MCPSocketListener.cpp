@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bridge/NDJSON.h"
+#include "platform/FileCallPath.h"
 #include "platform/Log.h"
 #include "platform/PoolPlaces.h"
 #include "platform/UnixSocketAddress.h"
@@ -458,7 +459,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         epollFD = -1;
         if (wakeFD >= 0) ::close(wakeFD);
         wakeFD = -1;
-        ::unlink(configuration.socketPath.c_str());
+        ::unlink(platform::fileCallPath(configuration.socketPath));
     }
 };
 
@@ -475,7 +476,7 @@ void MCPSocketListener::start() {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::socketCreationFailed, errno);
-    ::unlink(path.c_str());  // a stale socket of an earlier run
+    ::unlink(platform::fileCallPath(path));  // a stale socket of an earlier run
     // A path longer than an address holds is bound through its folder's descriptor; only a name
     // that does not fit even so is refused.
     if (platform::bindUnixSocket(fd, path) != 0) {
@@ -484,11 +485,11 @@ void MCPSocketListener::start() {
         if (error == ENAMETOOLONG) throw MCPSocketListenerError::socketPathTooLong(path);
         throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::bindFailed, error);
     }
-    ::chmod(path.c_str(), 0600);
+    ::chmod(platform::fileCallPath(path), 0600);
     if (::listen(fd, kBacklog) != 0) {
         const int error = errno;
         ::close(fd);
-        ::unlink(path.c_str());
+        ::unlink(platform::fileCallPath(path));
         throw MCPSocketListenerError::systemCall(MCPSocketListenerError::Kind::listenFailed, error);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

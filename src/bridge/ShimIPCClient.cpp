@@ -15,6 +15,7 @@
 
 #include "bridge/MCPSocketListener.h"
 #include "bridge/NDJSON.h"
+#include "platform/FileCallPath.h"
 #include "platform/NumberText.h"
 #include "platform/UnixSocketAddress.h"
 #include "platform/Uuid.h"
@@ -328,7 +329,7 @@ void ShimIPCClient::performHandshake() {
     const std::string& tokenPath = configuration_.tokenFilePath;
 
     std::string bytes;
-    const int tokenFd = ::open(tokenPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int tokenFd = ::open(platform::fileCallPath(tokenPath), O_RDONLY | O_CLOEXEC);
     int readError = tokenFd < 0 ? errno : 0;
     if (tokenFd >= 0) {
         char chunk[4096];

@@ -15,6 +15,7 @@
 #include "bridge/MCPSocketListener.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/FileCallPath.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
@@ -29,7 +30,7 @@ constexpr const char* kSocketFile = "mcp.sock";
 
 // Whether the folder itself (not a link to one) is ours, then made private.
 bool claimPrivateDirectory(const std::filesystem::path& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(platform::fileCallPath(directory), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     const bool ours = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
@@ -119,8 +120,8 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
         platform::Paths::createPrivateDirectories(directory);
         if (!claimPrivateDirectory(directory))
             refuse("unauthorized", "MCP directory must be a private directory owned by the current user");
-        const int fd = ::open((directory / kLockFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                              S_IRUSR | S_IWUSR);
+        const int fd = ::open(platform::fileCallPath(directory / kLockFile),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0) refuse("internal_error", "Cannot open bridge lock");
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
@@ -133,7 +134,7 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
             const auto tokenPath = directory / kTokenFile;
             // Written private from the start: the temporary file is never readable by others.
             platform::writeFileAtomically(tokenPath, *token, 0600);
-            if (::chmod(tokenPath.c_str(), 0600) != 0)
+            if (::chmod(platform::fileCallPath(tokenPath), 0600) != 0)
                 refuse("internal_error", "Cannot protect connection token");
             auto started = std::make_unique<MCPSocketListener>(
                 MCPSocketListener::Configuration{socketPathIn(directory).string(), *token,
@@ -165,7 +166,7 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
         if (listener) listener->stop();
         listener.reset();
         if (lockFD >= 0) {
-            ::unlink((directory / kTokenFile).c_str());
+            ::unlink(platform::fileCallPath(directory / kTokenFile));
             releaseLock();
         }
     }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "bridge/SkillDescriptor.h"
+#include "platform/FileCallPath.h"
 #include "platform/JsonText.h"
 #include "platform/Paths.h"
 #include "platform/Uuid.h"
@@ -209,7 +210,7 @@ WharfsideSkillInstaller::Result WharfsideSkillInstaller::install(const std::opti
         return {Result::Outcome::unchanged, done.destinationDirectory};
 
     const std::string staging = kStagingPrefix + Uuid::generate().toString();
-    if (::mkdirat(parent.get(), staging.c_str(), 0700) != 0)
+    if (::mkdirat(parent.get(), platform::fileCallPath(staging), 0700) != 0)
         throw systemError("Create skill staging directory", errno);
     // From here on every way out removes the staging folder, save the one that keeps the user's
     // previous files in it.
@@ -241,13 +242,15 @@ WharfsideSkillInstaller::Result WharfsideSkillInstaller::install(const std::opti
     }
 
     if (!existing) {
-        if (rename_(parent.get(), staging.c_str(), parent.get(), kSkillName, kRenameNoReplace) != 0)
+        if (rename_(parent.get(), platform::fileCallPath(staging), parent.get(), kSkillName,
+                    kRenameNoReplace) != 0)
             throw systemError("Install skill without overwriting an existing directory", errno);
         ::fsync(parent.get());
         return done;
     }
 
-    if (rename_(parent.get(), staging.c_str(), parent.get(), kSkillName, kRenameExchange) != 0)
+    if (rename_(parent.get(), platform::fileCallPath(staging), parent.get(), kSkillName, kRenameExchange) !=
+        0)
         throw systemError("Replace managed skill", errno);
     // The previous version now lies under the staging name: it must still be what was inspected.
     std::exception_ptr conflict = failureOf([&] {
@@ -261,7 +264,8 @@ WharfsideSkillInstaller::Result WharfsideSkillInstaller::install(const std::opti
         ::fsync(parent.get());
         return {Result::Outcome::updated, done.destinationDirectory};
     }
-    if (rename_(parent.get(), staging.c_str(), parent.get(), kSkillName, kRenameExchange) != 0) {
+    if (rename_(parent.get(), platform::fileCallPath(staging), parent.get(), kSkillName, kRenameExchange) !=
+        0) {
         keepStaging = true;
         throw InstallError(
             "Could not restore the previous skill after an update conflict. Your previous files are "

@@ -16,6 +16,7 @@
 
 #include "bridge/SkillDescriptor.h"
 #include "bridge/WharfsideSkillInstaller.h"
+#include "platform/FileCallPath.h"
 
 namespace wharfside::bridge {
 
@@ -106,13 +107,14 @@ int WharfsideSkillInstaller::openDirectory(const fs::path& path, bool create, bo
     fs::path rest = normal.relative_path();
     const fs::path home = home_.empty() ? fs::path() : home_.lexically_normal();
     char buffer[PATH_MAX];
-    const fs::path resolvedHome =
-        home.is_absolute() && ::realpath(home.c_str(), buffer) ? fs::path(buffer) : fs::path();
+    const fs::path resolvedHome = home.is_absolute() && ::realpath(platform::fileCallPath(home), buffer)
+                                      ? fs::path(buffer)
+                                      : fs::path();
     for (const fs::path& candidate : {home, resolvedHome}) {
         if (resolvedHome.empty()) break;
         const fs::path below = normal.lexically_relative(candidate);
         if (below.empty() || *below.begin() == "..") continue;
-        current.reset(::open(resolvedHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        current.reset(::open(platform::fileCallPath(resolvedHome), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!current) throw systemError("Open home folder", errno);
         rest = below == "." ? fs::path() : below;
         break;
@@ -125,11 +127,11 @@ int WharfsideSkillInstaller::openDirectory(const fs::path& path, bool create, bo
     for (const fs::path& component : rest) {
         const std::string name = component.string();
         if (name.empty() || name == "/" || name == ".") continue;
-        int next = ::openat(current.get(), name.c_str(), kDirectoryFlags);
+        int next = ::openat(current.get(), platform::fileCallPath(name), kDirectoryFlags);
         if (next < 0 && errno == ENOENT && create) {
-            if (::mkdirat(current.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+            if (::mkdirat(current.get(), platform::fileCallPath(name), 0700) != 0 && errno != EEXIST)
                 throw systemError("Create skill directory", errno);
-            next = ::openat(current.get(), name.c_str(), kDirectoryFlags);
+            next = ::openat(current.get(), platform::fileCallPath(name), kDirectoryFlags);
         }
         if (next < 0) {
             if (errno == ENOENT) throw MissingDirectoryError();
@@ -146,7 +148,7 @@ int WharfsideSkillInstaller::openDirectory(const fs::path& path, bool create, bo
 
 int WharfsideSkillInstaller::childDirectory(int parent, const std::string& name,
                                             bool requireOwnership) const {
-    Descriptor child(::openat(parent, name.c_str(), kDirectoryFlags));
+    Descriptor child(::openat(parent, platform::fileCallPath(name), kDirectoryFlags));
     if (!child) throw InstallError(kLinkedChildMessage);
     struct stat status {};
     if (::fstat(child.get(), &status) != 0 || (requireOwnership && !ownedByUser(status)))
@@ -191,7 +193,7 @@ void WharfsideSkillInstaller::readTree(int directory, const std::string& prefix,
         if (result.entries.size() > kMaxEntries) throw InstallError("The skill contains too many files.");
         const std::string path = prefix + name;
         struct stat status {};
-        if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(directory, platform::fileCallPath(name), &status, AT_SYMLINK_NOFOLLOW) != 0)
             throw systemError("Inspect skill file", errno);
         if (requireOwnership && !ownedByUser(status)) throw InstallError(kFilesOwnerMessage);
 
@@ -203,8 +205,8 @@ void WharfsideSkillInstaller::readTree(int directory, const std::string& prefix,
             if (status.st_nlink != 1 || static_cast<std::uint64_t>(status.st_size) > kMaxContentBytes)
                 throw InstallError("Linked or oversized skill files are not supported.");
             // Not blocking: should a pipe take the file's place after the check, the open returns.
-            Descriptor file(
-                ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            Descriptor file(::openat(directory, platform::fileCallPath(name),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (!file) throw systemError("Read skill file without following links", errno);
             struct stat opened {};
             if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
@@ -244,7 +246,7 @@ void WharfsideSkillInstaller::writeTree(const Tree& tree, int root) const {
         Descriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
         if (!current) throw systemError("Open staged skill", errno);
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            Descriptor next(::openat(current.get(), parts[i].c_str(), kDirectoryFlags));
+            Descriptor next(::openat(current.get(), platform::fileCallPath(parts[i]), kDirectoryFlags));
             if (!next) throw InstallError(kLinkedChildMessage);
             struct stat status {};
             if (::fstat(next.get(), &status) != 0 || !ownedByUser(status))
@@ -253,14 +255,14 @@ void WharfsideSkillInstaller::writeTree(const Tree& tree, int root) const {
         }
         const std::string& last = parts.back();
         if (entry.kind == "directory") {
-            if (::mkdirat(current.get(), last.c_str(), 0700) != 0)
+            if (::mkdirat(current.get(), platform::fileCallPath(last), 0700) != 0)
                 throw systemError("Create staged skill subdirectory", errno);
             continue;
         }
         const auto bytes = tree.contents.find(path);
         if (bytes == tree.contents.end()) continue;
         const mode_t mode = entry.executable.value_or(false) ? 0700 : 0600;
-        Descriptor file(::openat(current.get(), last.c_str(),
+        Descriptor file(::openat(current.get(), platform::fileCallPath(last),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!file) throw systemError("Create private staged skill file", errno);
         skill::writeAll(file.get(), bytes->second, "Write staged skill file");
@@ -269,18 +271,19 @@ void WharfsideSkillInstaller::writeTree(const Tree& tree, int root) const {
 
 void WharfsideSkillInstaller::removeTree(int parent, const std::string& name) const {
     struct stat status {};
-    if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(parent, platform::fileCallPath(name), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return;
         throw systemError("Inspect skill cleanup path", errno);
     }
     if (S_ISDIR(status.st_mode)) {
         Descriptor folder(childDirectory(parent, name, true));
         for (const std::string& child : names(folder.get())) removeTree(folder.get(), child);
-        if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
+        if (::unlinkat(parent, platform::fileCallPath(name), AT_REMOVEDIR) != 0)
             throw systemError("Remove managed skill directory", errno);
         return;
     }
-    if (::unlinkat(parent, name.c_str(), 0) != 0) throw systemError("Remove managed skill file", errno);
+    if (::unlinkat(parent, platform::fileCallPath(name), 0) != 0)
+        throw systemError("Remove managed skill file", errno);
 }
 
 int WharfsideSkillInstaller::lock(int directory) const {

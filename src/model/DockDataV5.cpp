@@ -3,6 +3,7 @@
 #include "DockSettings.h"
 #include "ElementListDecoding.h"
 #include "PersistenceLog.h"
+#include "platform/FileCallPath.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
@@ -536,6 +537,20 @@ std::string encodeDockDataV5(const DockDataV5& data) {
 
 DockDataV5 decodeDockDataV5(std::string_view text) {
     return decodeJsonText<DockDataV5>(text);
+}
+
+std::optional<std::string> unusablePathProblem(const DockDataV5& data) {
+    // A name may hold the byte too; the sentence is shown, so it goes without.
+    const auto visibleText = [](std::string text) {
+        std::erase(text, '\0');
+        return text;
+    };
+    for (const auto& dock : data.docks)
+        for (const auto& element : dock.elements)
+            if (const auto* item = element.item(); item && platform::holdsNul(item->path))
+                return "The path of item '" + visibleText(item->name) + "' in dock '" +
+                       visibleText(dock.metadata.name) + "' holds a NUL byte.";
+    return std::nullopt;
 }
 
 }  // namespace wharfside

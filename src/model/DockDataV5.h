@@ -265,6 +265,10 @@ struct DockDataV5 {
 std::string encodeDockDataV5(const DockDataV5& data);
 // Throws DecodeError when the document does not read as version 5.
 DockDataV5 decodeDockDataV5(std::string_view text);
+// The first item whose path holds a NUL byte, which names no file, as a sentence for the user that
+// names the field ("The path of item 'Notes' in dock 'Harbour' holds a NUL byte."); none when every
+// path is one. What comes from outside is refused with it; a stored file keeps such an item.
+std::optional<std::string> unusablePathProblem(const DockDataV5& data);
 
 #define WHARFSIDE_DECLARE_CODER(Type)                           \
     template <>                                                 \

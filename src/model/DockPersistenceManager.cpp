@@ -13,6 +13,7 @@
 #include "ConfigurationDecoding.h"
 #include "PersistenceLog.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileCallPath.h"
 #include "platform/Paths.h"
 #include "platform/ProcessEnvironment.h"
 
@@ -110,7 +111,8 @@ std::optional<Date> parseTimeStamp(std::string_view text) {
 
 std::optional<Date> fileCreationDate(const fs::path& file) {
     struct statx info {};
-    if (statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
+    if (statx(AT_FDCWD, platform::fileCallPath(file), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return std::nullopt;
     if (info.stx_mask & STATX_BTIME)
         return Date::fromUnixSeconds(static_cast<double>(info.stx_btime.tv_sec) +
                                      info.stx_btime.tv_nsec / 1e9);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/FileCallPath.h"
 #include "platform/ReadableFile.h"
 
 namespace wharfside::platform {
@@ -61,7 +62,7 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     if (fd < 0) fail("Cannot create a temporary file in " + folder.string());
     auto cleanup = [&] {
         ::close(fd);
-        ::unlink(pattern.c_str());
+        ::unlink(platform::fileCallPath(pattern));
     };
     ::fchmod(fd, static_cast<mode_t>(mode));
     std::size_t written = 0;
@@ -83,15 +84,16 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
         fail("Cannot flush " + pattern);
     }
     ::close(fd);
-    if (::rename(pattern.c_str(), path.c_str()) != 0) {
+    if (::rename(platform::fileCallPath(pattern), platform::fileCallPath(path)) != 0) {
         const int saved = errno;
-        ::unlink(pattern.c_str());
+        ::unlink(platform::fileCallPath(pattern));
         errno = saved;
         fail("Cannot move the new file into place at " + path.string());
     }
     // The rename lasts through a power cut only once the folder is on disk too. Some file systems
     // cannot flush a folder; the new file is in place all the same.
-    if (const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
+    if (const int folderFd = ::open(platform::fileCallPath(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }

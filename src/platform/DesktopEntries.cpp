@@ -14,6 +14,7 @@
 
 #include "AtomicFile.h"
 #include "Paths.h"
+#include "platform/FileCallPath.h"
 
 namespace wharfside::platform {
 
@@ -112,7 +113,7 @@ std::vector<std::filesystem::path> environmentFolders(const char* name, const ch
 
 bool isExecutableFile(const std::filesystem::path& path) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+    return std::filesystem::is_regular_file(path, ec) && ::access(platform::fileCallPath(path), X_OK) == 0;
 }
 
 bool programExists(const std::string& program) {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/Applications.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 
 namespace wharfside::platform {
@@ -113,9 +114,9 @@ bool isUrl(const std::string& target) {
 // The path for a file code: paths as they are, file: URLs as paths; nothing for other URLs.
 std::optional<std::string> asFile(const std::string& target) {
     if (!isUrl(target)) return target;
-    const QUrl url(QString::fromStdString(target));
-    if (!url.isLocalFile()) return std::nullopt;
-    return url.toLocalFile().toStdString();
+    const auto path = localFilePath(QUrl(QString::fromStdString(target)));
+    if (!path) return std::nullopt;
+    return path->string();
 }
 
 std::vector<std::string> filesOf(const std::vector<std::string>& targets) {

@@ -17,6 +17,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DiskQuestions.h"
+#include "platform/FileCallPath.h"
 #include "platform/FileCopy.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -76,7 +77,8 @@ class Descriptor {
 // asked for.
 bool isRealFolderAt(int parent, const std::string& name, std::optional<uid_t> owner, bool sticky = false) {
     struct stat info {};
-    if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
+    if (::fstatat(parent, platform::fileCallPath(name), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(info.st_mode))
         return false;
     if (owner && info.st_uid != *owner) return false;
     return !sticky || (info.st_mode & S_ISVTX) != 0;
@@ -85,8 +87,9 @@ bool isRealFolderAt(int parent, const std::string& name, std::optional<uid_t> ow
 // The folder `name` in `parent`, made (0700) when missing; a link, a non-folder or another user's
 // folder is refused with ENOTDIR or EPERM. -1 with errno set when it cannot be had.
 int openTrashFolderAt(int parent, const std::string& name, uid_t owner) {
-    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (::mkdirat(parent, platform::fileCallPath(name), 0700) != 0 && errno != EEXIST) return -1;
+    const int fd =
+        ::openat(parent, platform::fileCallPath(name), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         // A link in the folder's place reads as not being a folder.
         if (errno == ELOOP) errno = ENOTDIR;
@@ -133,7 +136,7 @@ fs::path volumeTop(const fs::path& folder, dev_t device) {
     while (top.has_relative_path()) {
         const fs::path up = top.parent_path();
         struct stat info {};
-        if (::stat(up.c_str(), &info) != 0 || info.st_dev != device) break;
+        if (::stat(platform::fileCallPath(up), &info) != 0 || info.st_dev != device) break;
         top = up;
     }
     return top;
@@ -143,7 +146,7 @@ fs::path volumeTop(const fs::path& folder, dev_t device) {
 std::optional<dev_t> deviceOf(fs::path path) {
     for (;;) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) == 0) return info.st_dev;
+        if (::stat(platform::fileCallPath(path), &info) == 0) return info.st_dev;
         if (!path.has_relative_path()) return std::nullopt;
         path = path.parent_path();
     }
@@ -176,9 +179,10 @@ std::string writeInformation(const OpenTrash& trash, const std::string& itemName
         name = fittingName(name, room);
         struct stat existing {};
         // A file left without its information (by a program that stopped halfway) keeps its name too.
-        if (::fstatat(trash.files.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        if (::fstatat(trash.files.get(), platform::fileCallPath(name), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
         const std::string infoName = name + std::string(kInfoSuffix);
-        const int fd = ::openat(trash.info.get(), infoName.c_str(),
+        const int fd = ::openat(trash.info.get(), platform::fileCallPath(infoName),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -198,7 +202,7 @@ std::string writeInformation(const OpenTrash& trash, const std::string& itemName
         if (!error && ::fsync(fd) != 0) error = errno;
         if (::close(fd) != 0 && !error) error = errno;
         if (error) {
-            ::unlinkat(trash.info.get(), infoName.c_str(), 0);
+            ::unlinkat(trash.info.get(), platform::fileCallPath(infoName), 0);
             throwTrashError("Cannot write the trash information", item, error);
         }
         return name;
@@ -277,7 +281,8 @@ TrashedLocation DesktopTrash::moveToTrash(const fs::path& item) const {
         throwTrashError("Cannot move to the trash", item, EINVAL);
 
     struct stat own {};
-    if (::lstat(location.c_str(), &own) != 0) throwTrashError("Cannot move to the trash", item, errno);
+    if (::lstat(platform::fileCallPath(location), &own) != 0)
+        throwTrashError("Cannot move to the trash", item, errno);
     // The original path names the folder it is in as it really is, links resolved, so that a restore
     // finds the same place.
     std::error_code ec;
@@ -285,9 +290,10 @@ TrashedLocation DesktopTrash::moveToTrash(const fs::path& item) const {
     if (ec) throwTrashError("Cannot move to the trash", item, ec.value());
     const fs::path original = folder / itemName;
     struct stat folderInfo {};
-    if (::stat(folder.c_str(), &folderInfo) != 0) throwTrashError("Cannot move to the trash", item, errno);
+    if (::stat(platform::fileCallPath(folder), &folderInfo) != 0)
+        throwTrashError("Cannot move to the trash", item, errno);
     struct statvfs volumeInfo {};
-    if (::statvfs(folder.c_str(), &volumeInfo) == 0 && (volumeInfo.f_flag & ST_RDONLY))
+    if (::statvfs(platform::fileCallPath(folder), &volumeInfo) == 0 && (volumeInfo.f_flag & ST_RDONLY))
         throwTrashError("Cannot move to the trash", item, EROFS);
 
     const uid_t user = *options_.userID;
@@ -300,7 +306,7 @@ TrashedLocation DesktopTrash::moveToTrash(const fs::path& item) const {
         // The volume's own trash: ".Trash/<uid>" where the volume's owner made a real, sticky ".Trash"
         // for everyone, else ".Trash-<uid>". Its paths are written from the volume's top.
         const fs::path top = volumeTop(folder, folderInfo.st_dev);
-        const Descriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const Descriptor topFolder(::open(platform::fileCallPath(top), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (topFolder) {
             if (isRealFolderAt(topFolder.get(), ".Trash", std::nullopt, true)) {
                 const Descriptor shared(
@@ -321,7 +327,8 @@ TrashedLocation DesktopTrash::moveToTrash(const fs::path& item) const {
         } catch (const std::system_error& made) {
             throwTrashError("Cannot make the trash folder", home, made.code().value());
         }
-        const Descriptor parent(::open(home.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const Descriptor parent(
+            ::open(platform::fileCallPath(home.parent_path()), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!parent) throwTrashError("Cannot open the trash folder", home, errno);
         trash = openTrashIn(parent.get(), home.parent_path(), home.filename().string(), user, error);
         if (!trash) throwTrashError("Cannot use the trash folder", home, error);
@@ -338,7 +345,7 @@ TrashedLocation DesktopTrash::moveToTrash(const fs::path& item) const {
         desktopTrashLog().error("Copied " + location.string() +
                                 " to the trash but could not remove it: " + partly.code().message());
     } catch (const std::system_error& failed) {
-        ::unlinkat(trash->info.get(), (name + std::string(kInfoSuffix)).c_str(), 0);
+        ::unlinkat(trash->info.get(), platform::fileCallPath(name + std::string(kInfoSuffix)), 0);
         throwTrashError("Cannot move to the trash", item, failed.code().value());
     }
     return {trash->filesPath, name};

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileCallPath.h"
 #include "platform/Log.h"
 #include "platform/OwnFolder.h"
 #include "platform/ReadableFile.h"
@@ -65,7 +66,7 @@ ParentAndName parentAndName(const FileLocation& location) {
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     const fs::path path(text);
     const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    result.owned.emplace(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    result.owned.emplace(::open(platform::fileCallPath(parent), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (result.owned->get() < 0) throwCopyErrno(errno, parent.string());
     result.directory = result.owned->get();
     result.name = path.filename().string();
@@ -202,7 +203,8 @@ void copyData(int in, int out, off_t size, CopyRun& run, const std::string& what
 void copyRegularFile(int fromDir, const std::string& from, int toDir, const std::string& to, bool follow,
                      CopyRun& run, bool& created) {
     if (run.linkFiles) {
-        if (::linkat(fromDir, from.c_str(), toDir, to.c_str(), follow ? AT_SYMLINK_FOLLOW : 0) == 0) {
+        if (::linkat(fromDir, platform::fileCallPath(from), toDir, platform::fileCallPath(to),
+                     follow ? AT_SYMLINK_FOLLOW : 0) == 0) {
             created = true;
             return;
         }
@@ -220,8 +222,8 @@ void copyRegularFile(int fromDir, const std::string& from, int toDir, const std:
         }
     }();
     const struct stat& info = in.info();
-    CopyDescriptor out(
-        ::openat(toDir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    CopyDescriptor out(::openat(toDir, platform::fileCallPath(to),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) throwCopyErrno(errno, to);
     created = true;
     copyData(in.descriptor(), out.get(), info.st_size, run, to);
@@ -236,15 +238,16 @@ void copyNode(int fromDir, const std::string& from, int toDir, const std::string
 
 void copyFolder(int fromDir, const std::string& from, int toDir, const std::string& to, bool follow,
                 CopyRun& run, bool& created) {
-    CopyDescriptor source(
-        ::openat(fromDir, from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+    CopyDescriptor source(::openat(fromDir, platform::fileCallPath(from),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
     if (source.get() < 0) throwCopyErrno(errno, from);
     struct stat info {};
     if (::fstat(source.get(), &info) != 0) throwCopyErrno(errno, from);
     // Made private and writable first, so that a read-only folder can be filled; its mode follows.
-    if (::mkdirat(toDir, to.c_str(), 0700) != 0) throwCopyErrno(errno, to);
+    if (::mkdirat(toDir, platform::fileCallPath(to), 0700) != 0) throwCopyErrno(errno, to);
     created = true;
-    CopyDescriptor target(::openat(toDir, to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    CopyDescriptor target(
+        ::openat(toDir, platform::fileCallPath(to), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (target.get() < 0) throwCopyErrno(errno, to);
     std::vector<std::string> children = entryNamesAt(source.get());
     std::sort(children.begin(), children.end());
@@ -260,20 +263,20 @@ void copyFolder(int fromDir, const std::string& from, int toDir, const std::stri
 void copyLink(int fromDir, const std::string& from, int toDir, const std::string& to, const struct stat& info,
               bool& created) {
     std::vector<char> text(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
-    const ssize_t length = ::readlinkat(fromDir, from.c_str(), text.data(), text.size());
+    const ssize_t length = ::readlinkat(fromDir, platform::fileCallPath(from), text.data(), text.size());
     if (length < 0) throwCopyErrno(errno, from);
     if (static_cast<std::size_t>(length) >= text.size()) throwCopyErrno(ENAMETOOLONG, from);
     text[static_cast<std::size_t>(length)] = '\0';
-    if (::symlinkat(text.data(), toDir, to.c_str()) != 0) throwCopyErrno(errno, to);
+    if (::symlinkat(text.data(), toDir, platform::fileCallPath(to)) != 0) throwCopyErrno(errno, to);
     created = true;
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ::utimensat(toDir, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(toDir, platform::fileCallPath(to), times, AT_SYMLINK_NOFOLLOW);
 }
 
 void copyNode(int fromDir, const std::string& from, int toDir, const std::string& to, bool follow,
               CopyRun& run, bool& created) {
     struct stat info {};
-    if (::fstatat(fromDir, from.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(fromDir, platform::fileCallPath(from), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         throwCopyErrno(errno, from);
     if (S_ISLNK(info.st_mode))
         copyLink(fromDir, from, toDir, to, info, created);
@@ -325,7 +328,8 @@ void copyFileItem(const FileLocation& source, const FileLocation& target, const 
 void moveFileItem(const FileLocation& source, const FileLocation& target, const FileCopyOptions& options) {
     const ParentAndName from = parentAndName(source);
     const ParentAndName to = parentAndName(target);
-    if (::renameat2(from.directory, from.name.c_str(), to.directory, to.name.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(from.directory, platform::fileCallPath(from.name), to.directory,
+                    platform::fileCallPath(to.name), RENAME_NOREPLACE) == 0)
         return;
     const int error = errno;
     if (error == EXDEV) {
@@ -343,17 +347,19 @@ void moveFileItem(const FileLocation& source, const FileLocation& target, const 
     // A file system that cannot refuse to replace: a hard link refuses for files; otherwise the
     // check just before the rename is the best it allows.
     struct stat info {};
-    if (::fstatat(from.directory, from.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(from.directory, platform::fileCallPath(from.name), &info, AT_SYMLINK_NOFOLLOW) != 0)
         throwCopyErrno(errno, from.name);
-    if (!S_ISDIR(info.st_mode) &&
-        ::linkat(from.directory, from.name.c_str(), to.directory, to.name.c_str(), 0) == 0) {
-        ::unlinkat(from.directory, from.name.c_str(), 0);
+    if (!S_ISDIR(info.st_mode) && ::linkat(from.directory, platform::fileCallPath(from.name), to.directory,
+                                           platform::fileCallPath(to.name), 0) == 0) {
+        ::unlinkat(from.directory, platform::fileCallPath(from.name), 0);
         return;
     }
     struct stat existing {};
-    if (errno == EEXIST || ::fstatat(to.directory, to.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+    if (errno == EEXIST ||
+        ::fstatat(to.directory, platform::fileCallPath(to.name), &existing, AT_SYMLINK_NOFOLLOW) == 0)
         throwCopyErrno(EEXIST, to.name);
-    if (::renameat(from.directory, from.name.c_str(), to.directory, to.name.c_str()) != 0)
+    if (::renameat(from.directory, platform::fileCallPath(from.name), to.directory,
+                   platform::fileCallPath(to.name)) != 0)
         throwCopyErrno(errno, from.name);
 }
 

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "platform/FileCallPath.h"
+
 namespace wharfside::platform {
 
 namespace {
@@ -18,7 +20,9 @@ std::int64_t nanoseconds(const timespec& time) {
 FileState FileState::of(const std::filesystem::path& path, bool followLinks) {
     struct stat status {};
     FileState state;
-    if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return state;
+    if ((followLinks ? ::stat(platform::fileCallPath(path), &status)
+                     : ::lstat(platform::fileCallPath(path), &status)) != 0)
+        return state;
     state.exists = true;
     state.device = status.st_dev;
     state.inode = status.st_ino;
@@ -27,7 +31,7 @@ FileState FileState::of(const std::filesystem::path& path, bool followLinks) {
     state.changedNanoseconds = nanoseconds(status.st_ctim);
     if (S_ISLNK(status.st_mode)) {
         std::array<char, 4096> target{};
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        const ssize_t length = ::readlink(platform::fileCallPath(path), target.data(), target.size());
         if (length > 0) state.linkTarget.assign(target.data(), static_cast<std::size_t>(length));
     }
     return state;

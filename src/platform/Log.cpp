@@ -1,6 +1,7 @@
 #include "Log.h"
 #include "LogConsole.h"
 #include "LogFileFormat.h"
+#include "platform/FileCallPath.h"
 
 #include <fcntl.h>
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -174,7 +175,8 @@ bool Log::startFileLogging(const std::filesystem::path& folder) {
     spdlog::file_event_handlers privateFile;
     privateFile.before_open = [](const spdlog::filename_t& file) {
         const int descriptor =
-            ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+            ::open(platform::fileCallPath(file), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
+                   S_IRUSR | S_IWUSR);
         if (descriptor >= 0) ::close(descriptor);
     };
     privateFile.after_open = [](const spdlog::filename_t&, std::FILE* stream) {

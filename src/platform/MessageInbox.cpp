@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileCallPath.h"
 #include "platform/InboxConnectionReader.h"
 #include "platform/Log.h"
 #include "platform/PoolPlaces.h"
@@ -172,7 +173,7 @@ struct MessageInbox::Connection {
 MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObject* parent)
     : QObject(parent), path_(std::move(socket)), handler_(std::move(handler)) {
     struct stat folder {};
-    if (::lstat(path_.parent_path().c_str(), &folder) != 0)
+    if (::lstat(platform::fileCallPath(path_.parent_path()), &folder) != 0)
         failWith(errno, "Inbox folder " + path_.parent_path().string());
     if (!S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0)
         failWith(EPERM, "Inbox folder " + path_.parent_path().string() + " is not this user's only");
@@ -180,7 +181,8 @@ MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObjec
     if (listener_ < 0) failWith(errno, "Inbox socket");
     // Only a socket may be replaced: whatever else is there stays.
     struct stat existing {};
-    if (::lstat(path_.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) ::unlink(path_.c_str());
+    if (::lstat(platform::fileCallPath(path_), &existing) == 0 && S_ISSOCK(existing.st_mode))
+        ::unlink(platform::fileCallPath(path_));
     // The kernel names the process that wrote each piece of what a connection carries, also what was
     // written before the connection was taken (its accepted socket inherits this).
     const int passCredentials = 1;
@@ -198,7 +200,7 @@ MessageInbox::~MessageInbox() {
     notifier_.reset();
     while (!connections_.empty()) close(connections_.begin()->first, false);
     ::close(listener_);
-    ::unlink(path_.c_str());
+    ::unlink(platform::fileCallPath(path_));
 }
 
 void MessageInbox::accept() {

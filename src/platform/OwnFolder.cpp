@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/FileCallPath.h"
 #include "platform/Paths.h"
 
 namespace wharfside::platform {
@@ -61,14 +62,15 @@ OwnFolder OwnFolder::open(const fs::path& folder, bool create) {
     if (create) {
         struct stat existing {};
         // A link at the folder's place is refused below, not made into a folder somewhere else.
-        if (::lstat(folder.c_str(), &existing) != 0) Paths::createPrivateDirectories(folder);
+        if (::lstat(platform::fileCallPath(folder), &existing) != 0) Paths::createPrivateDirectories(folder);
     }
-    ClosingDescriptor opened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    ClosingDescriptor opened(
+        ::open(platform::fileCallPath(folder), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (opened.get() < 0) {
         const int error = errno;
         struct stat info {};
-        if (error == ELOOP ||
-            (error == ENOTDIR && ::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)))
+        if (error == ELOOP || (error == ENOTDIR && ::lstat(platform::fileCallPath(folder), &info) == 0 &&
+                               S_ISLNK(info.st_mode)))
             throw UnsafeFolderError(UnsafeFolderError::Kind::link, folder);
         if (error == ENOTDIR) throw UnsafeFolderError(UnsafeFolderError::Kind::notFolder, folder);
         throwFolderErrno(error, folder.string());
@@ -105,7 +107,7 @@ std::vector<std::string> OwnFolder::entryNames() const {
 
 bool OwnFolder::hasEntry(const std::string& name) const {
     struct stat info {};
-    return ::fstatat(descriptor_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::fstatat(descriptor_, platform::fileCallPath(name), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 void OwnFolder::removeEntry(const std::string& name) const {
@@ -138,18 +140,18 @@ std::vector<std::string> entryNamesAt(int directory) {
 void removeTreeAt(int directory, const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         throwFolderErrno(EINVAL, name);
-    if (::unlinkat(directory, name.c_str(), 0) == 0) return;
+    if (::unlinkat(directory, platform::fileCallPath(name), 0) == 0) return;
     const int error = errno;
     if (error != EISDIR && error != EPERM) throwFolderErrno(error, name);
     ClosingDescriptor child(
-        ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(directory, platform::fileCallPath(name), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (child.get() < 0) throwFolderErrno(errno == ENOTDIR || errno == ELOOP ? error : errno, name);
     struct stat info {};
     // A folder kept read-only by its owner can still be emptied by that owner.
     if (::fstat(child.get(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 0700) != 0700)
         ::fchmod(child.get(), (info.st_mode & 07777) | 0700);
     for (const std::string& entry : entryNamesAt(child.get())) removeTreeAt(child.get(), entry);
-    if (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0) throwFolderErrno(errno, name);
+    if (::unlinkat(directory, platform::fileCallPath(name), AT_REMOVEDIR) != 0) throwFolderErrno(errno, name);
 }
 
 }  // namespace wharfside::platform

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/FileCallPath.h"
+
 namespace wharfside::platform {
 
 PartialFile::PartialFile(const std::filesystem::path& folder) {
@@ -20,7 +22,7 @@ PartialFile::PartialFile(const std::filesystem::path& folder) {
 
 PartialFile::~PartialFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
+    if (!committed_ && !path_.empty()) ::unlink(platform::fileCallPath(path_));
 }
 
 PartialFile::PartialFile(PartialFile&& other) noexcept
@@ -60,7 +62,7 @@ void PartialFile::close() {
 
 void PartialFile::commit(const std::filesystem::path& target) {
     close();
-    if (::rename(path_.c_str(), target.c_str()) != 0)
+    if (::rename(platform::fileCallPath(path_), platform::fileCallPath(target)) != 0)
         throw std::system_error(errno, std::generic_category(), "Cannot move " + path_.string());
     committed_ = true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/FileCallPath.h"
 #include "platform/UnixSocketAddress.h"
 
 namespace wharfside::platform::Paths {
@@ -83,8 +84,8 @@ std::filesystem::path rendezvousFolder(const std::filesystem::path& home,
     struct stat info {};
     // The login manager's folder of this user, private; another home of the same user (a test's,
     // a profile of its own) meets in that home instead.
-    if (accountHome && ::lstat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
-        (info.st_mode & 077) == 0)
+    if (accountHome && ::lstat(platform::fileCallPath(runtime), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == user && (info.st_mode & 077) == 0)
         return runtime;
     return home / ".local" / "state" / kApplicationFolder / "runtime";
 }
@@ -98,7 +99,7 @@ void createPrivateDirectories(const std::filesystem::path& folder) {
     for (const auto& component : folder) {
         partial /= component;
         if (partial == partial.root_path()) continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(platform::fileCallPath(partial), 0700) != 0 && errno != EEXIST)
             throw std::system_error(errno, std::generic_category(), "Cannot create " + partial.string());
     }
 }
@@ -109,7 +110,8 @@ std::optional<std::filesystem::path> privateFolderAt(const std::filesystem::path
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor =
+        ::open(platform::fileCallPath(folder), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     struct stat info {};
     const bool ours = ::fstat(descriptor, &info) == 0 && info.st_uid == ::getuid() &&
@@ -147,7 +149,7 @@ std::size_t removeSocketsOfEndedRuns(const std::filesystem::path& folder,
          it.increment(error)) {
         const auto status = it->symlink_status(error);
         if (status.type() == std::filesystem::file_type::socket && !isListenedOn(it->path()) &&
-            ::unlink(it->path().c_str()) == 0)
+            ::unlink(platform::fileCallPath(it->path())) == 0)
             removed.push_back(it->path());
         else
             ++kept;
@@ -168,7 +170,8 @@ std::vector<std::filesystem::path> sweepShortSocketFolder(const std::filesystem:
     const auto folder = shortRoot / ("wharfside-" + std::to_string(::getuid()));
     struct stat info {};
     // Only a real folder of this user's: a link or another user's folder is not ours to empty.
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    if (::lstat(platform::fileCallPath(folder), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid())
         return removed;
     std::size_t kept = 0;
     std::error_code error;
@@ -176,13 +179,14 @@ std::vector<std::filesystem::path> sweepShortSocketFolder(const std::filesystem:
          it.increment(error)) {
         const auto status = it->symlink_status(error);
         if (status.type() == std::filesystem::file_type::socket) {
-            if (!isListenedOn(it->path()) && ::unlink(it->path().c_str()) == 0)
+            if (!isListenedOn(it->path()) && ::unlink(platform::fileCallPath(it->path())) == 0)
                 removed.push_back(it->path());
             else
                 ++kept;
         } else if (status.type() == std::filesystem::file_type::directory &&
                    it->path().native().ends_with("-parley")) {
-            if (removeSocketsOfEndedRuns(it->path(), removed) == 0 && ::rmdir(it->path().c_str()) == 0)
+            if (removeSocketsOfEndedRuns(it->path(), removed) == 0 &&
+                ::rmdir(platform::fileCallPath(it->path())) == 0)
                 removed.push_back(it->path());
             else
                 ++kept;
@@ -190,7 +194,7 @@ std::vector<std::filesystem::path> sweepShortSocketFolder(const std::filesystem:
             ++kept;
         }
     }
-    if (kept == 0 && ::rmdir(folder.c_str()) == 0) removed.push_back(folder);
+    if (kept == 0 && ::rmdir(platform::fileCallPath(folder)) == 0) removed.push_back(folder);
     return removed;
 }
 

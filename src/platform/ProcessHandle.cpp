@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ProcessStarts.h"
+#include "platform/FileCallPath.h"
 
 #ifndef SO_PEERPIDFD
 #define SO_PEERPIDFD 77
@@ -44,7 +45,7 @@ constexpr std::size_t kMaximumMappingsText = 32 * 1024 * 1024;
 
 // The whole of a /proc file; none when it cannot be read to its end or is longer than the bound.
 std::optional<std::string> procText(int pid, const char* entry, std::size_t bound = kMaximumProcText) {
-    const int descriptor = ::open(procPath(pid, entry).c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(platform::fileCallPath(procPath(pid, entry)), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return std::nullopt;
     std::string text;
     char buffer[65536];
@@ -89,7 +90,7 @@ void eachLine(std::string_view text, char separator, Visit visit) {
 
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    if (::stat(platform::fileCallPath(file), &info) != 0) return std::nullopt;
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
@@ -172,19 +173,20 @@ std::optional<ProcessImage> ProcessHandle::image() const {
 }
 
 int ProcessHandle::openExecutable() const {
-    return ::open(procPath(pid_, "exe").c_str(), O_RDONLY | O_CLOEXEC);
+    return ::open(platform::fileCallPath(procPath(pid_, "exe")), O_RDONLY | O_CLOEXEC);
 }
 
 bool CodeTrust::trusts(const std::filesystem::path& path) const {
     char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved)) return false;
+    if (!::realpath(platform::fileCallPath(path), resolved)) return false;
     std::filesystem::path at(resolved);
     // What others may write into a folder on the way up is no matter when it is sticky: the entry the
     // path goes through belongs to root or the trusted owner, whom a sticky folder keeps it for.
     bool named = true;
     for (;;) {
         struct stat info {};
-        if (::lstat(at.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) ||
+        if (::lstat(platform::fileCallPath(at), &info) != 0 ||
+            !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) ||
             !(info.st_uid == 0 || info.st_uid == trustedOwner))
             return false;
         const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
@@ -310,7 +312,7 @@ bool mapsOnlyTrustedCode(std::string_view maps, const FileIdentity& executable, 
         if (path.empty() || path.front() != '/' || path.ends_with(" (deleted)") ||
             colon == std::string_view::npos || !parsedNumber(device.substr(0, colon), 16, major) ||
             !parsedNumber(device.substr(colon + 1), 16, minor) || !parsedNumber(inode, 10, number) ||
-            ::stat(std::string(path).c_str(), &info) != 0 || major != ::major(info.st_dev) ||
+            ::stat(platform::fileCallPath(std::string(path)), &info) != 0 || major != ::major(info.st_dev) ||
             minor != ::minor(info.st_dev) || number != info.st_ino) {
             only = false;
             return;

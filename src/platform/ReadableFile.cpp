@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/FileCallPath.h"
+
 namespace wharfside::platform {
 
 const char* fileKindName(mode_t mode) {
@@ -49,10 +51,10 @@ ReadableFile::ReadableFile(int directory, const std::string& name, bool followLi
 void ReadableFile::open(int directory, const std::string& name, bool followLink, const std::string& shown) {
     shown_ = shown;
     // Its kind decides before it is opened: opening a device can act on it.
-    if (::fstatat(directory, name.c_str(), &info_, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(directory, platform::fileCallPath(name), &info_, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         throw systemFailure(shown_, errno);
     if (!S_ISREG(info_.st_mode)) throw UnreadableFileError::ofKind(shown_, info_.st_mode);
-    fd_ = ::openat(directory, name.c_str(),
+    fd_ = ::openat(directory, platform::fileCallPath(name),
                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd_ < 0) throw systemFailure(shown_, errno);
     if (::fstat(fd_, &info_) != 0) {

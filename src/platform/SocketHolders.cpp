@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/FileCallPath.h"
+
 namespace wharfside::platform {
 
 namespace {
@@ -57,7 +59,7 @@ enum class Table { holds, lacks, unreadable };
 
 // Whether the descriptor table of a folder like /proc/PID/fd names the socket.
 Table tableOf(int proc, const std::string& folder, const std::string& link) {
-    const int opened = ::openat(proc, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int opened = ::openat(proc, platform::fileCallPath(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0) return errno == EACCES || errno == EPERM ? Table::unreadable : Table::lacks;
     DIR* entries = ::fdopendir(opened);
     if (!entries) {
@@ -85,7 +87,8 @@ Table processTable(int proc, int pid, const std::string& link, bool threads) {
     const std::string folder = std::to_string(pid);
     const Table leader = tableOf(proc, folder + "/fd", link);
     if (leader != Table::lacks || !threads) return leader;
-    const int tasks = ::openat(proc, (folder + "/task").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int tasks =
+        ::openat(proc, platform::fileCallPath(folder + "/task"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tasks < 0) return leader;
     DIR* entries = ::fdopendir(tasks);
     if (!entries) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/FileCallPath.h"
+
 namespace wharfside::platform {
 
 UnixSocketAddress::UnixSocketAddress(const std::filesystem::path& socket) {
@@ -14,7 +16,8 @@ UnixSocketAddress::UnixSocketAddress(const std::filesystem::path& socket) {
     std::string text = socket.native();
     if (text.size() >= sizeof address_.sun_path) {
         const auto folder = socket.parent_path();
-        folder_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder_ =
+            ::open(folder.empty() ? "." : platform::fileCallPath(folder), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (folder_ < 0)
             throw std::system_error(errno, std::generic_category(), "Cannot open the folder of " + text);
         text = "/proc/self/fd/" + std::to_string(folder_) + "/" + socket.filename().string();

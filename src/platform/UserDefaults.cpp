@@ -21,6 +21,7 @@
 #include "Log.h"
 #include "Paths.h"
 #include "ReadableFile.h"
+#include "platform/FileCallPath.h"
 
 namespace wharfside::platform {
 
@@ -47,7 +48,7 @@ std::string_view viewOf(const Bytes& bytes) {
 
 // Whether the file holds exactly these bytes; read in pieces, so a large file costs no copy of it.
 bool fileHolds(const std::filesystem::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(platform::fileCallPath(path), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&

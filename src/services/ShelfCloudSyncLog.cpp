@@ -25,6 +25,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/DecodeError.h"
+#include "platform/FileCallPath.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/Paths.h"
@@ -130,7 +131,7 @@ const platform::Log& syncLogger() {
 // Appends with O_APPEND: what is there already is never rewritten. A last line torn by an earlier
 // crash gets its end first, so the new entry starts a line of its own.
 void appendBytes(const std::filesystem::path& file, std::string bytes) {
-    const int descriptor = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    const int descriptor = ::open(platform::fileCallPath(file), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0) throw std::system_error(errno, std::generic_category(), "open");
     struct stat info {};
     char last = '\n';

@@ -355,6 +355,44 @@ TEST(Restore, ElementsWithARepeatedIdGetFreshIdsSoRemovingOneKeepsTheOthers) {
     EXPECT_EQ(again.docks[1].elements[0].item()->name, "Terminal");
 }
 
+// A path holding a NUL byte names no file: "/etc/hostname\0.png" must not be taken for
+// "/etc/hostname". Each kind of item shows as one that cannot be found and goes back to the file as
+// it was stored, also after the dock around it changed.
+TEST(Restore, AnItemWhosePathHoldsANulShowsAsMissingAndIsSavedAsStored) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<V5::DockItem::ItemType, std::string>> cases = {
+        {V5::DockItem::ItemType::file, "/etc/hostname\0.png"s},
+        {V5::DockItem::ItemType::folder, "/etc\0/"s},
+        {V5::DockItem::ItemType::application, "/usr/share/applications/a.desktop\0"s},
+    };
+    for (const auto& [type, path] : cases) {
+        SCOPED_TRACE(std::string(toRaw(type)));
+        AppHarness app;
+        auto saved = savedConfiguration();
+        auto item = storedItem("hostname.png", type);
+        item.path = path;
+        saved.docks[1].elements.push_back({item});
+        app.persistence.save(saved);
+        auto& delegate = app.make();
+        delegate.restoreDocks();
+
+        const auto& tools = delegate.docks()[1]->dockState();
+        const auto& elements = delegate.itemsModel(tools.id())->elements();
+        ASSERT_EQ(elements.size(), 2u);
+        ASSERT_TRUE(elements[1].item());
+        EXPECT_EQ(elements[1].item()->name, "hostname.png");
+        EXPECT_EQ(elements[1].item()->path, "") << "the live item names no file";
+
+        delegate.docks()[1]->dockState().setCustomName("Renamed");
+        delegate.scheduleSaveDocks(true);
+        app.scheduler.advance(0.5);
+        const auto again = app.persistence.decodeConfiguration(readText(app.store.primary()));
+        ASSERT_EQ(again.docks[1].elements.size(), 2u);
+        EXPECT_EQ(again.docks[1].metadata.name, "Renamed");
+        EXPECT_EQ(again.docks[1].elements[1], saved.docks[1].elements[1]);
+    }
+}
+
 TEST(Restore, AnAutohidingDockAnnouncesItselfAndStartsItsTimer) {
     AppHarness app;
     auto saved = savedConfiguration();

@@ -98,6 +98,10 @@ TEST_F(ElementBuilder, BlueprintEntriesAreRefusedWithTheBuildersOwnMessages) {
         {R"({"kind":"folder","path":"./Docs"})", "Use an absolute local path"},
         {R"({"kind":"folder","path":"~user/Docs"})", "Use an absolute local path"},
         {R"({"kind":"folder","path":"{home}/Gone"})", "Item path does not exist"},
+        // The system would read each only up to the byte: as the folder, or the file before it.
+        {R"({"kind":"file","path":"{dir}\u0000.png"})", "path must not hold a NUL byte"},
+        {R"({"kind":"folder","path":"{dir}\u0000"})", "path must not hold a NUL byte"},
+        {R"({"kind":"application","path":"{file}\u0000.desktop"})", "path must not hold a NUL byte"},
         {R"({"kind":"application","path":"{file}"})", "Path is not an application bundle"},
         {R"({"kind":"application","path":"{link}"})", "Path is not an application bundle"},
         {R"({"kind":"application","path":"{dir}"})", "Path is not an application bundle"},
@@ -233,6 +237,7 @@ TEST_F(ElementBuilder, AnUpdatePatchesTheItemsFormAndKeepsItsIdentity) {
     EXPECT_EQ(refusal(R"({"kind":"file"})", &existing), "Remove and add an item to change its kind");
     EXPECT_EQ(refusal(R"({"configuration":{}})", &existing),
               "Widget fields are not valid for an app or folder");
+    EXPECT_EQ(refusal(R"({"path":"{dir}\u0000"})", &existing), "path must not hold a NUL byte");
     // An empty update rebuilds the item, so it fails once its folder is gone.
     fs::remove_all(tree / "Docs");
     EXPECT_EQ(refusal("{}", &existing), "Item path does not exist");

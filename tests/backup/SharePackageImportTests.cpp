@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../platform/ServiceTestSupport.h"
 #include "BackupTestSupport.h"
 #include "model/DockLayoutBounds.h"
@@ -135,6 +137,36 @@ TEST_F(SharePackageImport, RefusesWhatIsNotAShareOfVersionOneAndLeavesNoWorkingF
               Code::invalidManifest);
     EXPECT_TRUE(application.applied.empty());
     EXPECT_TRUE(leftovers().empty());
+}
+
+// A path holding a NUL byte would be read by the system up to the byte, as another file: a bundle
+// or package that carries one is refused whole before anything is written, saying which item.
+TEST_F(SharePackageImport, BundlesAndPackagesWithANulInAPathAreRefusedWithASentence) {
+    using namespace std::string_literals;
+    DockDataV5 shared;
+    shared.docks = {makeDock("Shared", 2)};
+    std::get<DockDataV5::DockItem>(shared.docks[0].elements[1].value).path = "/etc/hostname\0.png"s;
+    const std::string before = readText(persistence->fileURL());
+    WharfsideImportDockPlan plan;
+    plan.id = plan.sourceDockID = shared.docks[0].id;
+    plan.action = WharfsideDockImportAction::addNew;
+    plan.importName = "Shared";
+    const std::pair<std::string, std::function<void()>> entrances[] = {
+        {"package", [&] { service->importMoorpostPackage(writePackage("nul", shared)); }},
+        {"bundle", [&] { service->importBackup(writeBundle("nul", shared), {plan}); }},
+    };
+    for (const auto& [entrance, call] : entrances) {
+        std::string message;
+        try {
+            call();
+        } catch (const Service::BundleError& error) {
+            message = error.what();
+        }
+        EXPECT_EQ(message, "The path of item 'Item 1' in dock 'Shared' holds a NUL byte.") << entrance;
+        EXPECT_TRUE(leftovers().empty()) << entrance;
+    }
+    EXPECT_TRUE(application.applied.empty());
+    EXPECT_EQ(readText(persistence->fileURL()), before);
 }
 
 TEST_F(SharePackageImport, TheBackgroundExportWritesTheChosenDockAndAnswersOnTheMainThread) {

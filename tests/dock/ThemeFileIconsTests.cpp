@@ -10,7 +10,9 @@
 #include <QPixmapCache>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "../platform/TestSupport.h"
 #include "../support/SpecialFiles.h"
@@ -95,6 +97,39 @@ TEST(ThemeFileIcons, EachKindOfIconKeyShowsItsOwnPictureAndOnlyAMissingOneTheGen
 // share the picture: drawing it again reads nothing (a file rewritten with the same size and time
 // still shows the first picture), another size is drawn on its own, and what else Qt keeps in its
 // pixmap cache (the windows' style pictures) stays there.
+// A path holding a NUL byte names no file, whatever is found before the byte: what it is made of
+// reads as for a missing file, on any number of workers at once, and its name never reaches the
+// type database.
+TEST(ThemeFileIcons, APathHoldingANulReadsAsAMissingFileOnEveryWorker) {
+    using namespace std::string_literals;
+    TempFolder folder;
+    writeText(folder / "hostname", "host\n");
+    writeText(folder / "app.desktop", "[Desktop Entry]\nType=Application\nName=A\nIcon=folder\n");
+    const std::vector<std::string> paths = {
+        (folder / "hostname").string() + "\0.png"s,
+        folder.path().string() + "\0"s,
+        (folder / "app.desktop").string() + "\0.desktop"s,
+        "\0"s,
+    };
+    const auto missing = platform::ThemeFileIcons::readIconSource((folder / "gone.png").string());
+    const auto same = [&missing](const platform::FileIconSource& source) {
+        return source.folder == missing.folder && source.special == missing.special &&
+               source.desktopIcon == missing.desktopIcon && source.typeIconNames == missing.typeIconNames;
+    };
+    for (const auto& path : paths) EXPECT_TRUE(same(platform::ThemeFileIcons::readIconSource(path))) << path;
+
+    std::vector<std::thread> workers;
+    std::atomic<int> differing = 0;
+    for (int worker = 0; worker < 8; ++worker)
+        workers.emplace_back([&] {
+            for (int round = 0; round < 50; ++round)
+                for (const auto& path : paths)
+                    if (!same(platform::ThemeFileIcons::readIconSource(path))) ++differing;
+        });
+    for (auto& worker : workers) worker.join();
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(ThemeFileIcons, EachThemeIconIsDrawnOnceForItsNameAndSizeAndQtsPixmapCacheIsLeftAlone) {
     platform::preferFullIconTheme();
     TempFolder folder;

@@ -183,8 +183,9 @@ TEST(DesktopTrash, ADroppedFileURLNamesItsFileByteForByte) {
         {"file:///tmp/caf%C3%A9%20%2541.txt", "/tmp/caf\xc3\xa9 %41.txt"},
         {"file:///tmp/line%0Abreak", "/tmp/line\nbreak"},
     };
-    for (const auto& c : cases) EXPECT_EQ(localFilePath(QUrl(c.url)).string(), c.path) << c.url;
-    EXPECT_EQ(localFilePath(QUrl::fromLocalFile("/tmp/plain name.txt")).string(), "/tmp/plain name.txt");
+    for (const auto& c : cases) EXPECT_EQ(localFilePath(QUrl(c.url)).value().string(), c.path) << c.url;
+    EXPECT_EQ(localFilePath(QUrl::fromLocalFile("/tmp/plain name.txt")).value().string(),
+              "/tmp/plain name.txt");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ DragAndDropHandler::DragAndDropHandler(DockItemsModel& itemsModel, DockState* do
 bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
     std::vector<std::string> paths;
     for (const QUrl& url : urls)
-        if (url.isLocalFile()) paths.push_back(platform::localFilePath(url).string());
+        if (const auto path = platform::localFilePath(url)) paths.push_back(path->string());
     if (paths.empty()) return false;
     // Dropped URLs arrive at once; the drop is handled on a later turn, outside the toolkit's drop.
     services_.scheduler->schedule(0, [this, paths, alive = std::weak_ptr(alive_)] {

@@ -25,6 +25,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/DesktopEntriesCatalogue.h"
 #include "platform/FileIcons.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
@@ -604,7 +605,7 @@ void IconView::applyCustomIcon(const std::optional<Uuid>& iconId) {
 bool IconView::handleFileDrop(const std::vector<QUrl>& urls) {
     std::vector<std::string> files;
     for (const QUrl& url : urls)
-        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+        if (const auto path = platform::localFilePath(url)) files.push_back(path->string());
     later(0, [files](IconView& view) {
         if (files.empty() || !view.services_.itemDrops) return;
         if (view.item_.type == DockItemType::application)

@@ -12,6 +12,7 @@
 
 #include "bridge/MCPHostError.h"
 #include "parley/core/ParleyError.h"
+#include "platform/FileCallPath.h"
 #include "platform/MainQueue.h"
 
 namespace wharfside::parley {
@@ -114,7 +115,8 @@ std::vector<RunningApplication> ParleyApplications::runningApplications(std::str
                 inbox.filename() == ".." || !seen.emplace(*pid, inbox).second)
                 continue;
             struct stat info {};
-            if (::lstat(inbox.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid())
+            if (::lstat(platform::fileCallPath(inbox), &info) != 0 || !S_ISSOCK(info.st_mode) ||
+                info.st_uid != ::geteuid())
                 continue;
             // A record proves nothing by itself: its inbox must answer from the process it names.
             const auto listener = platform::inboxListener(inbox);

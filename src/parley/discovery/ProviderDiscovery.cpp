@@ -11,6 +11,7 @@
 
 #include "parley/core/ParleyError.h"
 #include "platform/DesktopEntries.h"
+#include "platform/FileCallPath.h"
 
 namespace wharfside::parley::ProviderDiscovery {
 
@@ -100,7 +101,8 @@ fs::path resourcesFolder(const fs::path& entry) {
 }
 
 Bytes readBoundedFile(const fs::path& file) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor =
+        ::open(platform::fileCallPath(file), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) fail(ParleyError::unavailable);
     struct Closing {
         int descriptor;

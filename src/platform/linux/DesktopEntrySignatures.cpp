@@ -11,6 +11,8 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/FileCallPath.h"
+
 namespace wharfside::platform {
 
 namespace {
@@ -69,7 +71,7 @@ std::string DesktopEntrySignatures::signedText(std::string_view identifier, std:
 
 std::optional<SigningIdentity> DesktopEntrySignatures::verify(const ApplicationBundle& bundle) const {
     if (!bundle.executable) return std::nullopt;
-    const FileCloser file{::open(bundle.executable->c_str(), O_RDONLY | O_CLOEXEC)};
+    const FileCloser file{::open(platform::fileCallPath(*bundle.executable), O_RDONLY | O_CLOEXEC)};
     if (file.descriptor < 0) return std::nullopt;
     return verifyFile(file.descriptor, bundle);
 }
@@ -104,11 +106,12 @@ std::optional<SigningIdentity> DesktopEntrySignatures::verifyFile(int executable
     if (!signature || signature->size() != kSignatureBytes) return std::nullopt;
 
     struct stat folder {};
-    if (::lstat(options_.trustFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
+    if (::lstat(platform::fileCallPath(options_.trustFolder), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
         !isTrusted(folder, options_.trustedOwner))
         return std::nullopt;
     const auto keyFile = options_.trustFolder / (bundle.team + ".pem");
-    const FileCloser keyDescriptor{::open(keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    const FileCloser keyDescriptor{
+        ::open(platform::fileCallPath(keyFile), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     struct stat keyInfo {};
     if (keyDescriptor.descriptor < 0 || ::fstat(keyDescriptor.descriptor, &keyInfo) != 0 ||
         !S_ISREG(keyInfo.st_mode) || !isTrusted(keyInfo, options_.trustedOwner) ||

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/DesktopExec.h"
+#include "platform/FileURLs.h"
 
 namespace wharfside::platform {
 
@@ -89,8 +90,9 @@ bool PlankLaunchers::synchronize() {
     const std::string locale = messagesLocale();
     for (const auto& launcher : orderedLaunchers(folder_)) {
         const QUrl url(QString::fromStdString(iniValue(launcher, "PlankDockItemPreferences", "Launcher")));
-        if (!url.isLocalFile()) continue;
-        const std::filesystem::path target = url.toLocalFile().toStdString();
+        const auto local = localFilePath(url);
+        if (!local) continue;
+        const std::filesystem::path& target = *local;
         std::error_code ec;
         if (target.extension() == ".desktop") {
             auto entry = readDesktopEntryFile(target, target.filename().string());

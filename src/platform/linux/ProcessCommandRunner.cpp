@@ -14,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/FileCallPath.h"
+
 extern char** environ;
 
 namespace wharfside::platform {
@@ -70,6 +72,10 @@ Wait waitUntil(pid_t pid, Clock::time_point deadline, int& status) {
 // standard error to the null device. Gives the child's id, or the spawn's error number.
 int spawnCommand(const std::string& program, const std::vector<std::string>& arguments, const int* outputPipe,
                  pid_t& pid) {
+    // An argument would end at its NUL and say something else to the program.
+    if (holdsNul(program) || std::any_of(arguments.begin(), arguments.end(),
+                                         [](const std::string& argument) { return holdsNul(argument); }))
+        return EINVAL;
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -96,7 +102,8 @@ int spawnCommand(const std::string& program, const std::vector<std::string>& arg
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int error =
+        ::posix_spawn(&pid, platform::fileCallPath(program), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;

@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include "platform/DesktopEntries.h"
+#include "platform/FileCallPath.h"
 #include "platform/ReadableFile.h"
 
 namespace wharfside::platform {
@@ -53,7 +54,7 @@ ThemeFileIcons::ThemeFileIcons(Scheduler& scheduler) : FileIcons(scheduler) {}
 FileIconSource ThemeFileIcons::readIconSource(const std::string& path) {
     FileIconSource source;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return source;
+    if (::stat(platform::fileCallPath(path), &info) != 0) return source;
     if (S_ISDIR(info.st_mode)) {
         source.folder = true;
         return source;

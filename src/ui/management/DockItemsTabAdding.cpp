@@ -18,6 +18,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockLayoutBounds.h"
 #include "model/WidgetRegistry.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "ui/management/DockElementTransfer.h"
 #include "ui/management/DockItemsTab.h"
@@ -234,7 +235,7 @@ void DockItemsTab::dragEnterEvent(QDragEnterEvent* event) {
 void DockItemsTab::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+        if (const auto path = platform::localFilePath(url)) paths.push_back(path->string());
     if (paths.empty()) return;
     event->acceptProposedAction();
     // The drop's source waits for this answer; the items are added on the next turn.

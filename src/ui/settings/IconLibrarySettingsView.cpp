@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "controls/CountedText.h"
+#include "platform/FileURLs.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "ui/settings/CircleSymbolButton.h"
@@ -566,7 +567,12 @@ void IconLibrarySettingsView::importDroppedURLs(const QList<QUrl>& urls) {
             failed.push_back({url.isEmpty() ? "(no address)" : url.toString().toStdString(), kNotALocalFile});
             continue;
         }
-        const fs::path file = url.toLocalFile().toStdString();
+        const auto local = platform::localFilePath(url);
+        if (!local) {
+            failed.push_back({url.toString().toStdString(), kNotALocalFile});
+            continue;
+        }
+        const fs::path& file = *local;
         if (isSupportedExtension(file))
             files.push_back(file);
         else

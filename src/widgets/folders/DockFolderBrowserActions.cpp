@@ -18,6 +18,7 @@
 #include "platform/Applications.h"
 #include "platform/Bytes.h"
 #include "platform/Clipboard.h"
+#include "platform/FileCallPath.h"
 #include "widgets/folders/DockFolderFileManager.h"
 #include "widgets/folders/DockFolderPreview.h"
 #include "widgets/stacks/DockFolderArchive.h"
@@ -69,7 +70,7 @@ void askForLine(QWidget* window, const QString& message, const QString& informat
 
 std::vector<std::string> readFileTags(const fs::path& item) {
     char buffer[4096];
-    const ssize_t size = ::getxattr(item.c_str(), "user.xdg.tags", buffer, sizeof buffer);
+    const ssize_t size = ::getxattr(platform::fileCallPath(item), "user.xdg.tags", buffer, sizeof buffer);
     if (size <= 0) return {};
     return parseTagText(std::string(buffer, static_cast<std::size_t>(size)));
 }

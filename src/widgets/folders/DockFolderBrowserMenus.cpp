@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <algorithm>
 
+#include "platform/FileCallPath.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool pathIsWritable(const fs::path& path) {
-    return ::access(path.c_str(), W_OK) == 0;
+    return ::access(platform::fileCallPath(path), W_OK) == 0;
 }
 
 }  // namespace

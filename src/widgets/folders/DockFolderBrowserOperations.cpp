@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/DiskQuestions.h"
+#include "platform/FileCallPath.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/folders/DockFolderFileChanges.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -17,7 +18,7 @@ namespace {
 
 std::optional<dev_t> volumeOf(const fs::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    if (::lstat(platform::fileCallPath(path), &status) != 0) return std::nullopt;
     return status.st_dev;
 }
 

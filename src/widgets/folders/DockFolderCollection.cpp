@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/FileURLs.h"
 #include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/folders/DockFolderListing.h"
@@ -236,7 +237,7 @@ class DockFolderCollection final : public QWidget {
         std::vector<fs::path> urls;
         if (!data) return urls;
         for (const QUrl& url : data->urls())
-            if (url.isLocalFile()) urls.emplace_back(url.toLocalFile().toStdString());
+            if (auto path = platform::localFilePath(url)) urls.push_back(std::move(*path));
         return urls;
     }
     void answerDrag(QDragMoveEvent* event) {

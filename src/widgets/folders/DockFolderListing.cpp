@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "dock/items/ApplicationEntries.h"
+#include "platform/FileCallPath.h"
 
 namespace wharfside {
 
@@ -16,7 +17,7 @@ namespace {
 
 std::optional<Date> modificationDate(const fs::path& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    if (::stat(platform::fileCallPath(path), &status) != 0) return std::nullopt;
     return Date::fromUnixSeconds(static_cast<double>(status.st_mtim.tv_sec) +
                                  static_cast<double>(status.st_mtim.tv_nsec) / 1e9);
 }

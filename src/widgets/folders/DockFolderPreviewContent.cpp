@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "model/CustomIconManager.h"
+#include "platform/FileCallPath.h"
 #include "platform/ReadableFile.h"
 
 namespace wharfside {
@@ -19,7 +20,7 @@ DockFolderPreviewContent DockFolderPreviewContent::read(const std::filesystem::p
         struct stat info {};
         // A folder shows as its icon; other kinds say why they are never opened.
         if (error.reason() != platform::UnreadableFileError::Reason::notAFile ||
-            ::stat(file.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            ::stat(platform::fileCallPath(file), &info) != 0 || S_ISDIR(info.st_mode))
             return {};
         DockFolderPreviewContent content;
         content.kind = Kind::unsupported;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileCallPath.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -69,7 +70,7 @@ bool DockFolderWatch::follow(const std::filesystem::path& folder) {
     };
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return fail(errno);
-    if (::inotify_add_watch(fd_, folder.c_str(), kFolderEvents) < 0) return fail(errno);
+    if (::inotify_add_watch(fd_, platform::fileCallPath(folder), kFolderEvents) < 0) return fail(errno);
     if (failure_ && failedFolder_ == folder)
         folderLog().notice("Following " + folder.string() + " for changes again");
     failure_.reset();

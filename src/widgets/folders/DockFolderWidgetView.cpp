@@ -23,6 +23,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
 #include "model/DockState.h"
+#include "platform/FileURLs.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/VisibleName.h"
 #include "widgets/core/ShownWidgetViews.h"
@@ -45,7 +46,7 @@ std::vector<std::filesystem::path> droppedLocalFiles(const QMimeData* data) {
     std::vector<std::filesystem::path> files;
     if (!data) return files;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+        if (auto path = platform::localFilePath(url)) files.push_back(std::move(*path));
     return files;
 }
 

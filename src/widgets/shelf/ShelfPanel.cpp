@@ -34,6 +34,7 @@
 #include "platform/Applications.h"
 #include "platform/FileCopy.h"
 #include "platform/FileReaders.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Pointer.h"
@@ -55,7 +56,7 @@ const QColor kShelfSecondaryText(235, 235, 245, 153);
 std::vector<std::filesystem::path> shelfFileURLs(const QMimeData& data) {
     std::vector<std::filesystem::path> files;
     for (const QUrl& url : data.urls())
-        if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+        if (auto path = platform::localFilePath(url)) files.push_back(std::move(*path));
     return files;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/FileCallPath.h"
 #include "platform/FileCopy.h"
 #include "platform/JsonCoding.h"
 #include "platform/Log.h"
@@ -122,11 +123,11 @@ void ShelfStorageService::moveFileIntoStore(const std::filesystem::path& source,
     const platform::OwnFolder folder = filesFolder();
     struct stat info {};
     // When it cannot be looked at, the move says why.
-    const bool seen = ::lstat(source.c_str(), &info) == 0;
+    const bool seen = ::lstat(platform::fileCallPath(source), &info) == 0;
     if (seen && S_ISLNK(info.st_mode)) {
         // Moving a link takes the link away and keeps a copy of what it leads to.
         platform::copyFileItem(source, {folder.descriptor(), storedFileName}, {.followTopLink = true});
-        if (::unlink(source.c_str()) != 0)
+        if (::unlink(platform::fileCallPath(source)) != 0)
             throw platform::SourceNotRemoved(errno, std::generic_category(), source.string());
         return;
     }

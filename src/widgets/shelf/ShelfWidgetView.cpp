@@ -15,6 +15,7 @@
 #include "dock/views/DockPlateInk.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
 #include "services/ShelfCloudSyncLog.h"
@@ -195,11 +196,12 @@ void ShelfWidgetView::handleDrop(const std::vector<std::string>& urls) {
     std::vector<std::filesystem::path> files;
     for (const std::string& text : urls) {
         const QUrl url(QString::fromStdString(text));
-        if (!url.isValid() || !url.isLocalFile()) {
+        const auto local = url.isValid() ? platform::localFilePath(url) : std::nullopt;
+        if (!local) {
             source_.log("drop.provider.skip", "reason=missing_or_non_file_url");
             continue;
         }
-        const std::filesystem::path file = url.toLocalFile().toStdString();
+        const std::filesystem::path& file = *local;
         files.push_back(file);
         source_.log("drop.provider.file", ShelfCloudSyncLog::nameDescriptor(file.filename().string()));
     }

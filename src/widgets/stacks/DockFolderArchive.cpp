@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "backup/ZipArchive.h"
+#include "platform/FileCallPath.h"
 #include "platform/Uuid.h"
 #include "platform/VisibleName.h"
 
@@ -44,8 +45,8 @@ class PartialArchive {
 // Only folders, regular files and links go into an archive.
 bool isArchivable(const fs::path& source) {
     struct stat info {};
-    return ::lstat(source.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || S_ISREG(info.st_mode) ||
-           S_ISLNK(info.st_mode);
+    return ::lstat(platform::fileCallPath(source), &info) != 0 || S_ISDIR(info.st_mode) ||
+           S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/DesktopTrash.h"
+#include "platform/FileCallPath.h"
 #include "platform/VisibleName.h"
 
 namespace wharfside {
@@ -21,7 +22,7 @@ constexpr const char* kTagsAttribute = "user.xdg.tags";
 
 bool isWritableFolder(const fs::path& folder) {
     std::error_code error;
-    return fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
+    return fs::is_directory(folder, error) && ::access(platform::fileCallPath(folder), W_OK) == 0;
 }
 
 bool isBelow(const fs::path& inner, const fs::path& outer) {
@@ -76,7 +77,7 @@ CheckedSources checkedSources(const std::vector<fs::path>& sources) {
 }
 
 void requireReadable(const fs::path& source, const std::string& name) {
-    if (!itemExists(source) || ::access(source.c_str(), R_OK) != 0)
+    if (!itemExists(source) || ::access(platform::fileCallPath(source), R_OK) != 0)
         throw DockFolderFileFailure(name + " is missing or cannot be read.");
 }
 
@@ -229,9 +230,9 @@ DockFolderFileResult applyTags(const std::vector<std::string>& tags, const std::
     for (const auto& tag : tags) value += (value.empty() ? "" : ",") + tag;
     DockFolderFileResult result;
     for (const auto& item : items) {
-        const int status = tags.empty()
-                               ? ::removexattr(item.c_str(), kTagsAttribute)
-                               : ::setxattr(item.c_str(), kTagsAttribute, value.data(), value.size(), 0);
+        const int status = tags.empty() ? ::removexattr(platform::fileCallPath(item), kTagsAttribute)
+                                        : ::setxattr(platform::fileCallPath(item), kTagsAttribute,
+                                                     value.data(), value.size(), 0);
         if (status == 0 || (tags.empty() && errno == ENODATA)) continue;
         result.failures.push_back(failureLine(item, std::system_error(errno, std::generic_category())));
     }

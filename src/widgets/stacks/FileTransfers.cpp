@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "platform/FileCallPath.h"
 #include "platform/FileCopy.h"
 
 namespace wharfside {
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 bool itemExists(const fs::path& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+    return ::lstat(platform::fileCallPath(path), &info) == 0;
 }
 
 void copyItemWithoutReplacing(const fs::path& source, const fs::path& target) {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/FileCallPath.h"
 #include "platform/Log.h"
 #include "widgets/trash/NativeTrashManager.h"
 #include "widgets/trash/OwnTrashContents.h"
@@ -78,11 +79,11 @@ TrashWatches watchTrashFolders(const std::vector<fs::path>& folders) {
     watches.inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watches.inotify < 0) return watches;
     for (std::size_t index = 0; index < folders.size(); ++index) {
-        const int parent =
-            ::inotify_add_watch(watches.inotify, folders[index].parent_path().c_str(), kTrashPlaceEvents);
+        const int parent = ::inotify_add_watch(
+            watches.inotify, platform::fileCallPath(folders[index].parent_path()), kTrashPlaceEvents);
         if (parent >= 0) watches.parents.emplace_back(parent, index);
         watches.folders[index] =
-            ::inotify_add_watch(watches.inotify, folders[index].c_str(), kTrashEntryEvents);
+            ::inotify_add_watch(watches.inotify, platform::fileCallPath(folders[index]), kTrashEntryEvents);
     }
     return watches;
 }
@@ -111,7 +112,6 @@ TrashDataSource::~TrashDataSource() {
     for (const auto& learnt : unclaimed_)
         if (learnt->watches.inotify >= 0) ::close(learnt->watches.inotify);
 }
-
 
 void TrashDataSource::startMonitoring() {
     stopMonitoring();
@@ -188,7 +188,8 @@ void TrashDataSource::rewatch(const std::set<std::size_t>& moved) {
     if (mode_ == TrashMode::virtual_) {
         for (const std::size_t index : moved) {
             if (watches_[index] >= 0) ::inotify_rm_watch(inotify_, watches_[index]);
-            watches_[index] = ::inotify_add_watch(inotify_, trashURLs_[index].c_str(), kTrashEntryEvents);
+            watches_[index] =
+                ::inotify_add_watch(inotify_, platform::fileCallPath(trashURLs_[index]), kTrashEntryEvents);
         }
         return;
     }
@@ -200,7 +201,8 @@ void TrashDataSource::rewatch(const std::set<std::size_t>& moved) {
     worker_->post([this, asked = std::move(asked), found, inotify = inotify_, generation] {
         for (const auto& [index, old, folder] : asked) {
             if (old >= 0) ::inotify_rm_watch(inotify, old);
-            found->emplace_back(index, ::inotify_add_watch(inotify, folder.c_str(), kTrashEntryEvents));
+            found->emplace_back(
+                index, ::inotify_add_watch(inotify, platform::fileCallPath(folder), kTrashEntryEvents));
         }
         QMetaObject::invokeMethod(
             this,

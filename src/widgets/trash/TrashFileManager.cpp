@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/CanonicalText.h"
+#include "platform/FileCallPath.h"
 #include "platform/FileCopy.h"
 #include "platform/OwnFolder.h"
 #include "platform/Paths.h"
@@ -40,9 +41,11 @@ std::pair<std::string, std::string> splitTrashName(const fs::path& name) {
 // link's target, and pipes and devices are not opened for it.
 int openStoredItem(const platform::OwnFolder& folder, const std::string& name) {
     struct stat info {};
-    if (::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (::fstatat(folder.descriptor(), platform::fileCallPath(name), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return -1;
-    return ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return ::openat(folder.descriptor(), platform::fileCallPath(name),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 void setOriginalPathAttribute(const platform::OwnFolder& folder, const std::string& name,
@@ -143,7 +146,7 @@ TrashedFileMetadata TrashFileManager::moveToTrash(const fs::path& item) {
     if (location.filename().empty()) location = location.parent_path();
 
     struct stat properties {};
-    if (::lstat(location.c_str(), &properties) != 0)
+    if (::lstat(platform::fileCallPath(location), &properties) != 0)
         throwTrashFileError("Cannot read the item's properties", location, {}, errno);
 
     // A refused folder refuses before the item is looked into.
@@ -235,7 +238,7 @@ TrashedFileMetadata TrashFileManager::unrecordedEntry(const std::string& storedN
     const platform::OwnFolder folder = platform::OwnFolder::open(trashFolderURL_);
     struct stat info {};
     if (!isBareName(storedName) ||
-        ::fstatat(folder.descriptor(), storedName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        ::fstatat(folder.descriptor(), platform::fileCallPath(storedName), &info, AT_SYMLINK_NOFOLLOW) != 0)
         throwTrashFileError("Cannot read the item's properties", trashFolderURL_ / storedName, {}, errno);
     TrashedFileMetadata record;
     const auto parsed = parseStoredName(storedName);

@@ -276,7 +276,7 @@ void TrashWidgetView::dropEvent(QDropEvent* event) {
     update();
     std::vector<std::filesystem::path> items;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) items.push_back(platform::localFilePath(url));
+        if (auto path = platform::localFilePath(url)) items.push_back(std::move(*path));
     event->acceptProposedAction();
     dropFiles(items);
 }

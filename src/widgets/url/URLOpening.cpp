@@ -13,6 +13,8 @@
 #include "model/CustomIconManager.h"
 #include "platform/Applications.h"
 #include "platform/AsciiCase.h"
+#include "platform/FileCallPath.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -48,7 +50,7 @@ bool runsAProgram(const fs::path& path) {
         if (asciiLowercased(candidate.extension().string()) == ".desktop") return true;
     }
     struct stat target {};
-    if (::stat(path.c_str(), &target) != 0) return false;
+    if (::stat(platform::fileCallPath(path), &target) != 0) return false;
     return S_ISREG(target.st_mode) && (target.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
@@ -81,8 +83,8 @@ URLOpenRule urlOpenRule(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == "http" || scheme == "https") return URLOpenRule::openAtOnce;
     if (scheme == "file" || url.isLocalFile()) {
-        const QString local = url.toLocalFile();
-        if (local.isEmpty() || runsAProgram(fs::path(local.toStdString()))) return URLOpenRule::never;
+        const auto local = platform::localFilePath(url);
+        if (!local || local->empty() || runsAProgram(*local)) return URLOpenRule::never;
     }
     return URLOpenRule::askFirst;
 }

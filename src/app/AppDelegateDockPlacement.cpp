@@ -328,8 +328,10 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
             repositionLog.info(fmt::format("Fixed mode dock - recalculating from pinnedEdge: {}",
                                            edgeName(*state.pinnedEdge())));
             if (const auto position = DockPositionCalculator::calculatePosition(
-                    c_.dock, DockPositionRequest::fixed(state, target), window.frame()))
+                    c_.dock, DockPositionRequest::fixed(state, target), window.frame())) {
                 origin = position->origin;
+                if (position->noRoomOnEdge) c_.dock.lifecycle().floatOffEdge(window, origin, target);
+            }
             relative = {origin.x - target.frame.minX(), origin.y - target.frame.minY()};
             repositionLog.info(fmt::format("Calculated fixed position: {}", describe(relative)));
         } else {
@@ -373,8 +375,10 @@ void AppDelegate::repositionDock(CustomWindow& window, std::optional<std::string
         repositionLog.info(fmt::format("Fixed mode dock - recalculating from pinnedEdge: {}",
                                        edgeName(*state.pinnedEdge())));
         if (const auto position = DockPositionCalculator::calculatePosition(
-                c_.dock, DockPositionRequest::fixed(state, main), frame))
+                c_.dock, DockPositionRequest::fixed(state, main), frame)) {
             origin = position->origin;
+            if (position->noRoomOnEdge) c_.dock.lifecycle().floatOffEdge(window, origin, *main);
+        }
         repositionLog.info(fmt::format("Calculated fixed position on main: {}", describe(origin)));
     } else if (!state.positionPercentage) {
         const Rect base = state.mode() == DockMode::floating ? main->frame : main->visibleFrame;

@@ -85,8 +85,9 @@ void DockPositionValidationService::runValidationPass(const std::string& reason)
     for (const auto& window : delegate->docks()) {
         if (!window) continue;
         const auto current = currentScreen(*window);
-        const auto result = window->dockState().resolveScreen(
-            DockScreens::forResolvingHome(window->dockState(), current), ScreenResolutionContext::positionValidation);
+        const auto result =
+            window->dockState().resolveScreen(DockScreens::forResolvingHome(window->dockState(), current),
+                                              ScreenResolutionContext::positionValidation);
         const auto* resolved = resolvedWithScreen(result);
         if (!resolved) continue;
         const std::string here = current ? current->runtimeId : std::string();
@@ -106,6 +107,7 @@ void DockPositionValidationService::repositionDock(CustomWindow& window, const p
                 context_, DockPositionRequest::fixed(state, screen), window.frame())) {
             origin = result->origin;
             offset = {result->origin.x - f.origin.x, result->origin.y - f.origin.y};
+            if (result->noRoomOnEdge) context_.lifecycle().floatOffEdge(window, *origin, screen);
         }
     } else if (const auto remembered = rememberedOffset(state, f)) {
         offset = *remembered;
@@ -171,8 +173,8 @@ bool DockPositionValidationService::reapplyPosition(CustomWindow& window, const 
         state.isDraggingWindow() || state.isAnimatingCollapse())
         return false;
     const auto current = currentScreen(window);
-    const auto result =
-        state.resolveScreen(DockScreens::forResolvingHome(state, current), ScreenResolutionContext::positionValidation);
+    const auto result = state.resolveScreen(DockScreens::forResolvingHome(state, current),
+                                            ScreenResolutionContext::positionValidation);
     std::optional<platform::ScreenInfo> target;
     if (const auto* resolved = resolvedWithScreen(result)) {
         target = resolved->screen;
@@ -205,6 +207,10 @@ void DockPositionValidationService::reapplyFixedPosition(CustomWindow& window,
         const auto result = DockPositionCalculator::calculatePosition(
             context_, DockPositionRequest::fixed(state, screen), window.frame());
         if (!result) return;
+        if (result->noRoomOnEdge) {
+            context_.lifecycle().floatOffEdge(window, result->origin, screen);
+            return;
+        }
         window.applyDockOrigin(result->origin, screen);
         const Rect frame = window.frame();
         state.positionOnScreen =

@@ -45,6 +45,9 @@ std::string hexEncodedString(const std::array<unsigned char, 32>& digest);
 
 // What a tool answers while the docks are not up yet.
 inline constexpr const char* kNotReady = "Wharfside is not ready";
+// Seconds a widget action's file work (its approval's reading included) may wait on a disk before the
+// call is answered with the disk that does not answer.
+inline constexpr double kFileWorkDeadline = 8;
 
 // The application's host of the assistant bridge: the catalogue of backing tools and the
 // dispatcher that checks every call's arguments against its tool's schema, refuses dock changes

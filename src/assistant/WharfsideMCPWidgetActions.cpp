@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +24,9 @@
 #include "model/DockElement.h"
 #include "model/DockState.h"
 #include "platform/AsciiCase.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileCallPath.h"
+#include "platform/Scheduler.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 
 namespace wharfside {
@@ -555,8 +558,21 @@ JSONValue WharfsideMCPAdapter::runWidgetAction(const JSONValue::Object& argument
 
 void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments,
                                               const bridge::MCPRequestContext& context,
-                                              std::function<void(JSONValue)> answer,
-                                              std::function<void(std::exception_ptr)> fail) {
+                                              std::function<void(JSONValue)> givenAnswer,
+                                              std::function<void(std::exception_ptr)> givenFail) {
+    // The call is answered once: by its family, or, where its file work waits past the deadline on a
+    // disk that does not answer, with that reason; what would follow then (a prompt, the work not
+    // begun) is dropped.
+    struct Answering {
+        std::shared_ptr<std::atomic<bool>> answered = std::make_shared<std::atomic<bool>>(false);
+    };
+    auto once = std::make_shared<Answering>();
+    auto answer = [once, givenAnswer = std::move(givenAnswer)](JSONValue value) {
+        if (!once->answered->exchange(true)) givenAnswer(std::move(value));
+    };
+    auto fail = [once, givenFail = std::move(givenFail)](std::exception_ptr error) {
+        if (!once->answered->exchange(true)) givenFail(std::move(error));
+    };
     try {
         if (unreadWidgetType(arguments)) return answer(runWidgetAction(arguments, context));
         const CheckedWidgetAction checked = checkWidgetAction(arguments);
@@ -566,8 +582,19 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
             return answer(runWidgetAction(arguments, context));
 
         const std::weak_ptr<bool> alive = alive_;
+        const auto path = checked.parameters.find("path");
+        const std::string* pathText = path == checked.parameters.end() ? nullptr : path->second.stringValue();
+        const std::string unanswered = pathText ? platform::diskDoesNotAnswer(*pathText)
+                                                : std::string("The disk of the trash does not answer.");
+        // Runs also after an answer, and then does nothing.
+        (c_.scheduler ? *c_.scheduler : platform::Scheduler::main())
+            .after(kFileWorkDeadline, [fail, unanswered] {
+                fail(std::make_exception_ptr(MCPHostError::invalidArgument(
+                    unanswered + " The action was given up: what it had not begun is not done.")));
+            });
         // The state of the moment the action may run: the prompt may have let the widget change or go.
-        auto perform = [this, alive, arguments, answer, fail] {
+        auto perform = [this, alive, arguments, answer, fail, once] {
+            if (once->answered->load()) return;
             if (alive.expired())
                 return fail(std::make_exception_ptr(MCPHostError::invalidArgument(kNotReady)));
             try {
@@ -577,7 +604,7 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
                 if (!handler)
                     return answer(performWidgetAction(current.action, current.parameters, current.saved));
                 (*handler)({current.action, current.parameters, current.saved.window->dockState().id(),
-                            current.saved.widget, current.saved.window, c_.dock},
+                            current.saved.widget, current.saved.window, c_.dock, once->answered},
                            answer, fail);
             } catch (...) {
                 fail(std::current_exception());
@@ -591,8 +618,10 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
         // another.
         const std::string key = (context.connectionID ? context.connectionID->toString() : std::string()) +
                                 JSONValue::object(arguments).text();
-        auto then = [this, arguments, context, perform, fail](const JSONValue::Object& binding,
-                                                              std::exception_ptr refusal) {
+        auto then = [this, arguments, context, perform, fail, once](const JSONValue::Object& binding,
+                                                                    std::exception_ptr refusal) {
+            // Answered already: no prompt for a call the assistant was told about.
+            if (once->answered->load()) return;
             try {
                 if (refusal) std::rethrow_exception(refusal);
                 consent().authorize("wharfside_perform_widget_action", approvalArguments(arguments, binding),

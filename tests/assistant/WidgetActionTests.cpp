@@ -12,7 +12,9 @@
 #include "../widgets/shelf/ShelfTestSupport.h"
 #include "../widgets/trash/TrashTestSupport.h"
 #include "AssistantHost.h"
+#include "assistant/WharfsideMCPAdapter.h"
 #include "dock/items/DockItemsModel.h"
+#include "platform/DiskQuestions.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/shelf/ShelfControls.h"
@@ -567,6 +569,69 @@ TEST_F(WidgetActions, TheTrashsFileWorkRunsOnTheCansWorkerAndTheMainThreadGoesOn
     EXPECT_EQ(*(*result->value)["completed"], JSONValue::string("trash_file"));
     EXPECT_NE(files.ranOn, std::this_thread::get_id());
     EXPECT_FALSE(fs::exists(large));
+}
+
+// A disk that does not answer, under the approval's reading of the file and under the move once
+// allowed: each call is answered once, with that reason, when its deadline passes; what was still
+// waiting then follows as no prompt and no second answer once the disk answers.
+TEST_F(WidgetActions, TheTrashsFileWorkAnswersWithItsReasonWhenTheDiskDoesNotAnswerAndNothingFollows) {
+    const auto shown = showAwayCan();
+    TrashDataSource& source = shown->source;
+    const Uuid can = shown->id;
+    const fs::path report = folder / "report.txt";
+    std::ofstream(report) << "draft";
+    std::optional<bridge::MCPToolCallResult> result;
+    int answers = 0;
+    const auto start = [&] {
+        result.reset();
+        answers = 0;
+        adapter->callTool(
+            "wharfside_perform_widget_action",
+            JSONValue::parse("{" + target(can) + R"(,"actionID":"trash_file","parameters":{"path":")" +
+                             report.string() + R"("}})"),
+            context, [&](bridge::MCPToolCallResult r) {
+                result = std::move(r);
+                ++answers;
+            });
+    };
+    const auto answeredWithin = [&](double seconds) {
+        world.scheduler.advance(seconds);
+        return spinUntil([&] { return result.has_value(); }, 500);
+    };
+    const auto nothingFollows = [&] {
+        EXPECT_TRUE(spinUntil([&] { return !source.isBusy(); }, 5000));
+        world.scheduler.advance(0);
+        QApplication::processEvents();
+        EXPECT_EQ(answers, 1);
+        EXPECT_TRUE(adapter->consentWindows().empty());
+        EXPECT_EQ(adapter->pendingConsentCount(), 0u);
+    };
+    const auto unanswered = refused(platform::diskDoesNotAnswer(report) +
+                                    " The action was given up: what it had not begun is not done.");
+
+    // The approval's reading waits behind a disk that holds the can's worker.
+    auto release = std::make_shared<std::promise<void>>();
+    source.perform([future = release->get_future().share()] { future.wait(); }, {});
+    start();
+    EXPECT_FALSE(answeredWithin(kFileWorkDeadline - 1));
+    ASSERT_TRUE(answeredWithin(1));
+    EXPECT_EQ(failure([&] { std::rethrow_exception(result->error); }), unanswered);
+    release->set_value();
+    nothingFollows();
+    EXPECT_TRUE(fs::exists(report));
+
+    // Answering again, the disk lets the call ask as any other; allowed, the move then stalls.
+    start();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(failure([&] { std::rethrow_exception(result->error); }).first, "pending_user_confirmation");
+    answerPrompt(WharfsideMCPConsentPrompt::kAllowOnce);
+    start();
+    ASSERT_TRUE(spinUntil([&] { return shown->files.entered.load(); }));
+    EXPECT_FALSE(answeredWithin(kFileWorkDeadline - 1));
+    ASSERT_TRUE(answeredWithin(1));
+    EXPECT_EQ(failure([&] { std::rethrow_exception(result->error); }), unanswered);
+    shown->files.release.set_value();
+    nothingFollows();
 }
 
 // A shown shelf whose file work runs on its data source's worker, as the program's does.

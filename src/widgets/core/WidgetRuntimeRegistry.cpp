@@ -84,10 +84,12 @@ const WidgetRuntimeRegistry::AsyncHandler* WidgetRuntimeRegistry::asyncHandler(
 
 void performRuntimeWork(const std::function<void(std::function<void()>, std::function<void()>)>& perform,
                         RuntimeWork work, std::function<void(bridge::JSONValue)> answer,
-                        std::function<void(std::exception_ptr)> fail) {
+                        std::function<void(std::exception_ptr)> fail,
+                        std::shared_ptr<const std::atomic<bool>> abandoned) {
     auto finish = std::make_shared<RuntimeFinish>();
     perform(
-        [work = std::move(work), finish] {
+        [work = std::move(work), finish, abandoned] {
+            if (abandoned && abandoned->load()) return;
             try {
                 *finish = work();
             } catch (...) {
@@ -96,7 +98,8 @@ void performRuntimeWork(const std::function<void(std::function<void()>, std::fun
                 };
             }
         },
-        [finish, answer = std::move(answer), fail = std::move(fail)] {
+        [finish, answer = std::move(answer), fail = std::move(fail), abandoned] {
+            if (abandoned && abandoned->load()) return;
             try {
                 answer((*finish)());
             } catch (...) {

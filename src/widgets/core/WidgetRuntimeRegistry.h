@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -81,9 +82,12 @@ using RuntimeWork = std::function<RuntimeFinish()>;
 // Hands `work` to `perform` (which runs its first function on a family's worker and its second on the
 // main thread after it), then gives what the finish answered to `answer`, or what the work or the
 // finish threw to `fail`, once, on the main thread.
+// Work of a call that was answered meanwhile (it waited past its deadline behind a disk that does not
+// answer) never starts: once `abandoned` is set, it is dropped unrun and nothing is answered.
 void performRuntimeWork(const std::function<void(std::function<void()>, std::function<void()>)>& perform,
                         RuntimeWork work, std::function<void(bridge::JSONValue)> answer,
-                        std::function<void(std::exception_ptr)> fail);
+                        std::function<void(std::exception_ptr)> fail,
+                        std::shared_ptr<const std::atomic<bool>> abandoned = nullptr);
 
 // One runtime action of one saved widget, checked against the widget's current controls.
 struct WidgetRuntimeCall {
@@ -95,6 +99,9 @@ struct WidgetRuntimeCall {
     std::shared_ptr<CustomWindow> window = {};
     // The program's dock context (its delegate and services); none before the program is ready.
     DockContext* context = nullptr;
+    // Set once the call was answered without its family (its deadline passed): its file work, not
+    // begun yet, is then dropped.
+    std::shared_ptr<const std::atomic<bool>> abandoned = {};
 };
 
 class WidgetRuntimeRegistry {

@@ -256,7 +256,7 @@ void performShelfControlAway(const WidgetRuntimeCall& call, const ShelfControlCo
         [source](std::function<void()> work, std::function<void()> done) {
             source->perform(std::move(work), std::move(done));
         },
-        std::move(plan.work), std::move(answer), std::move(fail));
+        std::move(plan.work), std::move(answer), std::move(fail), call.abandoned);
 }
 
 void registerShelfRuntimeControls() {

@@ -232,6 +232,11 @@ void TrashCanActions::showAlert(DockAlert alert) const {
 
 void TrashCanActions::moveToTrash(const std::vector<fs::path>& items) const {
     if (items.empty()) return;
+    // Said at once rather than left to wait, silent, behind work that waits on a disk.
+    if (dataSource_->isHeld())
+        return showAlert("Cannot Move to Trash",
+                         "The trash is still waiting for a disk that does not answer. Nothing was moved; "
+                         "drop the items again once the disk answers.");
     const TrashServices services = dataSource_->services();
     const TrashMode mode = configuration_.trashMode;
     auto outcome = std::make_shared<TrashMoveOutcome>();

@@ -449,7 +449,7 @@ void performTrashControlAway(const WidgetRuntimeCall& call, const TrashControlCo
         [source](std::function<void()> work, std::function<void()> done) {
             source->perform(std::move(work), std::move(done));
         },
-        std::move(plan.work), std::move(answer), std::move(fail));
+        std::move(plan.work), std::move(answer), std::move(fail), call.abandoned);
 }
 
 std::shared_ptr<WidgetRuntimeObject> trashRecordsRuntimeObject(const TrashFileManager* files,

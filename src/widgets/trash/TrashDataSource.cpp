@@ -298,6 +298,10 @@ void TrashDataSource::publish(const OwnTrashCount& counted) {
     if (changed) emit countChanged();
 }
 
+bool TrashDataSource::isHeld() const {
+    return worker_->busySeconds() >= kHeldAfter;
+}
+
 void TrashDataSource::perform(std::function<void()> work, std::function<void()> done) {
     ++pendingWork_;
     worker_->post([this, work = std::move(work), done = std::move(done)]() mutable {

@@ -92,6 +92,10 @@ class TrashDataSource : public QObject {
     void perform(std::function<void()> work, std::function<void()> done);
     // Work handed to `perform` has not finished yet.
     bool isBusy() const { return pendingWork_ > 0; }
+    // The worker has been on one piece of work for `kHeldAfter` seconds or more: a disk it waits for
+    // may not answer, and what is handed in now would wait behind it.
+    static constexpr double kHeldAfter = 2;
+    bool isHeld() const;
 
   signals:
     // `itemCount` or `isEmpty` changed.

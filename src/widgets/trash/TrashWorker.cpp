@@ -1,8 +1,25 @@
 #include "widgets/trash/TrashWorker.h"
 
+#include <chrono>
+
 #include "platform/DiskQuestions.h"
 
 namespace wharfside {
+
+namespace {
+
+std::int64_t steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+double TrashWorker::busySeconds() const {
+    const std::int64_t since = busySince_.load();
+    return since < 0 ? 0 : static_cast<double>(steadyMilliseconds() - since) / 1000;
+}
 
 TrashWorker::TrashWorker() : thread_([this] { runLoop(); }) {}
 
@@ -34,7 +51,9 @@ void TrashWorker::runLoop() {
             queue_.pop_front();
         }
         const platform::DiskWorkUnderWay underWay;
+        busySince_ = steadyMilliseconds();
         work();
+        busySince_ = -1;
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -19,6 +21,8 @@ class TrashWorker {
     TrashWorker& operator=(const TrashWorker&) = delete;
 
     void post(std::function<void()> work);
+    // How long the work under way has run, in seconds; 0 while none runs. Any thread.
+    double busySeconds() const;
 
   private:
     void runLoop();
@@ -27,6 +31,8 @@ class TrashWorker {
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
+    // When the work under way began (steady clock, milliseconds); -1 while none runs.
+    std::atomic<std::int64_t> busySince_{-1};
     std::thread thread_;
 };
 

@@ -7,6 +7,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -116,6 +118,27 @@ TEST(TrashCanActions, DroppedFilesMoveIntoTheOwnTrashWithARecordEachAndAFailureI
     EXPECT_FALSE(fs::exists(first));
     EXPECT_TRUE(fs::exists(c.files.trashFolderURL() / stored[1].trashedFileName));
     ASSERT_TRUE(spinUntil([&] { return c.source.itemCount() == 2; }, kActionsWait));
+}
+
+// A drop while the can's worker waits on a disk that does not answer is refused at once, saying so,
+// rather than left to wait, silent, behind it; a drop before the worker counts as held waits its turn.
+TEST(TrashCanActions, ADropWhileTheTrashWaitsOnADiskIsRefusedAtOnceWithItsReason) {
+    CanFixture c;
+    const fs::path early = c.f.write("early.txt"), late = c.f.write("late.txt");
+    auto release = std::make_shared<std::promise<void>>();
+    c.source.perform([future = release->get_future().share()] { future.wait(); }, {});
+    c.can(TrashMode::virtual_).moveToTrash({early});
+    EXPECT_TRUE(c.alerts.shown.empty());
+    ASSERT_TRUE(spinUntil([&] { return c.source.isHeld(); }, kActionsWait));
+    c.can(TrashMode::virtual_).moveToTrash({late});
+    ASSERT_EQ(c.alerts.shown.size(), 1u);
+    EXPECT_EQ(c.alerts.shown[0].message, "Cannot Move to Trash");
+    EXPECT_NE(c.alerts.shown[0].informativeText.find("a disk that does not answer"), std::string::npos)
+        << c.alerts.shown[0].informativeText;
+    release->set_value();
+    ASSERT_TRUE(spinUntil([&] { return !c.source.isBusy(); }, kActionsWait));
+    EXPECT_FALSE(fs::exists(early));
+    EXPECT_TRUE(fs::exists(late));
 }
 
 // A drop is one action: its records are written once, whatever its size (the copy then holds the

@@ -73,7 +73,7 @@ class DelegateMirror final : public ManagementMirror {
 }  // namespace
 
 const platform::Log& appDelegateLog() {
-    static const platform::Log log("com.yourcompany.Wharfside", "AppDelegate");
+    static const platform::Log log(std::string(platform::Log::kSubsystem), "AppDelegate");
     return log;
 }
 

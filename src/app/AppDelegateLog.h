@@ -4,7 +4,7 @@
 
 namespace wharfside {
 
-// The application delegate's log: subsystem "com.yourcompany.Wharfside", category "AppDelegate".
+// The application delegate's log: the program's subsystem, category "AppDelegate".
 const platform::Log& appDelegateLog();
 
 }  // namespace wharfside

@@ -74,7 +74,7 @@ class DockSaveCoordinator {
     Collaborators c_;
     platform::Scheduler::Task saveTimer_;
     std::shared_ptr<DockSaveCoordinator*> self_;
-    platform::Log logger_{"com.yourcompany.Wharfside", "AppDelegate"};
+    platform::Log logger_{std::string(platform::Log::kSubsystem), "AppDelegate"};
 };
 
 }  // namespace wharfside

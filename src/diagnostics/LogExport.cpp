@@ -12,7 +12,8 @@ namespace wharfside {
 namespace {
 
 Date dateOf(std::chrono::system_clock::time_point time) {
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     return Date::fromUnixSeconds(static_cast<double>(millis) / 1000.0);
 }
 
@@ -50,6 +51,7 @@ std::string diagnosticsLevelName(int level) {
 }
 
 bool isApplicationLogSubsystem(const std::string& subsystem) {
+    // The application delegate's lines of earlier versions carry a subsystem of their own.
     return subsystem == "com.wharfSide" || subsystem.starts_with("com.wharfSide.") ||
            subsystem == "com.yourcompany.Wharfside";
 }
@@ -58,7 +60,8 @@ std::vector<DiagnosticsLogLine> logLines(const std::vector<platform::TimedLogRec
     std::vector<DiagnosticsLogLine> lines;
     for (const auto& record : records)
         if (isApplicationLogSubsystem(record.subsystem))
-            lines.push_back({dateOf(record.time), record.subsystem, record.level, record.category, record.message});
+            lines.push_back(
+                {dateOf(record.time), record.subsystem, record.level, record.category, record.message});
     return lines;
 }
 
@@ -69,7 +72,8 @@ MergedLogLines mergeLogLines(const std::vector<std::vector<DiagnosticsLogLine>>&
     const auto key = [](const DiagnosticsLogLine& l) {
         return std::tie(l.date.secondsSinceReferenceDate, l.subsystem, l.level, l.category, l.message);
     };
-    std::sort(distinct.begin(), distinct.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    std::sort(distinct.begin(), distinct.end(),
+              [&](const auto& a, const auto& b) { return key(a) < key(b); });
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     std::stable_sort(distinct.begin(), distinct.end(),
                      [](const auto& a, const auto& b) { return a.precedes(b); });
@@ -90,8 +94,8 @@ MergedLogLines mergeLogLines(const std::vector<std::vector<DiagnosticsLogLine>>&
     return result;
 }
 
-DiagnosticsLogCapture captureRecentLogs(const std::vector<DiagnosticsLogSource>& sources, Date now, long maxLines,
-                                        long maxBytes, double window) {
+DiagnosticsLogCapture captureRecentLogs(const std::vector<DiagnosticsLogSource>& sources, Date now,
+                                        long maxLines, long maxBytes, double window) {
     DiagnosticsLogCapture capture;
     capture.requestedStartDate = now.addingSeconds(-window);
     std::vector<std::vector<DiagnosticsLogLine>> read;
@@ -121,12 +125,14 @@ std::string logExportText(const std::string& version, Date exportedAt, const Dia
         for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
         return text;
     };
-    std::string text = "Wharfside log export\nSubsystems: com.wharfSide, com.wharfSide.*, com.yourcompany.Wharfside";
+    std::string text =
+        "Wharfside log export\nSubsystems: com.wharfSide, com.wharfSide.*, com.yourcompany.Wharfside";
     text += "\nVersion: " + version;
     text += "\nWindow Start: " + diagnosticsTimestamp(capture.requestedStartDate);
     text += "\nExported: " + diagnosticsTimestamp(exportedAt);
     text += "\nSources: " + joined(capture.sourceNames);
-    text += "\nSource Failures: " + (capture.sourceFailures.empty() ? std::string("none") : joined(capture.sourceFailures));
+    text += "\nSource Failures: " +
+            (capture.sourceFailures.empty() ? std::string("none") : joined(capture.sourceFailures));
     text += "\nEntries: " + std::to_string(capture.lines.size());
     text += "\nOldest Entries Omitted: " + std::to_string(capture.omittedLineCount);
     text += "\n----\n";
@@ -153,7 +159,9 @@ DiagnosticsLogSource logFileHistorySource(std::filesystem::path folder) {
                     std::ifstream in(file, std::ios::binary);
                     if (!in) throw DiagnosticsExportError(DiagnosticsExportError::Code::logReadFailed);
                     for (std::string line; std::getline(in, line);)
-                        if (auto record = platform::parseLogFileLine(line); record && !(dateOf(record->time).secondsSinceReferenceDate < since.secondsSinceReferenceDate))
+                        if (auto record = platform::parseLogFileLine(line);
+                            record && !(dateOf(record->time).secondsSinceReferenceDate <
+                                        since.secondsSinceReferenceDate))
                             records.push_back(std::move(*record));
                     if (in.bad()) throw DiagnosticsExportError(DiagnosticsExportError::Code::logReadFailed);
                 }
@@ -192,7 +200,8 @@ std::vector<platform::TimedLogRecord> ProcessLogHistory::recent(const State& sta
     std::lock_guard lock(state.mutex);
     std::vector<platform::TimedLogRecord> result;
     for (const auto& record : state.records)
-        if (!(dateOf(record.time).secondsSinceReferenceDate < since.secondsSinceReferenceDate)) result.push_back(record);
+        if (!(dateOf(record.time).secondsSinceReferenceDate < since.secondsSinceReferenceDate))
+            result.push_back(record);
     return result;
 }
 
@@ -210,7 +219,8 @@ std::optional<std::filesystem::path> exportLogs(const LogExportSources& sources,
     const auto capture = captureRecentLogs(sources.sources, now, maxLines, maxBytes, window);
     const std::string text = logExportText(sources.version, now, capture);
     return saveDiagnostics(sources.chooser,
-                           {"Export Wharfside Logs", "Wharfside-logs-" + diagnosticsFileDateStamp(now) + ".log",
+                           {"Export Wharfside Logs",
+                            "Wharfside-logs-" + diagnosticsFileDateStamp(now) + ".log",
                             {"Log files (*.log)", "Text files (*.txt)"}},
                            text, sources.access);
 }

@@ -122,6 +122,14 @@ std::optional<Date> fileCreationDate(const fs::path& file) {
     return std::nullopt;
 }
 
+std::optional<Date> fileModificationDate(const fs::path& file) {
+    struct statx info {};
+    if (statx(AT_FDCWD, platform::fileCallPath(file), 0, STATX_MTIME, &info) != 0 ||
+        !(info.stx_mask & STATX_MTIME))
+        return std::nullopt;
+    return Date::fromUnixSeconds(static_cast<double>(info.stx_mtime.tv_sec) + info.stx_mtime.tv_nsec / 1e9);
+}
+
 // A date before any real file: where a file without any date of its own sorts.
 constexpr Date kBeforeAnyFile{-63114076800.0};
 
@@ -188,6 +196,13 @@ Date DockConfigurationBackupService::backupDate(const fs::path& file) const {
         if (auto stamp = parseTimeStamp(rest.substr(0, 15))) return *stamp;
     }
     return fileCreationDate(file).value_or(kBeforeAnyFile);
+}
+
+Date DockConfigurationBackupService::writtenDate(const fs::path& file) const {
+    const Date day = backupDate(file);
+    const auto written = fileModificationDate(file);
+    if (written && backupDayStamp(*written) == backupDayStamp(day)) return *written;
+    return day;
 }
 
 void DockConfigurationBackupService::ensureBackupDirectory() const {
@@ -611,7 +626,7 @@ std::vector<DockConfigurationBackup> DockPersistenceManager::listBackups() const
         if (!bytes) continue;
         try {
             const auto data = decodeConfiguration(*bytes);
-            DockConfigurationBackup backup{file, backupService_.backupDate(file),
+            DockConfigurationBackup backup{file, backupService_.writtenDate(file),
                                            static_cast<std::int64_t>(data.docks.size()), 0, 0};
             for (const auto& dock : data.docks)
                 backup.elementCount += static_cast<std::int64_t>(dock.elements.size());

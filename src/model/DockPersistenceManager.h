@@ -35,6 +35,9 @@ class DockConfigurationBackupService {
     std::vector<std::filesystem::path> backupFiles() const;
     // From the day stamp in the name, else the file's creation or modification date.
     Date backupDate(const std::filesystem::path& file) const;
+    // When it was written, as lists show it: its last write where that falls on the day its name
+    // gives (a day's backup is written at any hour of it), else that day.
+    Date writtenDate(const std::filesystem::path& file) const;
 
     void ensureBackupDirectory() const;
     std::optional<std::filesystem::path> createBackup(const std::filesystem::path& source,

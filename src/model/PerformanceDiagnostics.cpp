@@ -257,7 +257,7 @@ int writeReport(const PreparedReport& report, const char* name, const char* reas
     if (descriptor < 0) return errno;
     std::array<char, 32> stamp{};
     formatTimestamp(stamp);
-    bool ok = writeAll(descriptor, "Wharfside uncaught NSException\ntimestamp: ") &&
+    bool ok = writeAll(descriptor, "Wharfside uncaught exception\ntimestamp: ") &&
               writeAll(descriptor, stamp.data()) && writeAll(descriptor, "\nos: ") &&
               writeAll(descriptor, report.system.data()) && writeAll(descriptor, "\nname: ") &&
               writeAll(descriptor, name) && writeAll(descriptor, "\nreason: ") &&
@@ -316,7 +316,7 @@ void handleFatalSignal(int signal, siginfo_t* info, void* context) {
     const int saved = errno;
     const bool afterTerminate = signal == SIGABRT && terminateReported.load();
     if (!afterTerminate && !reportClaimed.exchange(true))
-        writeReport(installedReport, signalName(signal), "<no reason>", "nil", nullptr);
+        writeReport(installedReport, signalName(signal), "<no reason>", "none", nullptr);
     std::size_t index = 0;
     while (index < kFatalSignals.size() && kFatalSignals[index] != signal) ++index;
     if (index == kFatalSignals.size()) return;
@@ -356,11 +356,11 @@ std::string demangled(const char* name) {
         } catch (...) {
         }
     }
-    uncaughtLog().fault("UNCAUGHT NSException name=" + name + " reason=" + reason);
+    uncaughtLog().fault("UNCAUGHT exception name=" + name + " reason=" + reason);
     terminateReported = true;
     // A terminate handler does not return: the report is written before the earlier handler runs.
     if (!reportClaimed.exchange(true))
-        logWriteFailure(writeReport(installedReport, name.c_str(), reason.c_str(), "nil", nullptr));
+        logWriteFailure(writeReport(installedReport, name.c_str(), reason.c_str(), "none", nullptr));
     if (previousTerminateHandler) previousTerminateHandler();
     std::abort();
 }

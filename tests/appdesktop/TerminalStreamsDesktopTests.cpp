@@ -107,7 +107,7 @@ TEST_F(TerminalStreams, AFailedDockCommandIsToldToItsCallerAndARepairedIdOnlyLog
     EXPECT_NE(log.find("[notice] [com.wharfSide] [Intents] ShowDockIntent: Dock 'Nope' not found"),
               std::string::npos)
         << log.substr(0, 4000);
-    EXPECT_NE(log.find("[notice] [com.yourcompany.Wharfside] [AppDelegate] Item 'Applications' of dock "
+    EXPECT_NE(log.find("[notice] [com.wharfSide] [AppDelegate] Item 'Applications' of dock "
                        "'Alpha' shares the id "),
               std::string::npos);
 }

@@ -136,6 +136,25 @@ TEST(IconView, AFileThatIsNoApplicationFailsToLaunchAndBouncesToTheLimit) {
     EXPECT_FALSE(c.view->isLaunching());
 }
 
+// The launcher's reason, which the log has, is the alert's too.
+TEST(IconView, AnApplicationThatCannotStartSaysWhy) {
+    IconFixture c(DockItem("x", "/nonexistent/wharfside-missing", DockItemType::application));
+    c.showEditor();
+    c.f.applications.setFileLauncher([](const std::filesystem::path&,
+                                        const std::vector<std::string>&) -> std::vector<int> {
+        throw platform::LaunchError(platform::LaunchError::Code::invalidCommand,
+                                    "The Exec line of org.example.Editor.desktop cannot be used: its program "
+                                    "comes from a field code\u202e");
+    });
+    c.view->openItem();
+    c.f.settle();
+    ASSERT_EQ(c.f.alerts.shown.size(), 1u);
+    EXPECT_EQ(
+        c.f.alerts.shown[0].informativeText,
+        "Could not open 'org.example.Editor'. The Exec line of org.example.Editor.desktop cannot be used: "
+        "its program comes from a field code\\u202e.");
+}
+
 TEST(IconView, AMissingItemOffersRemovalOrANewLocation) {
     const DockItem gone("Gone Editor", "/nonexistent/gone.desktop", DockItemType::application, "gone");
     IconFixture c(gone);

@@ -1,4 +1,5 @@
 // The dock configuration store: safe saving, the emergency copy, and restoring a backup.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -472,6 +473,26 @@ TEST_F(DockStore, ListingLeavesOutBackupsThatDoNotDecode) {
     EXPECT_EQ(list[0].byteCount,
               static_cast<std::int64_t>(fs::file_size(backups() / "dockState-20240430.json")));
     EXPECT_EQ(list[1].createdAt, localNoonish(2024, 4, 28, 0));
+}
+
+// A day's backup is listed at the time it was written that day; one whose file was written on
+// another day (copied in from elsewhere) at its day.
+TEST_F(DockStore, ABackupIsListedAtTheTimeItWasWritten) {
+    const auto s = store();
+    writeText(backups() / "dockState-20240430.json", encodeDockDataV5(configurationWithDocks(1)));
+    writeText(backups() / "dockState-20240429.json", encodeDockDataV5(configurationWithDocks(1)));
+    const Date written = Date::fromUnixSeconds(localNoonish(2024, 4, 30, 16).unixSeconds() + 54 * 60 + 12);
+    const auto setWritten = [](const fs::path& file, Date date) {
+        const timespec times[2] = {{static_cast<time_t>(date.unixSeconds()), 0},
+                                   {static_cast<time_t>(date.unixSeconds()), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    setWritten(backups() / "dockState-20240430.json", written);
+    setWritten(backups() / "dockState-20240429.json", written);
+    const auto list = s.listBackups();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].createdAt, written);
+    EXPECT_EQ(list[1].createdAt, localNoonish(2024, 4, 29, 0));
 }
 
 }  // namespace

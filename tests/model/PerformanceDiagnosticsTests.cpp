@@ -349,14 +349,14 @@ ReportFile readReport(const std::filesystem::path& file) {
 
 void expectReport(const ReportFile& report, const std::string& name, const std::string& reason) {
     ASSERT_GE(report.lines.size(), 8u);
-    EXPECT_EQ(report.lines[0], "Wharfside uncaught NSException");
+    EXPECT_EQ(report.lines[0], "Wharfside uncaught exception");
     EXPECT_TRUE(std::regex_match(report.lines[1],
                                  std::regex("timestamp: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")))
         << report.lines[1];
     EXPECT_TRUE(report.lines[2].starts_with("os: ") && report.lines[2].size() > 4) << report.lines[2];
     EXPECT_EQ(report.lines[3], "name: " + name);
     EXPECT_EQ(report.lines[4], "reason: " + reason);
-    EXPECT_EQ(report.lines[5], "userInfo: nil");
+    EXPECT_EQ(report.lines[5], "userInfo: none");
     EXPECT_EQ(report.lines[6], "callStack:");
     for (std::size_t i = 7; i < report.lines.size(); ++i) EXPECT_FALSE(report.lines[i].empty()) << i;
     EXPECT_FALSE(report.endsWithLineFeed);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -73,6 +74,47 @@ TEST_F(ZoneFiles, AZoneSetByReplacingTheLinkIsAnnouncedAtOnceAndNamed) {
     fs::rename(temp / "etc" / "hostname", temp / "etc" / "hostname.old");
     testing::spinFor(300);
     EXPECT_EQ(*changes, 2);
+}
+
+// Every way the zone is set follows at once: a link replaced by another, a zone's data written
+// through the link (`cp` onto it writes into the file it names), the link replaced by a copy, the
+// copy rewritten in place, and a link again.
+TEST_F(ZoneFiles, EveryWayTheZoneIsSetIsFollowedWithinTwoSeconds) {
+    testing::writeText(zoneFile("America/Los_Angeles"), data("America/Los_Angeles"));
+    link("Europe/Berlin");
+    SystemTimeEvents events(files(), database());
+    EXPECT_EQ(events.systemZone(), "Europe/Berlin");
+    const auto changes = counted(events);
+    const auto copy = [&](const std::string& zone) {
+        const auto fresh = temp / "etc" / ".localtime.new";
+        testing::writeText(fresh, data(zone));
+        fs::rename(fresh, localtime());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* zone;
+    } steps[] = {
+        {"link to link", [&] { link("Asia/Tokyo"); }, "Asia/Tokyo"},
+        {"through the link", [&] { testing::writeText(zoneFile("Asia/Tokyo"), data("America/Los_Angeles")); },
+         "America/Los_Angeles"},
+        {"link to file", [&] { copy("Europe/Berlin"); }, "Europe/Berlin"},
+        {"file in place", [&] { testing::writeText(localtime(), data("UTC")); }, "UTC"},
+        {"file to link", [&] { link("America/Los_Angeles"); }, "America/Los_Angeles"},
+        {"through the new link",
+         [&] { testing::writeText(zoneFile("America/Los_Angeles"), data("Europe/Berlin")); },
+         "Europe/Berlin"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = *changes;
+        QElapsedTimer waited;
+        waited.start();
+        step.change();
+        ASSERT_TRUE(spinUntil([&] { return *changes > before && events.systemZone() == step.zone; }, 5000))
+            << events.systemZone().value_or("no zone");
+        EXPECT_LT(waited.elapsed(), 2000);
+    }
 }
 
 TEST_F(ZoneFiles, AZoneNamedInAFileIsReadWhereNoLinkNamesOne) {

@@ -151,6 +151,9 @@ _wharfside_docks() {
     fi
     COMPREPLY=()
     while IFS= read -r name; do
+        # Each name is listed on one line, its backslashes, line breaks and controls escaped: read back
+        # as the commands take it.
+        printf -v name %b "$name"
         [[ $name == "$typed"* && $name == "$leadValue"* ]] || continue
         _wharfside_quote "${name:${#leadValue}}" "$leadQuote"
         COMPREPLY+=("$_wharfside_quoted")

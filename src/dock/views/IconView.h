@@ -134,8 +134,9 @@ class IconView final : public QWidget {
     void showItemNotFoundAlert();
     void locateMissingItem();
     void relocateItem(const std::string& newPath);
-    void reportLaunchFailure();
-    void showLaunchFailedAlert();
+    // `reason`: why the launcher could not start it, where it said.
+    void reportLaunchFailure(std::optional<std::string> reason = std::nullopt);
+    void showLaunchFailedAlert(const std::optional<std::string>& reason);
     void openApplicationFromMenu();
     void revealInFileManager();
     void revealRunningApplicationInFileManager(const platform::RunningApplication& application);

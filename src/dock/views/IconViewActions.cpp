@@ -182,7 +182,7 @@ void IconView::launchKnowing(bool exists, const std::optional<platform::DesktopE
             services_.applications->launchEntry(*entry);
         } catch (const platform::LaunchError& error) {
             iconLog.info("Failed to open " + entry->file.string() + ": " + error.what());
-            reportLaunchFailure();
+            reportLaunchFailure(error.what());
         }
         return feedback();
     }
@@ -426,17 +426,19 @@ void IconView::relocateItem(const std::string& newPath) {
     delegate->updateDockElements(std::move(elements), dockState_.id());
 }
 
-void IconView::reportLaunchFailure() {
-    later(0, [](IconView& view) { view.showLaunchFailedAlert(); });
+void IconView::reportLaunchFailure(std::optional<std::string> reason) {
+    later(0, [reason = std::move(reason)](IconView& view) { view.showLaunchFailedAlert(reason); });
 }
 
-void IconView::showLaunchFailedAlert() {
+void IconView::showLaunchFailedAlert(const std::optional<std::string>& reason) {
     if (!services_.alerts) return;
-    services_.alerts->runModal(
-        {"Failed to Launch",
-         "Could not open '" + visibleName(item_.name) + "'. The file may be corrupted or incompatible.",
-         {"OK"},
-         DockAlert::Style::warning});
+    // The reason the launcher gave, as the log has it, where there is one.
+    const std::string why =
+        reason ? visibleName(*reason) + "." : "The file may be corrupted or incompatible.";
+    services_.alerts->runModal({"Failed to Launch",
+                                "Could not open '" + visibleName(item_.name) + "'. " + why,
+                                {"OK"},
+                                DockAlert::Style::warning});
 }
 
 // The context menu's actions.

@@ -71,7 +71,8 @@ std::optional<std::string> smallFileData(const std::filesystem::path& file, std:
 }  // namespace
 
 std::optional<std::string> zoneNameOfData(const std::string& data, const std::filesystem::path& database,
-                                          const std::optional<std::string>& hint) {
+                                          const std::optional<std::string>& hint,
+                                          const std::filesystem::path& excluded) {
     namespace fs = std::filesystem;
     if (!data.starts_with("TZif") || data.size() > kZoneDataLimit) return std::nullopt;
     const auto holdsData = [&](const fs::path& file, std::uintmax_t size) {
@@ -79,7 +80,14 @@ std::optional<std::string> zoneNameOfData(const std::string& data, const std::fi
         return smallFileData(file, kZoneDataLimit) == data;
     };
     std::error_code ec;
-    if (hint && isZoneName(*hint) && holdsData(database / *hint, fs::file_size(database / *hint, ec)))
+    const FileState left = excluded.empty() ? FileState{} : FileState::of(excluded);
+    const auto isExcluded = [&](const fs::path& file) {
+        if (!left.exists) return false;
+        const FileState state = FileState::of(file);
+        return state.device == left.device && state.inode == left.inode;
+    };
+    if (hint && isZoneName(*hint) && !isExcluded(database / *hint) &&
+        holdsData(database / *hint, fs::file_size(database / *hint, ec)))
         return hint;
     // Every zone is one file; the other names of a zone are links to it, which are not followed,
     // and the "posix" and "right" variants are the same zones again. Of two files alike, the name
@@ -98,7 +106,9 @@ std::optional<std::string> zoneNameOfData(const std::string& data, const std::fi
                 it.disable_recursion_pending();
             continue;
         }
-        if (!entry.is_regular_file(ec) || !holdsData(entry.path(), entry.file_size(ec))) continue;
+        if (!entry.is_regular_file(ec) || !holdsData(entry.path(), entry.file_size(ec)) ||
+            isExcluded(entry.path()))
+            continue;
         const std::string name = entry.path().lexically_relative(database).generic_string();
         if (isZoneName(name) && (!found || name < *found)) found = name;
     }
@@ -189,9 +199,30 @@ void SystemTimeEvents::armMidnight() {
 void SystemTimeEvents::watchZoneFiles() {
     std::set<QString> folders;
     for (const QString& file : zoneFiles_) {
+        const std::filesystem::path path = file.toStdString();
         folders.insert(QFileInfo(file).absolutePath());
-        // A replaced file is a new one: its watch is set up again.
-        if (QFileInfo::exists(file) && !zoneWatch_->files().contains(file)) zoneWatch_->addPath(file);
+        // The watch of a file is on what it names: a link replaced by another (or by a file) names a
+        // new one, whose watch is set up again, as is that of a file replaced. Its folder too, where a
+        // link points into the database: the zone's own file may be replaced there.
+        const FileState named = FileState::of(path, true);
+        auto& watched = watchedZoneFiles_[file];
+        if (zoneWatch_->files().contains(file) &&
+            (named.device != watched.device || named.inode != watched.inode))
+            zoneWatch_->removePath(file);
+        watched = named;
+        if (named.exists && !zoneWatch_->files().contains(file)) zoneWatch_->addPath(file);
+        std::error_code ec;
+        if (std::filesystem::is_symlink(path, ec)) {
+            const auto target = path.parent_path() / std::filesystem::read_symlink(path, ec);
+            if (ec) continue;
+            folders.insert(QString::fromStdString(target.parent_path().lexically_normal().string()));
+            // What the zone's file held when the link first named it: written over in place since
+            // (`cp` onto the link writes through it), it holds another zone's rules.
+            // A few zones' data at most: the links a session sets.
+            if (linkedZoneData_.size() >= 16) linkedZoneData_.erase(linkedZoneData_.begin());
+            if (const auto data = smallFileData(target, kZoneDataLimit))
+                linkedZoneData_.try_emplace(target.lexically_normal().string(), *data);
+        }
     }
     for (const QString& folder : folders)
         if (!zoneWatch_->directories().contains(folder) && QFileInfo::exists(folder))
@@ -240,9 +271,19 @@ std::optional<std::string> SystemTimeEvents::systemZone() const {
         const std::filesystem::path path = file.toStdString();
         std::error_code ec;
         if (std::filesystem::is_symlink(path, ec)) {
-            const auto target = std::filesystem::read_symlink(path, ec);
+            const auto target =
+                (path.parent_path() / std::filesystem::read_symlink(path, ec)).lexically_normal();
             if (ec) continue;
-            if (auto name = zoneNameOfLinkTarget((path.parent_path() / target).string())) return name;
+            if (auto name = zoneNameOfLinkTarget(target.string())) {
+                // The zone's file rewritten with another zone's data is that zone, by its data: the
+                // name the link gives now stands for rules it no longer holds.
+                const auto first = linkedZoneData_.find(target.string());
+                const auto data = smallFileData(target, kZoneDataLimit);
+                if (first != linkedZoneData_.end() && data && *data != first->second)
+                    if (auto byData = zoneNameOfData(*data, zoneDatabase_, std::nullopt, target))
+                        return byData;
+                return name;
+            }
         }
         // The C library reads the data, whatever another file still names: a copy of a zone's data
         // (or a link to one outside the database) is that zone.

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStringList>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,10 @@ class SystemTimeEvents final : public TimeEvents {
     QStringList zoneFiles_;
     std::filesystem::path zoneDatabase_;
     mutable std::vector<std::pair<FileState, std::optional<std::string>>> zonesOfData_;
+    // What each zone file named when its watch was set up.
+    std::map<QString, FileState> watchedZoneFiles_;
+    // The data of each zone's file a link named, as it was when the link first named it.
+    std::map<std::string, std::string> linkedZoneData_;
     std::vector<FileState> zoneState_;
     int clockFd_ = -1;
     QSocketNotifier* clockNotifier_ = nullptr;
@@ -74,8 +79,10 @@ class SystemTimeEvents final : public TimeEvents {
 std::optional<std::string> zoneNameOfLinkTarget(const std::string& target);
 
 // The zone of the database folder whose file holds exactly `data` (a zone's data, "TZif..."); `hint`,
-// a zone named elsewhere, is taken when its data is the same. None for data no zone file holds.
+// a zone named elsewhere, is taken when its data is the same. None for data no zone file holds. The
+// file `excluded` (and any other name of it) is none of the candidates.
 std::optional<std::string> zoneNameOfData(const std::string& data, const std::filesystem::path& database,
-                                          const std::optional<std::string>& hint = std::nullopt);
+                                          const std::optional<std::string>& hint = std::nullopt,
+                                          const std::filesystem::path& excluded = {});
 
 }  // namespace wharfside::platform

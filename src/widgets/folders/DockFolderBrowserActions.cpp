@@ -19,6 +19,7 @@
 #include "platform/Bytes.h"
 #include "platform/Clipboard.h"
 #include "platform/FileCallPath.h"
+#include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderFileManager.h"
 #include "widgets/folders/DockFolderPreview.h"
 #include "widgets/stacks/DockFolderArchive.h"
@@ -167,7 +168,7 @@ void DockFolderBrowserActions::rename(DockFolderBrowser& browser) {
     if (selected.size() != 1 || !browser.window()->isVisible()) return;
     const fs::path item = selected.front();
     const QString name = QString::fromStdString(item.filename().string());
-    askForLine(browser.window(), "Rename " + name, {}, name,
+    askForLine(browser.window(), "Rename " + visibleName(name), {}, name,
                [guard = QPointer<DockFolderBrowser>(&browser), item](const std::string& typed) {
                    if (guard) guard->runFileOperation([item, typed] { return renameFileItem(item, typed); });
                });

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/DockWindow.h"
 #include "platform/FileIcons.h"
 #include "platform/FileReaders.h"
 #include "platform/Plugins.h"
@@ -103,7 +104,7 @@ QString DockFolderPreview::note() const {
 
 void DockFolderPreview::showCurrent() {
     const auto& file = files_[current_];
-    setWindowTitle(QString::fromStdString(file.filename().string()));
+    setWindowTitle(QString::fromStdString(platform::windowTitle(file.filename().string())));
     picture_ = {};
     showIconPage({});
     shown_ = Shown::loading;

@@ -584,8 +584,9 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
         const std::weak_ptr<bool> alive = alive_;
         const auto path = checked.parameters.find("path");
         const std::string* pathText = path == checked.parameters.end() ? nullptr : path->second.stringValue();
-        const std::string unanswered = pathText ? platform::diskDoesNotAnswer(*pathText)
-                                                : std::string("The disk of the trash does not answer.");
+        const std::string unanswered =
+            pathText ? platform::diskDoesNotAnswer(*pathText)
+                     : std::string("The widget is still waiting for a disk that does not answer.");
         // Runs also after an answer, and then does nothing.
         (c_.scheduler ? *c_.scheduler : platform::Scheduler::main())
             .after(kFileWorkDeadline, [fail, unanswered] {

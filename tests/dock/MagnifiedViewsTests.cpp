@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
+#include <QWindow>
 #include <map>
 
 #include "../support/Spin.h"
@@ -511,6 +516,170 @@ TEST(MagnifiedViews, RemovedParticipantsTakeTheirContentAlong) {
     EXPECT_TRUE(content.isNull());
     f.stage.syncNow();
     EXPECT_TRUE(f.reported.empty());
+}
+
+}  // namespace
+}  // namespace wharfside
+
+namespace wharfside {
+namespace {
+
+// An element that keeps whether the pointer (or a drag) is over it by the entries and exits it is
+// sent, as an item's view does for its tooltip, its previews and its drop target.
+struct HoverElement : QWidget {
+    HoverElement() { setAcceptDrops(true); }
+    void enterEvent(QEnterEvent*) override { hovered = true; }
+    void leaveEvent(QEvent*) override { hovered = false; }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        event->acceptProposedAction();
+        hovered = true;
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { hovered = false; }
+    bool hovered = false;
+};
+
+struct GlideCase {
+    DockOrientation orientation;
+    double maxScale;
+    double from;  // where the glide starts along the bar, at rest
+    double stop;  // where it stops
+    bool dragging = false;
+};
+
+// Five 64-point icons in a row (or a column) of a shown stage with wide margins for the growth.
+struct GlideFixture {
+    explicit GlideFixture(const GlideCase& glide)
+        : dock(glide.orientation),
+          horizontal(glide.orientation == DockOrientation::horizontal),
+          dragging(glide.dragging) {
+        data.setUrls({QUrl::fromLocalFile("/tmp/dropped")});
+        dock.state->setMagnification({true, glide.maxScale, 96, true});
+        dock.window->snapshotValue.frame = horizontal ? Rect{100, 100, 320, 64} : Rect{100, 100, 64, 320};
+        stage.resize(horizontal ? QSize(560, 300) : QSize(300, 560));
+        auto* content = new QWidget(&stage);
+        content->setGeometry(QRect(origin.toPoint(), horizontal ? QSize(320, 64) : QSize(64, 320)));
+        auto* row = new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        for (int i = 0; i < 5; ++i) {
+            auto* element = new HoverElement;
+            element->setFixedSize(64, 64);
+            auto* artwork = new MagnificationArtwork(fill(Qt::blue), element);
+            artwork->setGeometry(0, 0, 64, 64);
+            artwork->setAttribute(Qt::WA_TransparentForMouseEvents);
+            elements.push_back(element);
+            artworks.push_back(artwork);
+            row->addWidget(
+                magnificationParticipant(element, QString::number(i), DockMagnificationRole::icon));
+        }
+        stage.setContent(content);
+        stage.setModel(dock.model.get());
+        stage.setClock([this] { return now; });
+        row->activate();
+        stage.syncNow();
+        stage.show();
+    }
+    Point along(double at) const { return horizontal ? Point{at, 32} : Point{32, at}; }
+    QPointF inStage(Point content) const { return origin + QPointF(content.x, content.y); }
+    // The pointer moves over the window: the window hears it, then the model tracks it.
+    void moveTo(double at, bool entering = false) {
+        const Point content = along(at);
+        const QPointF local = inStage(content);
+        const QPointF global = stage.windowHandle()->mapToGlobal(local);
+        if (dragging) {
+            QDragMoveEvent move(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier,
+                                entering ? QEvent::DragEnter : QEvent::DragMove);
+            QCoreApplication::sendEvent(stage.windowHandle(), &move);
+        } else if (entering) {
+            QEnterEvent entry(local, local, global);
+            QCoreApplication::sendEvent(stage.windowHandle(), &entry);
+        } else {
+            QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(stage.windowHandle(), &move);
+        }
+        dock.pointer.moveTo(dock.global(content));
+        dock.model->trackPointer();
+    }
+    std::vector<int> hovered() const {
+        std::vector<int> found;
+        for (int i = 0; i < int(elements.size()); ++i)
+            if (elements[i]->hovered) found.push_back(i);
+        return found;
+    }
+    std::vector<int> drawnAt(QPointF point) const {
+        std::vector<int> found;
+        for (int i = 0; i < int(artworks.size()); ++i)
+            if (const auto frame = stage.drawnFrame(artworks[i]); frame && frame->contains(point))
+                found.push_back(i);
+        return found;
+    }
+
+    testing::MagnificationFixture dock;
+    bool horizontal;
+    bool dragging;
+    QMimeData data;
+    QPointF origin{120, 120};
+    MagnificationStage stage;
+    std::vector<HoverElement*> elements;
+    std::vector<MagnificationArtwork*> artworks;
+    double now = 100;
+};
+
+// A quick glide of the pointer or of a drag (a move every 8 ms, faster than the frames the pose is placed at)
+// that stops: once the pose is placed and rests, the element told it is hovered is the icon drawn under the
+// pointer, though the pointer did not move again.
+TEST(MagnifiedViews, AfterAQuickGlideStopsTheHoveredElementIsTheIconDrawnUnderThePointer) {
+    const GlideCase cases[] = {
+        {DockOrientation::horizontal, 2, 8, 30},
+        {DockOrientation::horizontal, 2, 8, 100},
+        {DockOrientation::horizontal, 2, 8, 160},
+        {DockOrientation::horizontal, 2, 8, 230},
+        {DockOrientation::horizontal, 2, 8, 290},
+        {DockOrientation::horizontal, 2, 310, 20},
+        {DockOrientation::horizontal, 2, 310, 90},
+        {DockOrientation::horizontal, 2, 310, 160},
+        {DockOrientation::horizontal, 2, 310, 220},
+        {DockOrientation::horizontal, 2, 310, 280},
+        {DockOrientation::vertical, 3, 8, 20},
+        {DockOrientation::vertical, 3, 8, 90},
+        {DockOrientation::vertical, 3, 8, 160},
+        {DockOrientation::vertical, 3, 8, 220},
+        {DockOrientation::vertical, 3, 8, 290},
+        {DockOrientation::vertical, 3, 310, 30},
+        {DockOrientation::vertical, 3, 310, 100},
+        {DockOrientation::vertical, 3, 310, 160},
+        {DockOrientation::vertical, 3, 310, 230},
+        {DockOrientation::vertical, 3, 310, 280},
+        // A drag held over the dock: its drop target.
+        {DockOrientation::horizontal, 2, 8, 160, true},
+        {DockOrientation::vertical, 3, 310, 100, true},
+    };
+    for (const auto& glide : cases) {
+        const std::string name =
+            (glide.orientation == DockOrientation::horizontal ? "horizontal " : "vertical ") +
+            std::to_string(glide.from) + " to " + std::to_string(glide.stop) +
+            (glide.dragging ? " dragging" : "");
+        GlideFixture f(glide);
+        f.moveTo(glide.from, true);
+        f.moveTo(glide.from);
+        ASSERT_TRUE(f.stage.paintedPose().isEngaged()) << name;
+        // The arrival's spring ends before the glide.
+        f.now += 1;
+        ASSERT_TRUE(testing::spinUntil([&] { return !f.stage.isAnimating(); })) << name;
+        f.stage.settle();
+        for (int step = 1; step <= 12; ++step) {
+            f.now += 0.008;
+            f.moveTo(glide.from + (glide.stop - glide.from) * step / 12.0);
+        }
+        ASSERT_TRUE(testing::spinUntil([&] { return !f.stage.isPoseWaiting(); })) << name;
+        ASSERT_EQ(f.stage.paintedPose(), f.dock.model->pose()) << name;
+        const auto drawn = f.drawnAt(f.inStage(f.along(glide.stop)));
+        ASSERT_EQ(drawn.size(), 1u) << name;
+        ASSERT_TRUE(f.elements[drawn[0]]->geometry().contains(f.inStage(f.along(glide.stop)).toPoint()))
+            << name;
+        EXPECT_EQ(f.hovered(), drawn) << name;
+    }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include "dock/magnification/DockMagnification.h"
 
+class QMimeData;
 class QTimer;
+class QWindow;
 
 namespace wharfside {
 
@@ -163,6 +165,13 @@ class MagnificationStage : public QWidget {
     // Places the floated participants and every floating layer for the painted pose.
     void place(Redraw redraw = Redraw::all);
     void forwardMouse(QMouseEvent* event);
+    // Follows the pointer over the stage's window, so that the view under it is found again when the
+    // pose moves the views under a pointer at rest.
+    void watchPointerWindow();
+    void notePointer(const QEvent* event);
+    // The views moved: the window hears a move of the pointer where it last was, and the view drawn
+    // there now is the one hovered (its tooltip, its previews).
+    void findPointerAgain();
     void watch(QWidget* widget);
     // Turns off the repaints of the views under the stage that draw nothing, and back on for the
     // others (and for those no longer under it).
@@ -198,6 +207,19 @@ class MagnificationStage : public QWidget {
     std::vector<QPointer<QWidget>> heldBack_;
     QRegion outline_;
     std::optional<QPointF> contentPixelOrigin_;
+    QPointer<QWindow> pointerWindow_;
+    // Where on the screen the pointer was last seen over that window; none once it left.
+    std::optional<QPointF> pointer_;
+    // The drag held over that window as its last move told it.
+    struct Drag {
+        QPointF global;
+        QPointer<QMimeData> data;  // the drag's own, read only
+        Qt::DropActions actions;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<Drag> drag_;
+    bool findingPointer_ = false;
     std::map<const QObject*, QSizeF> barSizes_;
     QSizeF combinedBarSize_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -25,8 +26,11 @@ class StalledDisk {
         const QString interpreter = fusePython();
         if (interpreter.isEmpty()) return;
         daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Only this test program and what it starts wait on the disk: other tests running beside it
+        // that look at every mount (trash listers) must not wait on it.
         daemon_.start(interpreter, {QString::fromUtf8(script), QString::fromStdString(root().string()),
-                                    QString::fromStdString(hold().string())});
+                                    QString::fromStdString(hold().string()),
+                                    QString::number(QCoreApplication::applicationPid())});
         // The mount table writes a blank of the path (a TMPDIR may hold one) as an octal escape.
         const std::string entry = " " + mountTableField(root().string()) + " fuse";
         mounted_ = daemon_.waitForStarted(5000) &&

@@ -1,7 +1,8 @@
 // Docks among other windows, as a user meets them without a compositing manager and under one: a
 // desktop widget dock rests below a terminal that covers half of it, drawn from the first look, is
-// raised by a right-click and goes back below the terminal when its menu has closed; the panels of a
-// folder stack and an app stack show their card and nub alone, whichever edge their dock is at.
+// raised by a right-click and goes back below the terminal when its menu has closed, as after any
+// press on it and a raise by another program; the panels of a folder stack and an app stack show their
+// card and nub alone, whichever edge their dock is at.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPalette>
@@ -68,8 +69,9 @@ class StackingOnX : public ProgramOnX {
         others_.push_back(std::move(process));
         if (!waitForWindows(title, 1)) return 0;
         const std::uint32_t id = managedWindow(title);
-        runTool("wmctrl", {"-i", "-r", QString::number(id), "-e",
-                           QString("0,%1,%2,%3,%4").arg(part.x).arg(part.y).arg(part.width).arg(part.height)});
+        runTool("wmctrl",
+                {"-i", "-r", QString::number(id), "-e",
+                 QString("0,%1,%2,%3,%4").arg(part.x).arg(part.y).arg(part.width).arg(part.height)});
         spinUntil([&] {
             const Geometry at = visibleWindows(title).front();
             return std::abs(at.x - part.x) <= 8 && std::abs(at.width - part.width) <= 12;
@@ -100,7 +102,8 @@ std::vector<WidgetDock> widgetDocks() {
     leaning.appearance.orientation = DockDataV5::DockAppearance::Orientation::vertical;
     leaning.elements = {items[0], widgetElement("trash"), widgetElement("memory")};
     std::vector<WidgetDock> docks{{resting, false}, {leaning, true}};
-    for (auto& d : docks) d.dock.behavior.desktopWidget = DockDataV5::DockBehavior::DesktopWidgetSettings{true};
+    for (auto& d : docks)
+        d.dock.behavior.desktopWidget = DockDataV5::DockBehavior::DesktopWidgetSettings{true};
     return docks;
 }
 
@@ -110,12 +113,14 @@ Geometry coveredHalf(const Geometry& window, bool vertical) {
                     : Geometry{window.x - 40, window.y - 60, 40 + window.width / 2, window.height + 120};
 }
 Geometry openHalf(const Geometry& window, bool vertical) {
-    return vertical ? Geometry{window.x, window.y + window.height / 2 + 4, window.width, window.height / 2 - 4}
-                    : Geometry{window.x + window.width / 2 + 4, window.y, window.width / 2 - 4, window.height};
+    return vertical
+               ? Geometry{window.x, window.y + window.height / 2 + 4, window.width, window.height / 2 - 4}
+               : Geometry{window.x + window.width / 2 + 4, window.y, window.width / 2 - 4, window.height};
 }
 
-void drawnUnderATerminal(StackingOnX& test, Program& program, const Picture& empty,
-                         const std::function<std::uint32_t(const std::string&, const Geometry&)>& terminalOver) {
+void drawnUnderATerminal(
+    StackingOnX& test, Program& program, const Picture& empty,
+    const std::function<std::uint32_t(const std::string&, const Geometry&)>& terminalOver) {
     const auto docks = widgetDocks();
     DockDataV5 data;
     for (const auto& d : docks) data.docks.push_back(d.dock);
@@ -140,8 +145,9 @@ void drawnUnderATerminal(StackingOnX& test, Program& program, const Picture& emp
         const Geometry plate = drawnBounds(window, empty);
         const std::uint32_t terminal = terminalOver(d.name() + " cover", coveredHalf(window, d.vertical));
         ASSERT_NE(terminal, 0u);
-        ASSERT_TRUE(spinUntil([&] { return listedAbove(terminal, canvasId) && listedAbove(terminal, dockId); }))
-            << "the terminal over the resting dock";
+        ASSERT_TRUE(spinUntil([&] {
+            return listedAbove(terminal, canvasId) && listedAbove(terminal, dockId);
+        })) << "the terminal over the resting dock";
         spinFor(300);
         const Picture covered = grab(intersected(coveredHalf(window, d.vertical), window));
         EXPECT_LT(nearBlackShare(grab(open)), 0.2) << "with the terminal over half of it";
@@ -166,7 +172,8 @@ void drawnUnderATerminal(StackingOnX& test, Program& program, const Picture& emp
         ASSERT_TRUE(spinUntil([&] { return newTopLevels(before).empty(); }, 3000)) << "the menu closed";
         EXPECT_LT(nearBlackShare(grab(open)), 0.2) << "raised";
         // It waits 2.5 s after its menu has closed; a loaded machine answers late.
-        const bool below = spinUntil([&] { return listedAbove(terminal, canvasId) && listedAbove(terminal, dockId); }, 6000);
+        const bool below =
+            spinUntil([&] { return listedAbove(terminal, canvasId) && listedAbove(terminal, dockId); }, 6000);
         const qint64 after = closed.elapsed();
         EXPECT_TRUE(below) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
         EXPECT_LE(after, 3500) << "back below the terminal " << after << " ms after Escape";
@@ -182,16 +189,83 @@ void drawnUnderATerminal(StackingOnX& test, Program& program, const Picture& emp
 
 TEST_F(StackingOnX, ADesktopWidgetDockIsDrawnUnderATerminalAndGoesBackBelowItAfterItsMenuWithoutACompositor) {
     Program program(home());
-    drawnUnderATerminal(*this, program, empty_,
-                        [this](const std::string& title, const Geometry& part) { return terminalOver(title, part); });
+    drawnUnderATerminal(*this, program, empty_, [this](const std::string& title, const Geometry& part) {
+        return terminalOver(title, part);
+    });
 }
 
 TEST_F(StackingOnX, ADesktopWidgetDockIsDrawnUnderATerminalAndGoesBackBelowItAfterItsMenuUnderXcompmgr) {
     startCompositor(compositor_);
     if (IsSkipped() || HasFatalFailure()) return;
     Program program(home());
-    drawnUnderATerminal(*this, program, empty_,
-                        [this](const std::string& title, const Geometry& part) { return terminalOver(title, part); });
+    drawnUnderATerminal(*this, program, empty_, [this](const std::string& title, const Geometry& part) {
+        return terminalOver(title, part);
+    });
+}
+
+// A press on the uncovered half of a resting desktop widget dock, an element's right-press and its menu
+// too, and a raise by another program: each time the terminal over the other half is in front again
+// within 3 s, and stays there.
+TEST_F(StackingOnX, ADesktopWidgetDockGoesBackBelowATerminalAfterAnyPressOrRaise) {
+    auto dock = widgetDocks().front();
+    DockDataV5 data;
+    data.docks.push_back(dock.dock);
+    storeDocks(encodeDockDataV5(data));
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows(dock.name(), 1)) << program.output();
+    const Geometry window = visibleWindows(dock.name()).front();
+    const std::uint32_t dockId = managedWindow(dock.name()),
+                        canvasId = managedWindow(dock.name() + " — Dock");
+    ASSERT_NE(canvasId, 0u);
+    const Geometry plate = drawnBounds(window, empty_);
+    const std::uint32_t terminal = terminalOver("Cover", coveredHalf(window, false));
+    ASSERT_NE(terminal, 0u);
+    const auto behind = [&] { return listedAbove(terminal, canvasId) && listedAbove(terminal, dockId); };
+    ASSERT_TRUE(spinUntil(behind)) << "the terminal over the resting dock";
+    const int middle = plate.y + plate.height / 2;
+    const auto alongDock = [&](double along) { return QString::number(window.x + int(std::lround(along))); };
+    struct Press {
+        const char* what;
+        QStringList tool;
+    };
+    const std::vector<Press> presses{
+        {"an element's right-press",
+         {"mousemove", alongDock(window.width - 40), QString::number(middle), "click", "3"}},
+        {"a tap on the bar's end",
+         {"mousemove", QString::number(plate.x + plate.width - 3), QString::number(middle), "click", "1"}},
+        {"a tap between elements",
+         {"mousemove", alongDock(5 + 2 * 47 + 79), QString::number(middle), "click", "1"}},
+        {"a raise by another program", {"windowraise", QString::number(dockId)}},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.what);
+        const auto before = shownTopLevels();
+        runTool("xdotool", press.tool);
+        // Lifted, where the press lifts it, for as long as it is used; a menu that opened is closed as
+        // a user would.
+        spinUntil([&] { return listedAbove(dockId, terminal); }, 1000);
+        const bool menu = spinUntil([&] { return !newTopLevels(before).empty(); }, 300);
+        if (menu) runTool("xdotool", {"key", "Escape"});
+        QElapsedTimer since;
+        since.start();
+        pointAt(1000, 700);
+        EXPECT_TRUE(spinUntil([&] { return newTopLevels(before).empty(); }, 3000)) << "nothing left open";
+        EXPECT_TRUE(spinUntil(behind, 6000)) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        EXPECT_LE(since.elapsed(), 3500) << "back behind the terminal";
+        std::cout << press.what << ": back behind the terminal " << since.elapsed() << " ms after\n";
+        // For good: not lifted again by what the window manager or the canvas does next.
+        spinFor(800);
+        EXPECT_TRUE(behind()) << runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    }
+    // The terminal takes a click on the part of it over the dock's app, which would start another.
+    const auto before = shownTopLevels();
+    runTool("xdotool",
+            {"mousemove", alongDock(elementMiddleAlong(0)), QString::number(middle), "click", "1"});
+    spinFor(1500);
+    EXPECT_TRUE(newTopLevels(before).empty()) << "the click went to the dock";
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
 // Near-black pixels of a panel's window outside its rounded card: in the band of the nub's depth on
@@ -209,9 +283,9 @@ int blackOutsideTheCard(const Geometry& panel, Edge dockEdge, std::string* where
             bool outside = x < card.x || y < card.y || x >= card.x + card.width || y >= card.y + card.height;
             if (!outside) {
                 // Beyond a corner's arc: farther than the radius from the middle of the corner's circle.
-                const double cx = x + 0.5 < card.x + kRadius                 ? card.x + kRadius
-                                  : x + 0.5 > card.x + card.width - kRadius  ? card.x + card.width - kRadius
-                                                                             : x + 0.5;
+                const double cx = x + 0.5 < card.x + kRadius                ? card.x + kRadius
+                                  : x + 0.5 > card.x + card.width - kRadius ? card.x + card.width - kRadius
+                                                                            : x + 0.5;
                 const double cy = y + 0.5 < card.y + kRadius                 ? card.y + kRadius
                                   : y + 0.5 > card.y + card.height - kRadius ? card.y + card.height - kRadius
                                                                              : y + 0.5;
@@ -226,14 +300,15 @@ int blackOutsideTheCard(const Geometry& panel, Edge dockEdge, std::string* where
 }
 
 void panelsCutToTheirCard(StackingOnX& test, Program& program) {
-    const std::vector<std::pair<Edge, std::string>> edges{{Edge::bottom, "Low"}, {Edge::left, "West"},
-                                                          {Edge::right, "East"}};
+    const std::vector<std::pair<Edge, std::string>> edges{
+        {Edge::bottom, "Low"}, {Edge::left, "West"}, {Edge::right, "East"}};
     DockDataV5 data;
     for (const auto& [edge, name] : edges) {
         auto dock = floatingDock(name, 0, 0);
         dock.behavior.mode = {"fixed"};
         dock.position.pinnedEdge = edge;
-        if (edge != Edge::bottom) dock.appearance.orientation = DockDataV5::DockAppearance::Orientation::vertical;
+        if (edge != Edge::bottom)
+            dock.appearance.orientation = DockDataV5::DockAppearance::Orientation::vertical;
         dock.elements = {widgetElement("dockfolder", R"({"name":"Apps"})"), widgetElement("folderstack")};
         data.docks.push_back(dock);
     }
@@ -252,7 +327,8 @@ void panelsCutToTheirCard(StackingOnX& test, Program& program) {
                 const QPoint at = vertical ? QPoint(window.x + window.width / 2, window.y + along)
                                            : QPoint(window.x + along, window.y + window.height / 2);
                 const auto before = shownTopLevels();
-                runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+                runTool("xdotool",
+                        {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
                 std::vector<ShownWindow> added;
                 ASSERT_TRUE(spinUntil(
                     [&] {
@@ -268,16 +344,18 @@ void panelsCutToTheirCard(StackingOnX& test, Program& program) {
                 spinFor(400);
                 std::string where;
                 EXPECT_EQ(blackOutsideTheCard(panel.where, edge, &where), 0)
-                    << "at" << where << " of the panel at " << panel.where.x << "," << panel.where.y << " " << panel.where.width << "x"
-                    << panel.where.height;
+                    << "at" << where << " of the panel at " << panel.where.x << "," << panel.where.y << " "
+                    << panel.where.width << "x" << panel.where.height;
                 // Escape closes a panel that has the keyboard, a click on its widget one that has not.
                 const auto closed = [&] {
                     const auto now = shownTopLevels();
-                    return std::none_of(now.begin(), now.end(), [&](const ShownWindow& w) { return w.id == panel.id; });
+                    return std::none_of(now.begin(), now.end(),
+                                        [&](const ShownWindow& w) { return w.id == panel.id; });
                 };
                 runTool("xdotool", {"key", "Escape"});
                 if (!spinUntil(closed, 1000))
-                    runTool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+                    runTool("xdotool",
+                            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
                 ASSERT_TRUE(spinUntil(closed, 5000)) << "the panel closed";
                 pointAt(960, 540);
             }

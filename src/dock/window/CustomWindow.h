@@ -179,6 +179,8 @@ class CustomWindow : public QObject,
     void elevateDesktopWidgetInteraction();
     void scheduleDesktopWidgetDemotion(std::optional<double> afterSeconds = std::nullopt);
     void demoteDesktopWidgetIfIdle();
+    // A press on any part of the dock, an element's too.
+    void desktopWidgetPressed();
 
     // The right-click menu, built from the dock's quick menu.
     void rebuildContextMenu();
@@ -241,6 +243,8 @@ class CustomWindow : public QObject,
     void followFrameInStoredPosition();
     void postVisibilityChange(bool wasVisible);
     void watchDrag();
+    // While a menu shows, the return behind waits for it to close; whether one shows.
+    bool demoteAfterMenu();
     std::shared_ptr<CustomWindow> self() { return shared_from_this(); }
 
     DockContext& context_;

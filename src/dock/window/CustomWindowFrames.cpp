@@ -185,6 +185,9 @@ bool CustomWindow::eventFilter(QObject* watched, QEvent* event) {
     // Window managers raise a window that is clicked before the click reaches it; the canvas, which
     // shows the dock's content, must come back above the dock window.
     if (type == QEvent::MouseButtonPress && canvasController_) canvasController_->syncVisibility();
+    // A press that came with the pointer lands here before the canvas takes the pointer, and goes on
+    // to the element under it.
+    if (type == QEvent::MouseButtonPress) desktopWidgetPressed();
     if (canvasController_ && canvasController_->takeDockWindowMouseEvent(*mouse)) return true;
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
         rightMouseDown(dockEvent);

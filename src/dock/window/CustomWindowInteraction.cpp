@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -46,13 +47,42 @@ void CustomWindow::scheduleDesktopWidgetDemotion(std::optional<double> afterSeco
     demoteWork_ = context_.scheduler().schedule(afterSeconds.value_or(desktopWidgetDemotionDelay), [weak] {
         const auto w = weak.lock();
         if (!w || !w->dockState_->actAsDesktopWidget()) return;
+        // Still in use: dragged, or a menu of it still shows.
         if (w->isDraggingAny()) {
             w->scheduleDesktopWidgetDemotion();
             return;
         }
+        if (w->demoteAfterMenu()) return;
         w->desktopWidgetInteractionElevated_ = false;
         w->updateWindowLevel();
     });
+}
+
+void CustomWindow::desktopWidgetPressed() {
+    if (!dockState_->actAsDesktopWidget()) return;
+    // The window manager raises the window a press lands on, and what the press opens (an element's
+    // menu, a panel) shows over other windows: the dock is lifted while it is used, and goes back
+    // behind as after the bar's own menu. The menu is looked for once the press has been handled.
+    elevateDesktopWidgetInteraction();
+    std::weak_ptr<CustomWindow> weak = self();
+    context_.scheduler().schedule(0, [weak] {
+        if (auto w = weak.lock(); w && !w->demoteAfterMenu())
+            w->scheduleDesktopWidgetDemotion(kRightClickDemotionDelay);
+    });
+}
+
+bool CustomWindow::demoteAfterMenu() {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return false;
+    demoteWork_.cancel();
+    std::weak_ptr<CustomWindow> weak = self();
+    connect(
+        menu, &QMenu::aboutToHide, this,
+        [weak] {
+            if (auto w = weak.lock()) w->scheduleDesktopWidgetDemotion(kRightClickDemotionDelay);
+        },
+        Qt::SingleShotConnection);
+    return true;
 }
 
 void CustomWindow::demoteDesktopWidgetIfIdle() {

@@ -94,6 +94,11 @@ bool hasAlphaChannel(const QImage& image) {
 
 bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A press on an element is the dock's as much as one on its bar.
+            if (canvas_ && watched == canvas_->window().widget()->windowHandle())
+                if (const auto window = window_.lock()) window->desktopWidgetPressed();
+            break;
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease: {
             // The event tells where the pointer is and which buttons are down: nothing asks the X

@@ -51,7 +51,8 @@ X11StackingWatch::X11StackingWatch() {
     XConnection& x = reader_->connection();
     x.preloadAtoms({"_NET_CLIENT_LIST_STACKING", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
                     "_NET_WM_STATE_BELOW", "_NET_RESTACK_WINDOW", "_NET_SUPPORTING_WM_CHECK",
-                    "_NET_SUPPORTED"});
+                    "_NET_SUPPORTED", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
+                    "_NET_WM_WINDOW_TYPE_DOCK"});
     stackingAtom_ = x.atom("_NET_CLIENT_LIST_STACKING");
     stateAtom_ = x.atom("_NET_WM_STATE");
     checkAtom_ = x.atom("_NET_SUPPORTING_WM_CHECK");
@@ -164,6 +165,7 @@ void X11StackingWatch::check() {
     if (kept_.empty() || !restacks_) return;
     XConnection& x = reader_->connection();
     const auto stacking = x.property32(x.root(), stackingAtom_, XCB_ATOM_WINDOW);
+    const bool sentBackBefore = stacking == sentBack_;
     for (const auto& [id, kept] : kept_) {
         followLayer(kept.window, kept.owner);
         const auto at = [&](xcb_window_t w) { return std::find(stacking.begin(), stacking.end(), w); };
@@ -171,12 +173,32 @@ void X11StackingWatch::check() {
         // Bottom to top; a window not listed is not shown, or not managed yet. Right above: a window
         // between the two (raised with the owner, or over the owner when this one was pressed and
         // raised) would cover the owner's part of the picture, or this one would cover it.
-        if (windowAt == stacking.end() || ownerAt == stacking.end() || windowAt == ownerAt + 1) continue;
+        if (windowAt == stacking.end() || ownerAt == stacking.end()) continue;
+        // An owner that rests at the back and was raised over an ordinary window (by another program,
+        // or by the window manager answering a press) goes back there, once for each such order.
+        const bool raised =
+            restsAtBack(kept.owner) && !sentBackBefore &&
+            std::any_of(stacking.begin(), ownerAt, [&](xcb_window_t w) { return isOrdinary(w); });
+        if (!raised && windowAt == ownerAt + 1) continue;
         ++corrections_;
-        placeRightAbove(x, kept.window, kept.owner, restsAtBack(kept.owner), windowAt < ownerAt);
+        if (raised) sentBack_ = stacking;
+        placeRightAbove(x, kept.window, kept.owner, restsAtBack(kept.owner), !raised && windowAt < ownerAt);
     }
     x.flush();
     reader_->drainQueued();
+}
+
+bool X11StackingWatch::isOrdinary(xcb_window_t window) {
+    if (std::any_of(kept_.begin(), kept_.end(), [&](const auto& entry) {
+            return entry.second.window == window || entry.second.owner == window;
+        }))
+        return false;
+    XConnection& x = reader_->connection();
+    const auto states = x.property32(window, stateAtom_, XCB_ATOM_ATOM);
+    if (std::find(states.begin(), states.end(), x.atom("_NET_WM_STATE_BELOW")) != states.end()) return false;
+    const auto types = x.property32(window, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    return types.empty() || (types.front() != x.atom("_NET_WM_WINDOW_TYPE_DESKTOP") &&
+                             types.front() != x.atom("_NET_WM_WINDOW_TYPE_DOCK"));
 }
 
 void X11StackingWatch::followLayer(xcb_window_t window, xcb_window_t owner) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace wharfside::platform {
 
@@ -55,6 +56,9 @@ class X11StackingWatch {
     void scheduleManagerCheck();
     void check();
     void followLayer(xcb_window_t window, xcb_window_t owner);
+    // A window of another program in the layer of ordinary windows: not one kept here, nor below the
+    // others, nor the desktop, nor another dock.
+    bool isOrdinary(xcb_window_t window);
 
     std::unique_ptr<XEventReader> reader_;
     std::uint32_t stackingAtom_ = 0;
@@ -72,6 +76,8 @@ class X11StackingWatch {
     std::map<std::uint64_t, Kept> kept_;
     // The owners last sent to the back.
     std::set<xcb_window_t> atBack_;
+    // The order in which owners were last sent back: the window manager may keep them where they are.
+    std::vector<std::uint32_t> sentBack_;
     std::uint64_t next_ = 0;
     bool checkPending_ = false;
     bool restacks_ = false;

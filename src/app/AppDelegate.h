@@ -219,8 +219,9 @@ class AppDelegate : public QObject, public DockAppDelegate {
 
     // Creating docks.
     void createNewDock() override { makeNewDock(true); }
-    void makeNewDock(bool save);
-    void placeNewDockWindow(CustomWindow& window);
+    // `clearOfFirstWindows`: a fresh profile's first dock, placed clear of the Manager its start opens.
+    void makeNewDock(bool save, bool clearOfFirstWindows = false);
+    void placeNewDockWindow(CustomWindow& window, bool clearOfFirstWindows);
     void dockItemsDidChange(DockItemsModel& model, CustomWindow& window);
     void restoredItemsDidChange(CustomWindow& window, DockItemsModel& model);
     void updateRunningStatus();
@@ -260,6 +261,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // The next dock's place in the cascade; `offset` steps on (and starts again at the top-left
     // when the dock would leave the visible area).
     static Point recoveryOrigin(const Rect& visibleFrame, Size window, double& offset);
+    // Where the first dock goes: clear of the Manager window, which opens centred on the same area.
+    static Point firstDockOrigin(const Rect& visibleFrame, Size window);
     // Turns a dock between a horizontal and a vertical strip, sized for its items around its old
     // centre, snapped and saved.
     void toggleOrientation(CustomWindow& window) override;

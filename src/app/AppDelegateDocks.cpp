@@ -29,6 +29,7 @@
 #include "model/PersistenceError.h"
 #include "platform/DiskQuestions.h"
 #include "platform/JsonCoding.h"
+#include "ui/management/ManagementWindowController.h"
 
 namespace wharfside {
 
@@ -148,7 +149,7 @@ void AppDelegate::restoreDocks(LoadedConfiguration loaded) {
     registerHotkeysForAllDocks();
     if (count == 0) {
         appDelegateLog().info("No existing docks found - creating default dock for new user");
-        makeNewDock(true);
+        makeNewDock(true, true);
     }
     if (s.badges) s.badges->startBadgeObservation();
 }
@@ -168,7 +169,7 @@ void AppDelegate::presentLoadFailure(std::exception_ptr error, bool missing) {
     };
     if (missing) {
         saves_->persistenceDisabledDueToRecovery = false;
-        makeNewDock(true);
+        makeNewDock(true, true);
         if (auto* badges = c_.services.badges) badges->startBadgeObservation();
         c_.scheduler.after(0, show);
         return;
@@ -341,7 +342,7 @@ void AppDelegate::restoreDockWindows(const std::vector<V3::DockConfiguration>& c
 
 // MARK: creating docks
 
-void AppDelegate::makeNewDock(bool save) {
+void AppDelegate::makeNewDock(bool save, bool clearOfFirstWindows) {
     // Callers tell the user at the bound; this only keeps the layout within it.
     if (roomForDocks() == 0) {
         createLog.info("No dock created: " + dockBoundSentence());
@@ -366,7 +367,7 @@ void AppDelegate::makeNewDock(bool save) {
     createLog.info(fmt::format("Dock Name: {}", state->customName()));
     createLog.info(fmt::format("ItemsModel assigned to dockData[{}]", id));
     createLog.info("===================================");
-    placeNewDockWindow(*window);
+    placeNewDockWindow(*window, clearOfFirstWindows);
     window->showRespectingDesktopWidget();
     if (state->autohideEnabled())
         c_.scheduler.after(0.5, [weak = std::weak_ptr(window)] {
@@ -376,12 +377,48 @@ void AppDelegate::makeNewDock(bool save) {
     c_.notifications.post(DockNotifications::dockAdded, window.get(), {{"dockId", id}});
 }
 
-void AppDelegate::placeNewDockWindow(CustomWindow& window) {
+Point AppDelegate::firstDockOrigin(const Rect& area, Size window) {
+    // The window manager adds a title bar and borders to the Manager's size; where they go is its
+    // choice, so each side is given room for the title bar.
+    constexpr double frameMargin = 40;
+    const Size manager = ManagementWindowController::kWindowSize;
+    const double managerLeft = area.midX() - manager.width / 2 - frameMargin;
+    const double managerRight = area.midX() + manager.width / 2 + frameMargin;
+    const double managerBottom = area.midY() - manager.height / 2 - frameMargin;
+    const double managerTop = area.midY() + manager.height / 2 + frameMargin;
+    const double centredX = area.midX() - window.width / 2;
+    const double centredY = area.midY() - window.height / 2;
+    if (managerBottom - area.minY() >= window.height)
+        return {centredX, area.minY() + (managerBottom - area.minY() - window.height) / 2};
+    if (area.maxY() - managerTop >= window.height)
+        return {centredX, managerTop + (area.maxY() - managerTop - window.height) / 2};
+    if (area.maxX() - managerRight >= window.width)
+        return {managerRight + (area.maxX() - managerRight - window.width) / 2, centredY};
+    if (managerLeft - area.minX() >= window.width)
+        return {area.minX() + (managerLeft - area.minX() - window.width) / 2, centredY};
+    // No side has room: the bottom-right corner, away from the Manager's title bar and its buttons at
+    // the bottom left.
+    return {area.maxX() - window.width, area.minY()};
+}
+
+void AppDelegate::placeNewDockWindow(CustomWindow& window, bool clearOfFirstWindows) {
     auto& state = window.dockState();
     const double p = 100 + 50 * static_cast<double>(docks_.size() - 1);
     const Point cascade{p, p};
     std::optional<platform::ScreenInfo> chosen;
     Point origin = cascade;
+    // The first dock stays above normal windows: at the cascade point it would cover the Manager the
+    // first start opens, and its buttons with it.
+    if (clearOfFirstWindows && docks_.size() == 1)
+        if (const auto main = c_.dock.screens().mainScreen()) {
+            const Rect& area = main->visibleFrame;
+            origin = firstDockOrigin(area, window.frame().size);
+            window.applyDockOrigin(origin, *main);
+            state.screenId = main->runtimeId.empty() ? std::nullopt : std::optional(main->runtimeId);
+            state.recordPreferredScreen(*main);
+            state.positionOnScreen = Point{origin.x - main->frame.minX(), origin.y - main->frame.minY()};
+            return;
+        }
     for (const auto& screen : c_.screens.connectedScreens()) {
         const Rect& f = screen.frame;
         if (cascade.x >= f.minX() && cascade.x < f.maxX() && cascade.y >= f.minY() && cascade.y < f.maxY()) {

@@ -5,6 +5,7 @@
 #include "dock/motion/AutohideBehaviorController.h"
 #include "platform/Notification.h"
 #include "platform/sim/SimDockWindow.h"
+#include "ui/management/ManagementWindowController.h"
 #include "widgets/core/SpacerWidget.h"
 
 namespace wharfside::testing {
@@ -112,6 +113,58 @@ TEST(NewDock, HasEveryDefaultSetting) {
     EXPECT_FALSE(s.fullWidthEnabled() || s.respectDockSpace() || s.isPositionLocked());
     EXPECT_FALSE(s.hotkeyEnabled());
     EXPECT_EQ(s.hotkeyAutoHideDelay(), 0.0);
+}
+
+// The first dock stays above normal windows, so it must not lie over the Manager the first start
+// opens centred on the usable area (with a title bar and borders the window manager adds).
+TEST(NewDock, FirstOfAFreshProfileIsPlacedClearOfTheManager) {
+    struct Row {
+        Rect frame, visible;
+        bool roomBeside;  // false: the Manager leaves no strip wide enough for the dock
+    };
+    const std::vector<Row> rows = {
+        {Rect(0, 0, 1600, 900), Rect(0, 0, 1600, 900), true},
+        {Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1080), true},
+        {Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024), true},
+        {Rect(0, 0, 1920, 1080), Rect(0, 40, 1920, 1010), true},           // panels at the bottom and the top
+        {Rect(-1600, 200, 1600, 900), Rect(-1600, 200, 1600, 900), true},  // a main screen left of the origin
+        {Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 768), false},
+        {Rect(0, 0, 1366, 768), Rect(0, 0, 1366, 768), false},
+        {Rect(0, 0, 800, 600), Rect(0, 0, 800, 600), false},
+    };
+    const auto intersects = [](const Rect& a, const Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.frame.width()) + "x" + std::to_string(row.frame.height()));
+        AppHarness app;
+        auto screen = platform::simScreen(1, "Main", row.frame, true);
+        screen.visibleFrame = row.visible;
+        app.sim.screens->setScreens({screen});
+        auto& delegate = app.make();
+        delegate.restoreDocks();  // a fresh profile: no layout stored
+        ASSERT_EQ(delegate.docks().size(), 1u);
+        const Rect dock = delegate.docks()[0]->frame();
+        const Size size = ManagementWindowController::kWindowSize;
+        const Rect manager(row.visible.midX() - size.width / 2 - 8, row.visible.midY() - size.height / 2 - 32,
+                           size.width + 16, size.height + 64);
+        // Wholly on the usable area.
+        EXPECT_GE(dock.minX(), row.visible.minX());
+        EXPECT_LE(dock.maxX(), row.visible.maxX());
+        EXPECT_GE(dock.minY(), row.visible.minY());
+        EXPECT_LE(dock.maxY(), row.visible.maxY());
+        EXPECT_EQ(delegate.docks()[0]->dockState().positionOnScreen,
+                  (Point{dock.minX() - row.frame.minX(), dock.minY() - row.frame.minY()}));
+        if (row.roomBeside) {
+            EXPECT_FALSE(intersects(dock, manager));
+        } else {
+            // At least its title bar and the buttons at the bottom left of the list stay free.
+            const Rect titleBar(manager.minX(), manager.maxY() - 64, manager.width(), 64);
+            const Rect buttons(manager.minX(), manager.minY(), 400, 100);
+            EXPECT_FALSE(intersects(dock, titleBar));
+            EXPECT_FALSE(intersects(dock, buttons));
+        }
+    }
 }
 
 TEST(NewDock, OffEveryScreenIsCentredOnTheMainScreen) {

@@ -48,9 +48,12 @@ TEST_F(ProgramOnX, AFirstRunShowsADefaultDock) {
     program.start();
     ASSERT_TRUE(waitForWindows("Dock 1", 1)) << program.output();
     const auto dock = visibleWindows("Dock 1").front();
-    // (100, 100) from the bottom-left corner of the 1920 x 1080 screen.
-    EXPECT_EQ(dock.x, 100);
-    EXPECT_EQ(dock.y + dock.height, 980);
+    // The dock stays above normal windows: it lies below the Manager the first run opens, not over
+    // the buttons at its bottom.
+    ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << program.output();
+    const auto manager = visibleWindows("Wharfside Manager").front();
+    EXPECT_GE(dock.y, manager.y + manager.height);
+    EXPECT_LE(dock.y + dock.height, 1080);
     spinFor(1500);  // the windows of the first run settle
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     EXPECT_FALSE(screen.isNull());

@@ -16,7 +16,8 @@ const platform::Log windowLog{"ManagementWindowController"};
 }  // namespace
 
 ManagementWindowController::ManagementWindowController(ManagementContext context)
-    : ReservedSpaceAwareWindowController(makeTitledWindow("Wharfside Manager", QSize(1000, 700))),
+    : ReservedSpaceAwareWindowController(
+          makeTitledWindow("Wharfside Manager", QSize(kWindowSize.width, kWindowSize.height))),
       context_(std::move(context)) {
     window()->setObjectName("management.window");
     windowLog.info("🏁 Initializing management window");
@@ -24,7 +25,7 @@ ManagementWindowController::ManagementWindowController(ManagementContext context
     auto* layout = new QVBoxLayout(window());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(listView_);
-    window()->setMinimumSize(1000, 700);
+    window()->setMinimumSize(kWindowSize.width, kWindowSize.height);
     windowLog.info("✅ Window initialized");
 }
 

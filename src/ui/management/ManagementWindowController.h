@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Geometry.h"
 #include "ui/management/ManagementContext.h"
 #include "ui/settings/ReservedSpaceAwareWindowController.h"
 
@@ -14,6 +15,9 @@ class ManagementWindowController : public ReservedSpaceAwareWindowController {
     Q_OBJECT
 
   public:
+    // It opens at this size, centred on the primary screen's usable area.
+    static constexpr Size kWindowSize{1000, 700};
+
     explicit ManagementWindowController(ManagementContext context);
 
     // Announces "wharfSide.managementUIOpened", then shows the window in front with the keyboard.

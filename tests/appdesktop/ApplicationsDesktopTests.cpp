@@ -168,7 +168,7 @@ TEST_F(ApplicationsOnX, PressesOnTheDocksPlateAndSpacerLeaveTheFocusAndAFoldersP
     }
     // The folder's press opens its panel with the keys: the first Ctrl+V pastes, no click into it.
     pointAt(shown.x + 102, middle);
-    ASSERT_TRUE(pointerReachesDock("Focus"));
+    ASSERT_TRUE(pointerReachesElement("Focus"));
     runTool("xdotool", {"click", "1"});
     QString panel;
     ASSERT_TRUE(
@@ -211,7 +211,7 @@ TEST_F(ApplicationsOnX, TwoTerminalProcessesAreOneApplicationItsClicksStepThroug
     const QString expected[] = {first, second, first, second};
     for (const QString& window : expected) {
         pointAt(itemX, itemY);
-        ASSERT_TRUE(pointerReachesDock("Terms")) << shown.x << ", " << shown.y << " " << shown.width;
+        ASSERT_TRUE(pointerReachesElement("Terms")) << shown.x << ", " << shown.y << " " << shown.width;
         const std::size_t before = decisions();
         for (int attempt = 0; attempt < 3 && decisions() == before; ++attempt) {
             runTool("xdotool", {"click", "1"});

@@ -124,10 +124,10 @@ TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
                 return true;
         return false;
     };
-    // A click where the pointer's events reach the dock.
+    // A click on the dock's one item, once the item takes the pointer.
     const auto click = [&](const Geometry& dock, const std::string& name, const char* button) {
         runTool("xdotool", QStringList{"mousemove"} + centre(dock));
-        EXPECT_TRUE(pointerReachesDock(name)) << name;
+        EXPECT_TRUE(pointerReachesElement(name)) << name;
         runTool("xdotool", {"click", button});
     };
     const auto betaMenuOpens = [&] {

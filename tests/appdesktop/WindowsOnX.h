@@ -134,6 +134,15 @@ inline bool pointerReachesDock(const std::string& name) {
     });
 }
 
+// Waits until the pointer's events go to the element under it: the dock's canvas takes them there
+// only once the dock is drawn whole (while it fades in, a press is the plate's).
+inline bool pointerReachesElement(const std::string& name) {
+    return spinUntil([&] {
+        const std::uint32_t canvas = windowTitled(name + " — Dock");
+        return canvas != 0 && topLevelOf(canvas) == topLevelUnderPointer();
+    });
+}
+
 // Drags a dock by a point near its leading end, in steps as a hand would.
 inline void dragDock(const Geometry& dock, int dx, int dy) {
     // On the empty plate, above its button: without a compositing manager the dock takes the pointer

@@ -93,8 +93,59 @@ TEST(FixedEdgeRevealZone, TheBandAtTheEdgeWithinTheDocksSpanOrTheWindowGrownOffI
         {DockEdge::left, Rect(100, 300, 60, 300), {99, 450}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isInFixedEdgeRevealZone(c.pointer, c.window, screen, c.edge), c.inside)
+        EXPECT_EQ(isInFixedEdgeRevealZone(c.pointer, c.window, screen, screen, c.edge), c.inside)
             << toRaw(c.edge) << " (" << c.pointer.x << ", " << c.pointer.y << ")";
+}
+
+// A panel along the edge (a taskbar 26 points deep at the bottom, one 30 deep at the top) keeps the
+// work area short of the screen's edge, and a dock placed against the work area's edge that far from
+// the screen's: its band reaches from the screen's edge, where a pointer pushed there stops over the
+// panel, to 24 points past the work area's edge.
+TEST(FixedEdgeRevealZone, ADockAgainstAPanelHasTheBandFromTheScreensEdgeOverThePanel) {
+    const Rect screen(0, 0, 1440, 900);
+    struct Case {
+        DockEdge edge;
+        Rect visible;
+        Rect window;
+        Point pointer;
+        bool inside;
+    };
+    const Rect bottomPanel(0, 26, 1440, 874), topPanel(0, 0, 1440, 870), sidePanels(40, 0, 1360, 900);
+    const std::vector<Case> cases = {
+        {DockEdge::bottom, bottomPanel, Rect(400, 26, 600, 57), {700, 0}, true},
+        {DockEdge::bottom, bottomPanel, Rect(400, 26, 600, 57), {390, 13}, true},
+        {DockEdge::bottom, bottomPanel, Rect(400, 26, 600, 57), {389, 13}, false},
+        {DockEdge::bottom, bottomPanel, Rect(400, 26, 600, 57), {700, 50}, true},
+        {DockEdge::bottom, bottomPanel, Rect(400, 26, 600, 57), {700, 51}, false},
+        {DockEdge::top, topPanel, Rect(400, 813, 600, 57), {700, 900}, true},
+        {DockEdge::top, topPanel, Rect(400, 813, 600, 57), {700, 846}, true},
+        {DockEdge::top, topPanel, Rect(400, 813, 600, 57), {700, 845}, false},
+        {DockEdge::left, sidePanels, Rect(40, 300, 57, 300), {0, 450}, true},
+        {DockEdge::left, sidePanels, Rect(40, 300, 57, 300), {64, 450}, true},
+        {DockEdge::left, sidePanels, Rect(40, 300, 57, 300), {65, 450}, false},
+        {DockEdge::right, sidePanels, Rect(1343, 300, 57, 300), {1440, 610}, true},
+        {DockEdge::right, sidePanels, Rect(1343, 300, 57, 300), {1376, 450}, true},
+        {DockEdge::right, sidePanels, Rect(1343, 300, 57, 300), {1375, 450}, false},
+        // Farther from the work area's edge than the band: the window grown off its edge, as before.
+        {DockEdge::bottom, bottomPanel, Rect(400, 100, 600, 57), {700, 0}, false},
+        {DockEdge::bottom, bottomPanel, Rect(400, 100, 600, 57), {700, 160}, true},
+        // A work area of nothing, or off the screen, is no panel.
+        {DockEdge::bottom, Rect(0, 0, 0, 0), Rect(400, 26, 600, 57), {700, 0}, false},
+        {DockEdge::bottom, Rect(3000, 26, 1440, 874), Rect(400, 26, 600, 57), {700, 0}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isInFixedEdgeRevealZone(c.pointer, c.window, screen, c.visible, c.edge), c.inside)
+            << toRaw(c.edge) << " (" << c.pointer.x << ", " << c.pointer.y << ")";
+        const auto band = fixedEdgeRevealBand(c.window, screen, c.visible, c.edge);
+        if (band && c.inside) {
+            EXPECT_TRUE(band->overPanel) << toRaw(c.edge);
+        }
+    }
+    // At the screen's edge the panel changes nothing: the band at the edge alone.
+    const auto atTheEdge = fixedEdgeRevealBand(Rect(400, 0, 600, 57), screen, bottomPanel, DockEdge::bottom);
+    ASSERT_TRUE(atTheEdge);
+    EXPECT_EQ(atTheEdge->bounds, Rect(390, 0, 620, 24));
+    EXPECT_FALSE(atTheEdge->overPanel);
 }
 
 using Crossing = platform::PointerEvents::Crossing;
@@ -306,6 +357,37 @@ TEST_F(PointerTracking, AHiddenDockWaitsForThePointerInItsRevealAreaAlone) {
     EXPECT_FALSE(pointer.simEvents().isPolling());
 }
 
+// A bottom dock above the panel that keeps the work area 25 points short of the screen's edge: the
+// pointer pushed to the edge, over the panel, reveals it, and resting there keeps it; leaving, it
+// hides after its delay.
+TEST_F(PointerTracking, ADockAboveAPanelIsRevealedFromTheScreensEdgeAndStaysWhileThePointerRestsThere) {
+    TestDock& dock = world.addDock(
+        {},
+        [](DockState& s) {
+            s.setMode(DockMode::fixed);
+            s.setPinnedEdge(DockEdge::bottom);
+            s.setAutohideEnabled(true);
+            s.setAutohideRevealDelay(0.3);
+            s.setIsAutoHidden(true);
+        },
+        Rect(400, 25, 600, 57));
+    auto& controller = tracking(dock);
+    moveTo({700, 500});
+    EXPECT_EQ(controller.watchedRevealArea(), Rect(390, 0, 621, 50));
+    moveTo({700, 0});
+    EXPECT_TRUE(controller.isFixedEdgeRevealPending());
+    world.scheduler.advance(0.35);
+    ASSERT_FALSE(dock.state->isAutoHidden());
+    for (const double y : {0.0, 3.0, 12.0}) {
+        moveTo({700, y});
+        EXPECT_TRUE(dock.state->isMouseNearDock) << y;
+        EXPECT_EQ(dock.state->autohideTimer(), nullptr) << y;
+    }
+    moveTo({700, 500});
+    EXPECT_FALSE(dock.state->isMouseNearDock);
+    EXPECT_NE(dock.state->autohideTimer(), nullptr);
+}
+
 TEST_F(PointerTracking, EveryEdgeOfEveryScreenHasItsRevealBand) {
     const std::vector<platform::ScreenInfo> screens{
         testing::screenWithVisibleFrame(1, "Main", Rect(0, 0, 1440, 900), Rect(0, 25, 1440, 875), true),
@@ -322,6 +404,8 @@ TEST_F(PointerTracking, EveryEdgeOfEveryScreenHasItsRevealBand) {
         {DockEdge::top, Rect(2000, 1030, 400, 60), Rect(1990, 1056, 421, 24)},
         {DockEdge::bottom, Rect(2000, -10, 400, 60), Rect(1990, 0, 421, 25)},
         {DockEdge::bottom, Rect(400, -10, 600, 60), Rect(390, 0, 621, 25)},
+        // Against the work area's edge, above the panel along the screen's bottom edge.
+        {DockEdge::bottom, Rect(400, 25, 600, 57), Rect(390, 0, 621, 50)},
     };
     for (const auto& c : cases) {
         DockWorld caseWorld(screens);

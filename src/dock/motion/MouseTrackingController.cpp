@@ -84,35 +84,92 @@ Rect hoverZone(const DockState& state, const Rect& frame) {
                           {frame.width(), frame.height()});
 }
 
-bool isInFixedEdgeRevealZone(Point p, const Rect& f, const Rect& s, DockEdge edge) {
+std::optional<FixedEdgeRevealBand> fixedEdgeRevealBand(const Rect& f, const Rect& s, const Rect& visible,
+                                                       DockEdge edge) {
     const double pad = MouseTrackingController::fixedEdgeRevealSpanPadding;
-    const bool alongY = p.y >= f.minY() - pad && p.y <= f.maxY() + pad;
-    const bool alongX = p.x >= f.minX() - pad && p.x <= f.maxX() + pad;
+    // A work area short of the screen's edge (a taskbar or panel along it) puts a dock placed against
+    // it that far from the screen's edge, where a pointer pushed toward the edge stops over the panel:
+    // the band then reaches from the screen's edge over the panel to the depth of the band past the
+    // work area's edge.
+    // A work area that is empty or off the screen (a stale one) counts as the whole screen.
+    const bool onScreen = !visible.isEmpty() && containsPoint(s, {visible.midX(), visible.midY()});
+    const Rect work = onScreen ? visible : s;
+    const double workMinX = std::max(work.minX(), s.minX()), workMaxX = std::min(work.maxX(), s.maxX());
+    const double workMinY = std::max(work.minY(), s.minY()), workMaxY = std::min(work.maxY(), s.maxY());
+    const Rect alongX(f.minX() - pad, 0, f.width() + 2 * pad, 0),
+        alongY(0, f.minY() - pad, 0, f.height() + 2 * pad);
+    switch (edge) {
+        case DockEdge::left: {
+            if (f.minX() <= s.minX() + kEdgeBand)
+                return FixedEdgeRevealBand{Rect(s.minX(), alongY.minY(), kEdgeBand, alongY.height()), false};
+            if (workMinX > s.minX() && f.minX() <= workMinX + kEdgeBand)
+                return FixedEdgeRevealBand{
+                    Rect(s.minX(), alongY.minY(), workMinX - s.minX() + kEdgeBand, alongY.height()), true};
+            break;
+        }
+        case DockEdge::right: {
+            if (s.maxX() - kEdgeBand <= f.maxX())
+                return FixedEdgeRevealBand{
+                    Rect(s.maxX() - kEdgeBand, alongY.minY(), kEdgeBand, alongY.height()), false};
+            if (workMaxX < s.maxX() && workMaxX - kEdgeBand <= f.maxX())
+                return FixedEdgeRevealBand{Rect(workMaxX - kEdgeBand, alongY.minY(),
+                                                s.maxX() - workMaxX + kEdgeBand, alongY.height()),
+                                           true};
+            break;
+        }
+        case DockEdge::top: {
+            if (s.maxY() - kEdgeBand <= f.maxY())
+                return FixedEdgeRevealBand{
+                    Rect(alongX.minX(), s.maxY() - kEdgeBand, alongX.width(), kEdgeBand), false};
+            if (workMaxY < s.maxY() && workMaxY - kEdgeBand <= f.maxY())
+                return FixedEdgeRevealBand{Rect(alongX.minX(), workMaxY - kEdgeBand, alongX.width(),
+                                                s.maxY() - workMaxY + kEdgeBand),
+                                           true};
+            break;
+        }
+        case DockEdge::bottom: {
+            if (f.minY() <= s.minY() + kEdgeBand)
+                return FixedEdgeRevealBand{Rect(alongX.minX(), s.minY(), alongX.width(), kEdgeBand), false};
+            if (workMinY > s.minY() && f.minY() <= workMinY + kEdgeBand)
+                return FixedEdgeRevealBand{
+                    Rect(alongX.minX(), s.minY(), alongX.width(), workMinY - s.minY() + kEdgeBand), true};
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The window's own frame, extended 12 points away from its edge and 10 along it: where a hidden
+// fixed dock away from its edge is revealed.
+Rect revealZoneOffTheEdge(const Rect& f, DockEdge edge) {
+    const double pad = MouseTrackingController::fixedEdgeRevealSpanPadding;
     switch (edge) {
         case DockEdge::left:
-            if (f.minX() <= s.minX() + kEdgeBand)
-                return p.x >= s.minX() && p.x <= s.minX() + kEdgeBand && alongY;
-            return containsPoint(
-                Rect(f.minX(), f.minY() - pad, f.width() + kRevealZoneDepth, f.height() + 2 * pad), p);
+            return Rect(f.minX(), f.minY() - pad, f.width() + kRevealZoneDepth, f.height() + 2 * pad);
         case DockEdge::right:
-            if (s.maxX() - kEdgeBand <= f.maxX())
-                return p.x >= s.maxX() - kEdgeBand && p.x <= s.maxX() && alongY;
-            return containsPoint(Rect(f.minX() - kRevealZoneDepth, f.minY() - pad,
-                                      f.width() + kRevealZoneDepth, f.height() + 2 * pad),
-                                 p);
+            return Rect(f.minX() - kRevealZoneDepth, f.minY() - pad, f.width() + kRevealZoneDepth,
+                        f.height() + 2 * pad);
         case DockEdge::top:
-            if (s.maxY() - kEdgeBand <= f.maxY())
-                return p.y >= s.maxY() - kEdgeBand && p.y <= s.maxY() && alongX;
-            return containsPoint(Rect(f.minX() - pad, f.minY() - kRevealZoneDepth, f.width() + 2 * pad,
-                                      f.height() + kRevealZoneDepth),
-                                 p);
+            return Rect(f.minX() - pad, f.minY() - kRevealZoneDepth, f.width() + 2 * pad,
+                        f.height() + kRevealZoneDepth);
         case DockEdge::bottom:
-            if (f.minY() <= s.minY() + kEdgeBand)
-                return p.y >= s.minY() && p.y <= s.minY() + kEdgeBand && alongX;
-            return containsPoint(
-                Rect(f.minX() - pad, f.minY(), f.width() + 2 * pad, f.height() + kRevealZoneDepth), p);
+            return Rect(f.minX() - pad, f.minY(), f.width() + 2 * pad, f.height() + kRevealZoneDepth);
     }
-    return false;
+    return f;
+}
+
+// Bounds included on every side.
+bool inBand(const Rect& band, Point p) {
+    return p.x >= band.minX() && p.x <= band.maxX() && p.y >= band.minY() && p.y <= band.maxY();
+}
+
+}  // namespace
+
+bool isInFixedEdgeRevealZone(Point p, const Rect& f, const Rect& s, const Rect& visible, DockEdge edge) {
+    if (const auto band = fixedEdgeRevealBand(f, s, visible, edge)) return inBand(band->bounds, p);
+    return containsPoint(revealZoneOffTheEdge(f, edge), p);
 }
 
 MouseTrackingController::MouseTrackingController(CustomWindow& window, DockContext& context)
@@ -294,33 +351,11 @@ std::optional<Rect> MouseTrackingController::revealArea(const CustomWindow& wind
     const auto screen = dockScreen(window, state);
     if (!screen) return std::nullopt;
     const Rect& s = screen->frame;
-    const double pad = fixedEdgeRevealSpanPadding;
-    // The zone of isInFixedEdgeRevealZone, on the screen.
-    Rect zone;
-    switch (*state.pinnedEdge()) {
-        case DockEdge::left:
-            zone = f.minX() <= s.minX() + kEdgeBand
-                       ? Rect(s.minX(), f.minY() - pad, kEdgeBand + 1, f.height() + 2 * pad + 1)
-                       : Rect(f.minX(), f.minY() - pad, f.width() + kRevealZoneDepth, f.height() + 2 * pad);
-            break;
-        case DockEdge::right:
-            zone = s.maxX() - kEdgeBand <= f.maxX()
-                       ? Rect(s.maxX() - kEdgeBand, f.minY() - pad, kEdgeBand, f.height() + 2 * pad + 1)
-                       : Rect(f.minX() - kRevealZoneDepth, f.minY() - pad, f.width() + kRevealZoneDepth,
-                              f.height() + 2 * pad);
-            break;
-        case DockEdge::top:
-            zone = s.maxY() - kEdgeBand <= f.maxY()
-                       ? Rect(f.minX() - pad, s.maxY() - kEdgeBand, f.width() + 2 * pad + 1, kEdgeBand)
-                       : Rect(f.minX() - pad, f.minY() - kRevealZoneDepth, f.width() + 2 * pad,
-                              f.height() + kRevealZoneDepth);
-            break;
-        case DockEdge::bottom:
-            zone = f.minY() <= s.minY() + kEdgeBand
-                       ? Rect(f.minX() - pad, s.minY(), f.width() + 2 * pad + 1, kEdgeBand + 1)
-                       : Rect(f.minX() - pad, f.minY(), f.width() + 2 * pad, f.height() + kRevealZoneDepth);
-            break;
-    }
+    // The zone of isInFixedEdgeRevealZone, on the screen; the band's far bounds are inside it.
+    Rect zone = revealZoneOffTheEdge(f, *state.pinnedEdge());
+    if (const auto band = fixedEdgeRevealBand(f, s, screen->visibleFrame, *state.pinnedEdge()))
+        zone = Rect(band->bounds.minX(), band->bounds.minY(), band->bounds.width() + 1,
+                    band->bounds.height() + 1);
     const double left = std::max(zone.minX(), s.minX()), right = std::min(zone.maxX(), s.maxX());
     const double bottom = std::max(zone.minY(), s.minY()), top = std::min(zone.maxY(), s.maxY());
     if (right <= left || top <= bottom) return std::nullopt;
@@ -528,7 +563,8 @@ void MouseTrackingController::handlePointerMovement() {
         near = state->hoverToExpand() && over;
     else if (state->autohideEnabled() && state->mode() == DockMode::fixed)
         near = !state->isAutoHidden() &&
-               containsPoint(outsetRect(f, fixedVisibleDockPadding, fixedVisibleDockPadding), p);
+               (containsPoint(outsetRect(f, fixedVisibleDockPadding, fixedVisibleDockPadding), p) ||
+                isOverPanelsInBand(*w, *state, p));
     else
         near = containsPoint(outsetRect(f, kExpandedMargin, kExpandedMargin), p);
     near = near || magnifiedContentContains(*w, p);
@@ -537,7 +573,7 @@ void MouseTrackingController::handlePointerMovement() {
         state->pinnedEdge()) {
         const auto screen = dockScreen(*w, *state);
         if (screen && containsPoint(screen->frame, p) &&
-            isInFixedEdgeRevealZone(p, f, screen->frame, *state->pinnedEdge()))
+            isInFixedEdgeRevealZone(p, f, screen->frame, screen->visibleFrame, *state->pinnedEdge()))
             startFixedEdgeRevealTimer();
         else
             cancelFixedEdgeRevealTimerLogged();
@@ -582,6 +618,18 @@ std::optional<platform::ScreenInfo> MouseTrackingController::dockScreen(const Cu
         if (*identifier)
             if (auto screen = screens.withIdentifier(**identifier)) return screen;
     return std::nullopt;
+}
+
+bool MouseTrackingController::isOverPanelsInBand(const CustomWindow& window, const DockState& state,
+                                                 Point p) const {
+    // Revealed from over a panel, the dock stays while the pointer rests there: it would hide and
+    // come back again and again otherwise.
+    if (!state.pinnedEdge()) return false;
+    const auto screen = dockScreen(window, state);
+    if (!screen) return false;
+    const auto band =
+        fixedEdgeRevealBand(window.frame(), screen->frame, screen->visibleFrame, *state.pinnedEdge());
+    return band && band->overPanel && inBand(band->bounds, p);
 }
 
 bool MouseTrackingController::isInGracePeriod() const {
@@ -633,7 +681,7 @@ void MouseTrackingController::fixedEdgeRevealTimerFired() {
     const Point p = pointerLocation();
     const auto screen = dockScreen(*w, *state);
     if (!screen || !containsPoint(screen->frame, p) ||
-        !isInFixedEdgeRevealZone(p, w->frame(), screen->frame, *state->pinnedEdge()))
+        !isInFixedEdgeRevealZone(p, w->frame(), screen->frame, screen->visibleFrame, *state->pinnedEdge()))
         return;
     if (isInGracePeriod()) {
         platform::Log("Autohide").info("Fixed edge reveal during screen change grace period - ignoring");

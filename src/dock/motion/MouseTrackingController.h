@@ -23,10 +23,22 @@ class DockState;
 Rect trackingAreaRect(const DockState* state, Size bounds);
 // Where the pointer counts as over the dock for hover-to-expand, global; `frame` is the window's.
 Rect hoverZone(const DockState& state, const Rect& frame);
-// Whether the pointer is where it reveals a hidden dock fixed to this edge of the screen: the
-// 24-point band at the edge within the dock's span widened by 10, when the window lies at the edge;
-// else the window's frame grown 12 points away from the edge and 10 along it.
-bool isInFixedEdgeRevealZone(Point point, const Rect& windowFrame, const Rect& screenFrame, DockEdge edge);
+// The band at a screen's edge that reveals a hidden dock fixed to it, bounds included: 24 points deep
+// within the dock's span widened by 10, when the window lies within 24 points of the edge. A window
+// against the edge of the work area (`visibleFrame`) where panels leave it short of the screen's edge
+// has the band from the screen's edge over the panels to 24 points past the work area's edge
+// (`overPanel`). None for a window away from its edge.
+struct FixedEdgeRevealBand {
+    Rect bounds;
+    bool overPanel = false;
+};
+std::optional<FixedEdgeRevealBand> fixedEdgeRevealBand(const Rect& windowFrame, const Rect& screenFrame,
+                                                       const Rect& visibleFrame, DockEdge edge);
+// Whether the pointer is where it reveals a hidden dock fixed to this edge of the screen: the band at
+// the edge, when there is one; else the window's frame grown 12 points away from the edge and 10
+// along it.
+bool isInFixedEdgeRevealZone(Point point, const Rect& windowFrame, const Rect& screenFrame,
+                             const Rect& visibleFrame, DockEdge edge);
 
 // Watches the pointer for one dock window and starts the dock state's timers: reveals an autohide
 // dock when the pointer comes near (a hidden fixed dock only after the pointer rested in the band at
@@ -102,6 +114,8 @@ class MouseTrackingController final : public MouseTrackingControlling {
     platform::PointerEvents* events() const;
     Point pointerLocation() const;
     bool isInGracePeriod() const;
+    // Whether the pointer is over the panels between the dock and its screen's edge, in its band.
+    bool isOverPanelsInBand(const CustomWindow& window, const DockState& state, Point p) const;
     std::optional<platform::ScreenInfo> dockScreen(const CustomWindow& window, const DockState& state) const;
     bool magnifiedContentContains(const CustomWindow& window, Point point) const;
     void updateAutohideNearness(bool near, DockState& state);

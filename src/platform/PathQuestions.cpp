@@ -34,6 +34,24 @@ class DiskPathQuestions final : public PathQuestions {
 
 }  // namespace
 
+namespace {
+
+PathQuestions*& installedQuestions() {
+    static PathQuestions* questions = nullptr;
+    return questions;
+}
+
+}  // namespace
+
+PathQuestions& PathQuestions::shared() {
+    PathQuestions* questions = installedQuestions();
+    return questions ? *questions : disk();
+}
+
+void PathQuestions::setShared(PathQuestions* questions) {
+    installedQuestions() = questions;
+}
+
 PathQuestions& PathQuestions::disk() {
     static DiskPathQuestions questions;
     return questions;

@@ -27,6 +27,9 @@ class PathQuestions {
 
     // The disk's, for the desktop.
     static PathQuestions& disk();
+    // The ones the program installed (test programs: a disk that answers at once), else the disk's.
+    static PathQuestions& shared();
+    static void setShared(PathQuestions* questions);
 };
 
 // How long a click or a drop waits for a path before it says the path does not answer.

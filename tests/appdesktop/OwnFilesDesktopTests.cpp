@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../support/FixturePaths.h"
@@ -223,6 +224,112 @@ TEST_F(ProgramOnX, ALogFolderItCannotWriteLeavesTheProgramRunningAndIsSaidOnce) 
         ++said;
     EXPECT_EQ(said, 1u) << output;
     EXPECT_TRUE(fs::is_regular_file(home() / "state" / "Wharfside"));
+}
+
+// A folder and a file on a disk that stopped answering before the start, behind each widget that
+// shows one: a folder stack of the folder, an app stack holding the file and a file manager widget
+// on the folder. The docks show at once; a click on each says the folder does not answer (the app
+// stack opens its panel) without holding the other dock, whose menu opens meanwhile.
+TEST_F(ProgramOnX, WidgetsOnADiskThatStopsAnsweringHoldNoStartNoClickAndNoOtherDock) {
+    const StalledDisk disk(STALLED_FS_SCRIPT);
+    if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
+    const std::string folder = (disk.root() / "folder").string(), file = (disk.root() / "doc.txt").string();
+    struct Entrance {
+        std::string dock;
+        DockDataV5::DockElementData widget;
+        // The alert a click shows; none where the click opens a panel.
+        std::string says;
+    };
+    const std::vector<Entrance> entrances = {
+        {"Stack", widgetElement("folderstack", nlohmann::json{{"sourceFolderPaths", {folder}}}.dump()),
+         "Folder Not Responding"},
+        {"Apps",
+         widgetElement("dockfolder", nlohmann::json{{"name", "Apps"},
+                                                    {"colorHex", "#4F8EF7"},
+                                                    {"items",
+                                                     {{{"id", Uuid::generate().toString()},
+                                                       {"name", "doc.txt"},
+                                                       {"path", file},
+                                                       {"kind", "file"},
+                                                       {"addedAt", 700000000.0}}}}}
+                                         .dump()),
+         ""},
+        {"Files",
+         widgetElement("finder", nlohmann::json{{"locationPreset", "Custom"},
+                                                {"customPath", folder},
+                                                {"behavior", "Open New Window"},
+                                                {"showRunningIndicator", true}}
+                                     .dump()),
+         "Folder Not Responding"},
+    };
+    DockDataV5 stored;
+    stored.docks = {floatingDock("Beta", 1500, 900)};
+    stored.docks[0].elements = {
+        dockItem("Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder)};
+    for (std::size_t i = 0; i < entrances.size(); ++i) {
+        stored.docks.push_back(floatingDock(entrances[i].dock, 200 + 300 * double(i), 200));
+        stored.docks.back().elements = {entrances[i].widget};
+    }
+    store(encodeDockDataV5(stored));
+    writeSettings(home(), nlohmann::json::object());
+    disk.stopAnswering();
+
+    Program program(home());
+    QElapsedTimer clock;
+    clock.start();
+    program.start();
+    bool shown = waitForWindows("Beta", 1);
+    for (const Entrance& entrance : entrances) shown = shown && waitForWindows(entrance.dock, 1);
+    ASSERT_TRUE(shown) << program.output();
+    EXPECT_LT(clock.elapsed(), 10000) << "no dock waits on the disk";
+    const auto centre = [](const Geometry& g) {
+        return QStringList{QString::number(g.x + g.width / 2), QString::number(g.y + g.height / 2)};
+    };
+    const auto menuShown = [&] {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.pid())});
+        search.waitForFinished(5000);
+        for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            if (runTool("xdotool", {"getwindowname", id}) == "Wharfside\n" &&
+                !contains(runTool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}), "TOOLTIP"))
+                return true;
+        return false;
+    };
+    const auto click = [&](const std::string& name, const char* button) {
+        runTool("xdotool", QStringList{"mousemove"} + centre(visibleWindows(name).front()));
+        EXPECT_TRUE(pointerReachesElement(name)) << name;
+        runTool("xdotool", {"click", button});
+    };
+    const auto betaMenuOpens = [&] {
+        click("Beta", "3");
+        const bool opened = spinUntil(menuShown, 1500);
+        runTool("xdotool", {"key", "Escape"});
+        spinUntil([&] { return !menuShown(); }, 2000);
+        return opened;
+    };
+    EXPECT_TRUE(betaMenuOpens()) << "while the widgets' looks wait on the disk";
+    for (const Entrance& entrance : entrances) {
+        click(entrance.dock, "1");
+        EXPECT_TRUE(betaMenuOpens()) << "after a click on " << entrance.dock;
+        if (entrance.says.empty()) continue;
+        // A stack not known yet opens its panel: once its disk is known not to answer, a click says so.
+        const bool said = spinUntil(
+            [&] {
+                if (waitForWindows(entrance.says, 1, 1000)) return true;
+                runTool("xdotool", {"key", "Escape"});
+                click(entrance.dock, "1");
+                return false;
+            },
+            12000);
+        EXPECT_TRUE(said) << entrance.dock << "\n" << program.output();
+        EXPECT_TRUE(betaMenuOpens()) << "with the alert of " << entrance.dock << " up";
+        runTool("wmctrl", {"-c", QString::fromStdString(entrance.says)});
+        spinUntil([&] { return visibleWindows(entrance.says).empty(); }, 3000);
+    }
+
+    disk.answer();
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
 }  // namespace

@@ -11,9 +11,14 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/GraphicsDrivers.h"
+#include "platform/KnownPaths.h"
+#include "platform/PathQuestions.h"
+#include "platform/Scheduler.h"
+#include "platform/sim/SimPathQuestions.h"
 
 namespace wharfside::testing {
 
@@ -74,7 +79,18 @@ int runTests(int argc, char** argv, const TestStart& start) {
     {
         const auto application = makeApplication(start.application, argc, argv);
         wharfside::platform::keepGraphicsDriversLoaded();
+        // Paths are asked of a disk that answers at once, afresh at every look; the tests of a
+        // disk that does not answer ask their own questions.
+        wharfside::platform::SimPathQuestions answering;
+        wharfside::platform::PathQuestions::setShared(&answering);
+        std::optional<wharfside::platform::KnownPaths> known;
+        if (application) {
+            known.emplace(answering, wharfside::platform::Scheduler::main(), 0.0);
+            wharfside::platform::KnownPaths::setShared(&*known);
+        }
         result = RUN_ALL_TESTS();
+        wharfside::platform::KnownPaths::setShared(nullptr);
+        wharfside::platform::PathQuestions::setShared(nullptr);
     }
     if (start.finish) start.finish();
     return result;

@@ -37,7 +37,7 @@ DockServices DockServices::standard(platform::Applications* applications) {
     services.applications = applications;
     services.icons = &platform::FileIcons::shared();
     services.scheduler = &platform::Scheduler::main();
-    services.paths = &platform::PathQuestions::disk();
+    services.paths = &platform::PathQuestions::shared();
     services.alerts = &alerts;
     services.folderRouter = &router;
     services.iconPicker = &iconPicker;

@@ -32,12 +32,6 @@ const platform::Log handlerLog{"DragAndDropHandler"}, dropHandlerLog{"DROP"}, dr
 constexpr const char* kNotFound = "File does not exist";
 constexpr const char* kAlreadyInDock = "Already in this dock";
 
-// How long a drop waits for the disk: the deadline of a click, and a little more for each file, so
-// that a large drop from a disk that answers is not taken for one that does not.
-int dropDeadlineMilliseconds(std::size_t files) {
-    return platform::kPathDeadlineMilliseconds + static_cast<int>(std::min<std::size_t>(files, 10000) * 2);
-}
-
 std::string fileNameOf(const std::string& path) {
     return fs::path(path).filename().string();
 }
@@ -59,24 +53,31 @@ bool DragAndDropHandler::loadURL(const std::vector<QUrl>& urls) {
     return true;
 }
 
+// The deadline of a click, and a little more for each file, so that a large drop from a disk that
+// answers is not taken for one that does not.
+int DragAndDropHandler::dropDeadlineMilliseconds(std::size_t files) {
+    return platform::kPathDeadlineMilliseconds + static_cast<int>(std::min<std::size_t>(files, 10000) * 2);
+}
+
+std::vector<DroppedPath> DragAndDropHandler::lookAtDroppedPaths(const std::vector<std::string>& paths) {
+    std::vector<DroppedPath> dropped;
+    dropped.reserve(paths.size());
+    for (const std::string& given : paths) {
+        DroppedPath path{given, resolveDroppedPath(given), false};
+        std::error_code failure;
+        // Gone between the two looks: as if it had never been there.
+        if (path.resolved && !fs::exists(*path.resolved, failure)) path.resolved.reset();
+        path.isDirectory = path.resolved && fs::is_directory(*path.resolved, failure);
+        dropped.push_back(std::move(path));
+    }
+    return dropped;
+}
+
 void DragAndDropHandler::handleDrop(const std::vector<std::string>& paths) {
     platform::PathQuestions& questions = services_.paths ? *services_.paths : platform::PathQuestions::disk();
     const auto alive = std::weak_ptr(alive_);
     platform::askAboutPath<std::vector<DroppedPath>>(
-        questions, nullptr,
-        [paths] {
-            std::vector<DroppedPath> dropped;
-            dropped.reserve(paths.size());
-            for (const std::string& given : paths) {
-                DroppedPath path{given, resolveDroppedPath(given), false};
-                std::error_code failure;
-                // Gone between the two looks: as if it had never been there.
-                if (path.resolved && !fs::exists(*path.resolved, failure)) path.resolved.reset();
-                path.isDirectory = path.resolved && fs::is_directory(*path.resolved, failure);
-                dropped.push_back(std::move(path));
-            }
-            return dropped;
-        },
+        questions, nullptr, [paths] { return lookAtDroppedPaths(paths); },
         [this, alive](std::vector<DroppedPath> dropped) {
             if (!alive.expired()) addDroppedItems(dropped);
         },
@@ -208,15 +209,31 @@ void DragAndDropHandler::showAddItemsPanel() {
         services_.alerts->chooseItems("Select applications, folders, or files to add to the dock");
     if (chosen.empty()) return;
     addDialogLog.info("Adding " + std::to_string(chosen.size()) + " items to dock");
+    platform::PathQuestions& questions = services_.paths ? *services_.paths : platform::PathQuestions::disk();
+    const auto alive = std::weak_ptr(alive_);
+    platform::askAboutPath<std::vector<DroppedPath>>(
+        questions, nullptr, [chosen] { return lookAtDroppedPaths(chosen); },
+        [this, alive](std::vector<DroppedPath> looked) {
+            if (!alive.expired()) addChosenItems(looked);
+        },
+        [this, alive] {
+            if (!alive.expired())
+                showDropFailedAlert(
+                    DockItemDropError{DockItemDropError::Kind::notResponding, {}}.errorDescription());
+        },
+        dropDeadlineMilliseconds(chosen.size()));
+}
+
+void DragAndDropHandler::addChosenItems(const std::vector<DroppedPath>& chosen) {
     std::set<std::string> before;
     for (const DockItem& item : itemsModel_.items()) before.insert(item.path);
     const std::size_t room = this->room();
     std::vector<DockItem> added;
     std::set<std::string> leftOut;
-    for (const auto& path : chosen) {
-        const auto resolved = resolveDroppedURL(path);
+    for (const DroppedPath& path : chosen) {
+        const auto& resolved = path.resolved;
         if (!resolved) {
-            addDialogLog.info("Skipping missing file: " + fs::path(path).filename().string());
+            addDialogLog.info("Skipping missing file: " + fs::path(path.given).filename().string());
             continue;
         }
         if (before.contains(*resolved)) {
@@ -227,8 +244,7 @@ void DragAndDropHandler::showAddItemsPanel() {
             leftOut.insert(*resolved);
             continue;
         }
-        std::error_code error;
-        added.push_back(makeDockItem(*resolved, fs::is_directory(*resolved, error)));
+        added.push_back(makeDockItem(*resolved, path.isDirectory));
         addDialogLog.info("Added item via dialog: " + added.back().name);
     }
     if (!leftOut.empty() && dockState_) {

@@ -45,11 +45,19 @@ class DragAndDropHandler {
     std::optional<std::string> resolveDroppedURL(const std::string& path) const {
         return resolveDroppedPath(path);
     }
+    // Each path resolved, gone if it went between the looks, and whether it is a folder. Reads the
+    // disk: any thread but the main one.
+    static std::vector<DroppedPath> lookAtDroppedPaths(const std::vector<std::string>& paths);
+    // How long the looks at that many paths may take before their disk is said not to answer.
+    static int dropDeadlineMilliseconds(std::size_t files);
     // Adds what a drop's paths lead to, in their order, and tells in one alert what was not added:
     // a path that leads nowhere, one the dock (or the drop) already holds, and what passed the bound.
     void addDroppedItems(const std::vector<DroppedPath>& dropped);
     DockItem makeDockItem(const std::string& path, bool isDirectory) const;
+    // The add-items chooser; the chosen paths are looked at away from the main thread.
     void showAddItemsPanel();
+    // Adds the chosen paths, once looked at, as the chooser does.
+    void addChosenItems(const std::vector<DroppedPath>& chosen);
     // "Drop Failed" with the text, after any alert of another action already up.
     void showDropFailedAlert(const std::string& text);
     void showFileNotFoundAlert(const std::string& path);

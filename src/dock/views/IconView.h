@@ -134,6 +134,7 @@ class IconView final : public QWidget {
     void showItemNotFoundAlert();
     void locateMissingItem();
     void relocateItem(const std::string& newPath);
+    void relocateItemKnowing(const std::string& newPath, bool isDirectory);
     // `reason`: why the launcher could not start it, where it said.
     void reportLaunchFailure(std::optional<std::string> reason = std::nullopt);
     void showLaunchFailedAlert(const std::optional<std::string>& reason);
@@ -171,7 +172,10 @@ class IconView final : public QWidget {
 
     // The item after the user located its file or folder at a new path; what the user chose for it
     // (names, tint, custom icon, folder settings) stays.
-    static DockItem relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon);
+    // The item moved to `newPath`, a folder item when that is a folder (`isDirectory`, as a question
+    // thread found it) and no application.
+    static DockItem relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon,
+                                  bool isDirectory);
 
   signals:
     void hoverBegan(const wharfside::DockItem& item);

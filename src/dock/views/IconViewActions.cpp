@@ -388,10 +388,10 @@ void IconView::locateMissingItem() {
         relocateItem(*chosen);
 }
 
-DockItem IconView::relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon) {
-    std::error_code error;
+DockItem IconView::relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon,
+                                 bool isDirectory) {
     const bool application = ApplicationResolution::isApplicationFile(newPath);
-    const bool plainFolder = fs::exists(newPath, error) && fs::is_directory(newPath, error) && !application;
+    const bool plainFolder = isDirectory && !application;
     DockItem result = item;
     result.name = fs::path(newPath).filename().string();
     result.path = newPath;
@@ -404,6 +404,14 @@ DockItem IconView::relocatedItem(const DockItem& item, const std::string& newPat
 }
 
 void IconView::relocateItem(const std::string& newPath) {
+    // What the chosen path is, is asked away from the main thread: it may be on a hung share.
+    platform::askAboutPath<bool>(
+        pathQuestions(), this, [newPath] { return isFolder(newPath); },
+        [this, newPath](bool isDirectory) { relocateItemKnowing(newPath, isDirectory); },
+        [this] { showPathDoesNotAnswer(); });
+}
+
+void IconView::relocateItemKnowing(const std::string& newPath, bool isDirectory) {
     DockAppDelegate* delegate = context_.delegate;
     DockItemsModel* model = delegate ? delegate->itemsModel(dockState_.id()) : nullptr;
     if (!model) {
@@ -417,7 +425,7 @@ void IconView::relocateItem(const std::string& newPath) {
         // The desktop's picture when it is known; else the view shows it once read.
         const QImage icon =
             services_.icons ? services_.icons->iconIfKept(newPath).value_or(QImage()) : QImage();
-        DockItem replacement = relocatedItem(*found, newPath, icon);
+        DockItem replacement = relocatedItem(*found, newPath, icon, isDirectory);
         relocateLog.info("\u2705 Updated item '" + found->name + "' path to: " + newPath +
                          " (type: " + std::string(toRaw(replacement.type)) + ")");
         element = DockElement(std::move(replacement));

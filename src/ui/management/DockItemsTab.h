@@ -25,6 +25,7 @@ class QStackedWidget;
 namespace wharfside {
 
 class DockItemsModel;
+struct DroppedPath;
 class FolderConfigWindowController;
 class ItemConfigWindowController;
 struct FolderConfigValues;
@@ -128,11 +129,11 @@ class DockItemsTab : public QWidget {
     // the batch added before; `source` names the road in the log. Nothing for an empty list. Only as
     // many as the dock has room for are added, in one change; the user is told how many were left out.
     void addURLs(const std::vector<std::string>& paths, const std::string& source, bool saveImmediately);
-    // A new item for the path (through symbolic links, else an installed application of the same
-    // name); none when it leads to nothing that exists. `existingItemPath` is the path such an item
-    // would have, without making it.
-    std::optional<DockItem> makeDockItem(const std::string& path) const;
-    std::optional<std::string> existingItemPath(const std::string& path) const;
+    // The paths' items, once looked at away from the main thread.
+    void addLookedAtPaths(const std::vector<DroppedPath>& paths, const std::string& source,
+                          bool saveImmediately);
+    // A new item for the path looked at; none when it leads to nothing that exists.
+    std::optional<DockItem> makeDockItem(const DroppedPath& path) const;
 
     QListWidget* elementList() const;
     // The row widget shown for the list's row.

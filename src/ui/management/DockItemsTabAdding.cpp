@@ -20,6 +20,7 @@
 #include "model/WidgetRegistry.h"
 #include "platform/FileURLs.h"
 #include "platform/Log.h"
+#include "platform/PathQuestions.h"
 #include "ui/management/DockElementTransfer.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/widgetpicker/WidgetPickerSheet.h"
@@ -147,32 +148,17 @@ void DockItemsTab::presentAddItemPanel() {
     addURLs(chosen, "picker", true);
 }
 
-std::optional<std::string> DockItemsTab::existingItemPath(const std::string& path) const {
+std::optional<DockItem> DockItemsTab::makeDockItem(const DroppedPath& path) const {
     const auto window = dockWindowWithId(c_.dock, dock_.id);
     if (!window || !model_) return std::nullopt;
-    const auto resolved = DragAndDropHandler(*model_, &window->dockState(), c_.dock).resolveDroppedURL(path);
-    std::error_code error;
-    if (!resolved || !fs::exists(*resolved, error)) return std::nullopt;
-    return resolved;
-}
-
-std::optional<DockItem> DockItemsTab::makeDockItem(const std::string& path) const {
-    const auto window = dockWindowWithId(c_.dock, dock_.id);
-    if (!window || !model_) return std::nullopt;
+    if (!path.resolved) {
+        addingLog.info("File does not exist: " + path.given);
+        return std::nullopt;
+    }
     const DragAndDropHandler handler(*model_, &window->dockState(), c_.dock);
-    const auto resolved = handler.resolveDroppedURL(path);
-    if (!resolved) {
-        addingLog.info("File does not exist: " + path);
-        return std::nullopt;
-    }
-    std::error_code error;
-    if (!fs::exists(*resolved, error)) {
-        addingLog.info("File does not exist: " + *resolved);
-        return std::nullopt;
-    }
-    const bool folder = fs::is_directory(*resolved, error) && !isApplicationBundle(*resolved) &&
-                        !isPackageDirectory(*resolved);
-    DockItem item = handler.makeDockItem(*resolved, folder);
+    const bool folder =
+        path.isDirectory && !isApplicationBundle(*path.resolved) && !isPackageDirectory(*path.resolved);
+    DockItem item = handler.makeDockItem(*path.resolved, folder);
     if (item.bundleID)
         if (const auto* applications = c_.dock.services.applications)
             item.isRunning = ApplicationResolution::runningApplication(item, *applications).has_value();
@@ -182,6 +168,25 @@ std::optional<DockItem> DockItemsTab::makeDockItem(const std::string& path) cons
 void DockItemsTab::addURLs(const std::vector<std::string>& paths, const std::string& source,
                            bool saveImmediately) {
     if (paths.empty()) return;
+    // The paths are looked at away from the main thread: the window answers meanwhile, also when
+    // their disk does not.
+    platform::PathQuestions& questions =
+        c_.dock.services.paths ? *c_.dock.services.paths : platform::PathQuestions::shared();
+    platform::askAboutPath<std::vector<DroppedPath>>(
+        questions, this, [paths] { return DragAndDropHandler::lookAtDroppedPaths(paths); },
+        [this, source, saveImmediately](std::vector<DroppedPath> looked) {
+            addLookedAtPaths(looked, source, saveImmediately);
+        },
+        [this] {
+            refuse("Items Not Added",
+                   "The items are on a disk that does not answer, such as a network share or removable media "
+                   "that stopped responding. Nothing was added; try again once it is back.");
+        },
+        DragAndDropHandler::dropDeadlineMilliseconds(paths.size()));
+}
+
+void DockItemsTab::addLookedAtPaths(const std::vector<DroppedPath>& paths, const std::string& source,
+                                    bool saveImmediately) {
     DockAppDelegate* delegate = c_.dock.delegate;
     const DockItemsModel* model = modelToGrow(delegate, dock_.id);
     if (!model) return;
@@ -195,8 +200,7 @@ void DockItemsTab::addURLs(const std::vector<std::string>& paths, const std::str
     for (const auto& path : paths) {
         // Past the room what would have been added is only counted: no item is made of it.
         if (added.size() >= room) {
-            if (const auto resolved = existingItemPath(path); resolved && present.insert(*resolved).second)
-                ++leftOut;
+            if (path.resolved && present.insert(*path.resolved).second) ++leftOut;
             continue;
         }
         auto item = makeDockItem(path);

@@ -1,7 +1,6 @@
 #include "ImportExportSettingsView.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -16,6 +15,7 @@
 #include "dock/views/DockAlerts.h"
 #include "model/DockLayoutBounds.h"
 #include "platform/Clock.h"
+#include "platform/KnownPaths.h"
 #include "ui/settings/BoxLayout.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SymbolView.h"
@@ -252,7 +252,9 @@ QString ImportExportSettingsView::defaultBackupFileName(Date date) {
 
 std::optional<fs::path> ImportExportSettingsView::defaultExportDirectory() {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (downloads.isEmpty() || !QDir(downloads).exists()) return std::nullopt;
+    // By what a question thread learnt of it: the folder may be on a share that does not answer.
+    if (downloads.isEmpty() || !platform::KnownPaths::shared().isFolder(downloads.toStdString()))
+        return std::nullopt;
     return fs::path(downloads.toStdString());
 }
 

@@ -24,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/DiskQuestions.h"
 #include "platform/FileIcons.h"
+#include "platform/KnownPaths.h"
 #include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderCollection.h"
 #include "widgets/folders/DockFolderListing.h"
@@ -163,16 +164,34 @@ void DockFolderBrowser::reload() {
     const bool pinned = rootFolder_.has_value();
     const FolderBrowserSettings settings = folderSettings_;
     const Date now = platform::Clock::system().now();
-    platform::runPathWork([guard = QPointer<DockFolderBrowser>(this), folder = *folder, pinned, settings,
-                           token, now]() mutable {
-        auto listing = listDockFolder(folder, pinned, settings, now);
-        QMetaObject::invokeMethod(
-            qApp,
-            [guard = std::move(guard), folder, token, listing = std::move(listing)]() mutable {
-                if (guard) guard->finishLoad(folder, token, std::move(listing));
-            },
-            Qt::QueuedConnection);
-    });
+    // One reading at a time per folder, on a disk question thread: one that hangs on a disk that
+    // does not answer is said as such and holds no other; the folder is read again once it ended.
+    if (!listingQuestion_.expired()) {
+        loading_ = false;
+        return;
+    }
+    auto question = std::make_shared<bool>(true);
+    listingQuestion_ = question;
+    platform::askAboutPath<DockFolderListing>(
+        pathQuestions(), this,
+        [folder = *folder, pinned, settings, now, question] {
+            (void)question;
+            return listDockFolder(folder, pinned, settings, now);
+        },
+        [this, folder = *folder, token](DockFolderListing listing) {
+            finishLoad(folder, token, std::move(listing));
+        },
+        [this, token] {
+            loading_ = false;
+            if (token != generation_) return reload();
+            applyItems({});
+            setStatusText(QStringLiteral("The folder does not answer: its disk, such as a network share or "
+                                         "removable media, stopped responding."),
+                          true);
+            // Read again while shown, once the hung reading has ended.
+            if (isVisible() && !refresh_.isActive()) refresh_.start();
+        },
+        kListingDeadlineMilliseconds);
 }
 
 void DockFolderBrowser::finishLoad(const fs::path& folder, std::uint64_t token, DockFolderListing listing) {
@@ -244,7 +263,8 @@ bool DockFolderBrowser::refreshPresence() {
     // A folder's entries were there when it was read, and the folder says when one goes: only an app
     // stack's own entries are looked for.
     if (!currentFolder())
-        for (std::size_t i = 0; i < items_.size(); ++i) present[i] = items_[i].exists();
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            present[i] = items_[i].knownState() != platform::PathState::missing;
     return std::exchange(present_, std::move(present)) != present_;
 }
 
@@ -500,6 +520,8 @@ void DockFolderBrowser::syncSelectionToView() {
 
 void DockFolderBrowser::endDragStatus() {
     holdsDragRefusal_ = false;
+    // The next drag learns its files afresh.
+    dragCheck_.reset();
     updateStatus();
 }
 

@@ -51,6 +51,8 @@ struct DockFolderBrowserServices {
     platform::Applications* applications = nullptr;
     DockFolderClipboard* clipboard = nullptr;
     DockFolderBrowserDispatcher* dispatcher = nullptr;
+    // Where the browser asks about paths away from the main thread (none: the disk's own).
+    platform::PathQuestions* paths = nullptr;
 };
 
 // Where a drop lands: on the entry at `index`, or before it (the end when past the entries).
@@ -78,6 +80,10 @@ class DockFolderBrowser : public QWidget {
     Q_OBJECT
 
   public:
+    // How long a folder's reading may take before the folder is said not to answer: more than a
+    // click waits, as a large folder on a slow share takes a while.
+    static constexpr int kListingDeadlineMilliseconds = 6000;
+
     explicit DockFolderBrowser(DockFolderBrowserServices services, QWidget* parent = nullptr);
     ~DockFolderBrowser() override;
 
@@ -145,6 +151,9 @@ class DockFolderBrowser : public QWidget {
     // the entry alone; none while busy or for entries that are gone.
     std::vector<std::filesystem::path> dragURLs(std::size_t index) const;
     std::optional<std::filesystem::path> dropTarget(const DockFolderDropPosition& position) const;
+    // Whether a drop of the files there moves them: a stack's drop between folders of one volume,
+    // unless Alt asks for a copy or the source only copies. Looks at the files: away from the main
+    // thread only (a drag asks `checkedDrag`).
     bool prefersMove(const std::vector<std::filesystem::path>& urls, const std::filesystem::path& destination,
                      Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) const;
     // The operation a drop here would be; a transfer that fails its checks shows why in the status line.
@@ -179,6 +188,9 @@ class DockFolderBrowser : public QWidget {
     bool isBusy() const { return busy_; }
     void setBusy(bool busy);
     const DockFolderBrowserServices& services() const { return services_; }
+    platform::PathQuestions& pathQuestions() const {
+        return services_.paths ? *services_.paths : platform::PathQuestions::shared();
+    }
 
     // The cells as laid out now, in the collection's coordinates.
     FolderBrowserItemSize itemSize() const { return itemSize_; }
@@ -237,6 +249,24 @@ class DockFolderBrowser : public QWidget {
     FolderBrowserSettings folderSettings_;
     std::uint64_t generation_ = 0;
     bool loading_ = false;
+    // What a question thread found of the files a drag carries over a folder: move or copy, or why
+    // the drop is refused.
+    struct DragCheck {
+        std::vector<std::filesystem::path> urls;
+        std::filesystem::path destination;
+        bool mayMove = false;
+        bool answered = false;
+        bool move = false;
+        std::optional<std::string> refusal;
+    };
+    bool mayMove(Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) const;
+    // The answer for these files over that folder; none while it is asked (a new drag asks).
+    const DragCheck* checkedDrag(const std::vector<std::filesystem::path>& urls,
+                                 const std::filesystem::path& destination, bool mayMove);
+    std::optional<DragCheck> dragCheck_;
+    std::uint64_t dragChecks_ = 0;
+    // Alive while the last reading of a folder is out, answered or not.
+    std::weak_ptr<void> listingQuestion_;
     bool busy_ = false;
     // A drag shows why it cannot drop here.
     bool holdsDragRefusal_ = false;

@@ -148,10 +148,15 @@ void DockFolderBrowserActions::paste(DockFolderBrowser& browser) {
     const auto folder = browser.currentFolder();
     if (!folder) {
         // Into the app stack: entries only; the files and the clipboard stay as they are.
-        auto configuration = browser.configuration().addingItems(contents.urls);
-        browser.setConfiguration(configuration);
-        browser.onConfigurationChange(configuration);
-        browser.reload();
+        learnItems(
+            &browser, contents.urls,
+            [&browser](std::vector<DockFolderItem> items) {
+                auto configuration = browser.configuration().addingLearntItems(std::move(items));
+                browser.setConfiguration(configuration);
+                browser.onConfigurationChange(configuration);
+                browser.reload();
+            },
+            [&browser] { browser.showFailure(kAddedItemsDoNotAnswer); }, browser.pathQuestions());
         return;
     }
     const bool move = contents.cutToken.has_value();

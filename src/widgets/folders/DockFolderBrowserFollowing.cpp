@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DiskQuestions.h"
+#include "platform/KnownPaths.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/folders/DockFolderFileChanges.h"
 
@@ -24,7 +25,10 @@ constexpr std::size_t kLargestChangeBatch = 512;
 void DockFolderBrowser::follow() {
     const auto folder = currentFolder();
     const bool fresh = folder && watch_.folder() != folder;
-    if (folder && watch_.follow(*folder)) {
+    // Starting a watch looks the folder up: only once a question thread found it answering.
+    const bool answers =
+        folder && (watch_.folder() == folder || platform::KnownPaths::shared().isFolder(folder->string()));
+    if (answers && watch_.follow(*folder)) {
         refresh_.stop();
         // A reading under way may have missed what changed before the watch began: it is read again.
         if (fresh && loading_) ++generation_;

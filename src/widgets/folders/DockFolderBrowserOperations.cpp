@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <set>
 
+#include "platform/Clock.h"
 #include "platform/DiskQuestions.h"
 #include "platform/FileCallPath.h"
 #include "widgets/folders/DockFolderBrowser.h"
@@ -38,6 +39,8 @@ void DockFolderBrowser::runFileOperation(std::function<DockFolderFileResult()> w
         std::string failure;
         try {
             result = work();
+            result->createdEntries =
+                DockFolderConfiguration::itemsFor(result->created, platform::Clock::system().now());
         } catch (const std::exception& error) {
             failure = failureDescription(error);
         }
@@ -120,14 +123,64 @@ std::optional<fs::path> DockFolderBrowser::dropTarget(const DockFolderDropPositi
     return currentFolder();
 }
 
-bool DockFolderBrowser::prefersMove(const std::vector<fs::path>& urls, const fs::path& destination,
-                                    Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) const {
-    // A pinned folder only ever copies in; Alt asks for a copy.
-    if (rootFolder_ || !(allowed & Qt::MoveAction) || (modifiers & Qt::AltModifier)) return false;
+namespace {
+
+bool onOneVolume(const std::vector<fs::path>& urls, const fs::path& destination) {
     const auto volume = volumeOf(destination);
     if (!volume) return false;
     return std::all_of(urls.begin(), urls.end(),
                        [&](const fs::path& url) { return volumeOf(url) == volume; });
+}
+
+}  // namespace
+
+bool DockFolderBrowser::mayMove(Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) const {
+    // A pinned folder only ever copies in; Alt asks for a copy.
+    return !rootFolder_ && (allowed & Qt::MoveAction) && !(modifiers & Qt::AltModifier);
+}
+
+bool DockFolderBrowser::prefersMove(const std::vector<fs::path>& urls, const fs::path& destination,
+                                    Qt::DropActions allowed, Qt::KeyboardModifiers modifiers) const {
+    return mayMove(allowed, modifiers) && onOneVolume(urls, destination);
+}
+
+const DockFolderBrowser::DragCheck* DockFolderBrowser::checkedDrag(const std::vector<fs::path>& urls,
+                                                                   const fs::path& destination,
+                                                                   bool mayMove) {
+    if (dragCheck_ && dragCheck_->urls == urls && dragCheck_->destination == destination &&
+        dragCheck_->mayMove == mayMove)
+        return dragCheck_->answered ? &*dragCheck_ : nullptr;
+    dragCheck_ = DragCheck{urls, destination, mayMove, false, false, std::nullopt};
+    const std::uint64_t asked = ++dragChecks_;
+    struct Found {
+        bool move = false;
+        std::optional<std::string> refusal;
+    };
+    // The volumes and the plan's checks look at the files: asked away from the main thread while the
+    // drag goes on, and answered for the next move of the pointer.
+    const auto settle = [this, asked](Found found) {
+        if (asked != dragChecks_ || !dragCheck_) return;
+        dragCheck_->answered = true;
+        dragCheck_->move = found.move;
+        dragCheck_->refusal = std::move(found.refusal);
+    };
+    platform::askAboutPath<Found>(
+        pathQuestions(), this,
+        [urls, destination, mayMove] {
+            Found found;
+            found.move = mayMove && onOneVolume(urls, destination);
+            try {
+                planFileTransfer(urls, destination, found.move);
+            } catch (const DockFolderFileFailure& failure) {
+                found.refusal = failure.message();
+            }
+            return found;
+        },
+        settle,
+        [settle] {
+            settle({false, std::string(kDropTargetDoesNotAnswer)});
+        });
+    return dragCheck_ && dragCheck_->answered ? &*dragCheck_ : nullptr;
 }
 
 Qt::DropAction DockFolderBrowser::validateDrop(const std::vector<fs::path>& urls,
@@ -136,18 +189,17 @@ Qt::DropAction DockFolderBrowser::validateDrop(const std::vector<fs::path>& urls
     if (busy_ || urls.empty()) return Qt::IgnoreAction;
     const auto destination = dropTarget(position);
     if (!destination) return fromHere ? Qt::MoveAction : Qt::CopyAction;
-    const bool move = prefersMove(urls, *destination, allowed, modifiers);
-    if (!(allowed & (move ? Qt::MoveAction : Qt::CopyAction))) return Qt::IgnoreAction;
-    try {
-        planFileTransfer(urls, *destination, move);
-    } catch (const DockFolderFileFailure& failure) {
-        const QString text = QString::fromStdString(failure.message());
-        setStatusText(text, true);
+    const DragCheck* check = checkedDrag(urls, *destination, mayMove(allowed, modifiers));
+    // Not known yet: a copy is offered meanwhile; the copy checks its files again where it runs.
+    if (!check) return (allowed & Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
+    if (check->refusal) {
+        setStatusText(QString::fromStdString(*check->refusal), true);
         // The reason stays while the drag does, whatever refreshes the folder meanwhile.
         holdsDragRefusal_ = true;
         return Qt::IgnoreAction;
     }
-    return move ? Qt::MoveAction : Qt::CopyAction;
+    if (!(allowed & (check->move ? Qt::MoveAction : Qt::CopyAction))) return Qt::IgnoreAction;
+    return check->move ? Qt::MoveAction : Qt::CopyAction;
 }
 
 bool DockFolderBrowser::acceptDrop(const std::vector<fs::path>& urls, const DockFolderDropPosition& position,
@@ -156,21 +208,34 @@ bool DockFolderBrowser::acceptDrop(const std::vector<fs::path>& urls, const Dock
     endDragStatus();
     if (busy_ || urls.empty()) return false;
     if (const auto destination = dropTarget(position)) {
-        const bool move = prefersMove(urls, *destination, allowed, modifiers);
-        if (!(allowed & (move ? Qt::MoveAction : Qt::CopyAction))) return false;
+        const bool mayMove = this->mayMove(allowed, modifiers);
+        if (!mayMove && !(allowed & Qt::CopyAction)) return false;
+        // Whether it moves is learnt where the operation runs: the volumes are the files' own.
         runFileOperation(
-            [urls, destination = *destination, move] { return transferFileItems(urls, destination, move); });
+            [urls, destination = *destination, mayMove, copies = bool(allowed & Qt::CopyAction)] {
+                const bool move = mayMove && onOneVolume(urls, destination);
+                // A source that only moves, onto another volume: nothing is done, as the drag showed.
+                if (!move && !copies) return DockFolderFileResult{};
+                return transferFileItems(urls, destination, move);
+            });
         return true;
     }
     if (fromHere) {
         std::vector<std::string> dragged;
         for (const auto& url : urls) dragged.push_back(url.string());
         configuration_.items = reorderedStackItems(configuration_.items, dragged, position.index);
-    } else {
-        configuration_ = configuration_.addingItems(urls);
+        onConfigurationChange(configuration_);
+        reload();
+        return true;
     }
-    onConfigurationChange(configuration_);
-    reload();
+    learnItems(
+        this, urls,
+        [this](std::vector<DockFolderItem> items) {
+            configuration_ = configuration_.addingLearntItems(std::move(items));
+            onConfigurationChange(configuration_);
+            reload();
+        },
+        [this] { showFailure(kAddedItemsDoNotAnswer); }, pathQuestions());
     return true;
 }
 

@@ -24,7 +24,8 @@ DockFolderConfiguration applyFileChanges(const DockFolderFileResult& changes,
         item.path = moved->second.string();
         item.name = dockFolderDisplayName(moved->second);
     }
-    if (atTopLevel && !changes.created.empty()) configuration = configuration.addingItems(changes.created);
+    if (atTopLevel && !changes.createdEntries.empty())
+        configuration = configuration.addingLearntItems(changes.createdEntries);
     return configuration;
 }
 

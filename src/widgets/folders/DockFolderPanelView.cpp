@@ -241,7 +241,12 @@ void DockFolderPanelView::addItems() {
     const auto chosen =
         services_.chooseFiles(this, QString::fromStdString("Add Items to " + visibleName(displayName())));
     if (!chosen) return;
-    updateConfiguration(configuration_.addingItems(*chosen));
+    learnItems(
+        this, *chosen,
+        [this](std::vector<DockFolderItem> items) {
+            updateConfiguration(configuration_.addingLearntItems(std::move(items)));
+        },
+        [this] { browser_->showFailure(kAddedItemsDoNotAnswer); }, browser_->pathQuestions());
 }
 
 void DockFolderPanelView::openSettings() {

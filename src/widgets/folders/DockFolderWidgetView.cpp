@@ -20,12 +20,15 @@
 #include "controls/FrameCaptureView.h"
 #include "dock/views/DockPlateInk.h"
 #include "dock/views/IconImage.h"
+#include "dock/views/WidgetView.h"
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
 #include "model/DockState.h"
 #include "platform/FileURLs.h"
+#include "platform/KnownPaths.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/VisibleName.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/folders/DockFolderPanelController.h"
@@ -74,6 +77,19 @@ DockFolderWidgetView::DockFolderWidgetView(DockFolderWidget widget, DockState& d
         renderIcon();
         update();
     });
+    // What the entries are is learnt away from the main thread: a gone one shows a generic file.
+    connect(
+        &platform::KnownPaths::shared(), &platform::KnownPaths::learnt, this,
+        [this](const QString& path) {
+            const std::string changed = path.toStdString();
+            for (const DockFolderItem& item : widget_.configuration.items)
+                if (item.path == changed) {
+                    renderIcon();
+                    update();
+                    return;
+                }
+        },
+        Qt::QueuedConnection);
     renderIcon();
 }
 
@@ -259,6 +275,12 @@ void DockFolderWidgetView::setHovered(bool hovered) {
     }
     TooltipRequest request;
     request.text = visibleName(dockFolderDisplayTitle(widget_.configuration.name));
+    // An entry whose disk does not answer is said with the name.
+    for (const DockFolderItem& item : widget_.configuration.items)
+        if (item.knownState() == platform::PathState::notAnswering) {
+            request.text += " — " + pathNotAnsweringLine(item.name);
+            break;
+        }
     request.iconColor = Color::white();
     request.orientation = dockState_.orientation();
     request.delay = 0.3;
@@ -298,11 +320,23 @@ void DockFolderWidgetView::handleTap() {
 
 void DockFolderWidgetView::addDroppedURLs(const std::vector<std::filesystem::path>& urls) {
     if (urls.empty()) return;
-    DockFolderPanelController* panels = DockFolderPanelController::shared();
-    if (!panels) return;
-    panels->updateConfiguration(
-        [urls](const DockFolderConfiguration& current) { return current.addingItems(urls); }, widget_.id,
-        dockState_.id());
+    // The files are looked at away from the main thread; their entries join the stack as it is then.
+    learnItems(
+        this, urls,
+        [this](std::vector<DockFolderItem> items) {
+            DockFolderPanelController* panels = DockFolderPanelController::shared();
+            if (!panels) return;
+            panels->updateConfiguration(
+                [items = std::move(items)](const DockFolderConfiguration& current) {
+                    return current.addingLearntItems(items);
+                },
+                widget_.id, dockState_.id());
+        },
+        [this] {
+            const auto* host = qobject_cast<WidgetView*>(parentWidget());
+            presentPathNotAnswering(host ? host->dockContext() : nullptr,
+                                    dockFolderDisplayTitle(widget_.configuration.name), false);
+        });
 }
 
 void DockFolderWidgetView::dragEnterEvent(QDragEnterEvent* event) {

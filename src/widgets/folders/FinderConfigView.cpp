@@ -11,6 +11,7 @@
 
 #include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
+#include "platform/KnownPaths.h"
 #include "widgets/core/WidgetSettingsControls.h"
 
 namespace wharfside {
@@ -56,6 +57,12 @@ FinderConfigView::FinderConfigView(ConfigurationBinding<FinderConfiguration> con
       onChange_(std::move(onChange)),
       chooseFolder_(chooseFolder ? std::move(chooseFolder) : ChooseFolder(chooseFinderFolder)) {
     setObjectName("finderConfigView");
+    connect(
+        &platform::KnownPaths::shared(), &platform::KnownPaths::learnt, this,
+        [this](const QString& path) {
+            if (path.toStdString() == configuration_.get().customPath) refresh();
+        },
+        Qt::QueuedConnection);
     const ControlPalette colours{palette()};
     auto* header =
         new WidgetSettingsHeader("folder.fill", Color{0, 0.478, 1, 1}, "File Manager Configuration",
@@ -172,7 +179,10 @@ void FinderConfigView::refresh() {
         const QSignalBlocker quiet(pathField_);
         pathField_->setText(QString::fromStdString(c.customPath));
     }
-    warning_->setVisible(custom && !c.locationExists());
+    // By what a question thread learnt of the path: the page never waits on it.
+    warning_->setVisible(custom &&
+                         (c.customPath.empty() || platform::KnownPaths::shared().state(c.customPath) ==
+                                                      platform::PathState::missing));
     const QSignalBlocker quiet(indicator_);
     indicator_->setChecked(c.showRunningIndicator);
 }

@@ -6,7 +6,9 @@
 
 #include "dock/views/WidgetView.h"
 #include "model/WidgetRegistry.h"
+#include "platform/KnownPaths.h"
 #include "platform/Log.h"
+#include "platform/PathQuestions.h"
 #include "platform/Paths.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/core/WidgetViews.h"
@@ -36,13 +38,20 @@ void FinderWidget::performClick() const {
     FileManagerWindows* windows = FileManagerWindows::shared();
     if (configuration.behavior == FinderBehaviorPreset::openNewWindow) {
         const std::string path = configuration.resolvedPath();
-        std::error_code error;
-        if (std::filesystem::exists(path, error)) {
-            if (windows) windows->showFolder(path);
-            return;
-        }
-        platform::writeConsoleLine("[FinderWidget] Error: Path does not exist: " + path);
-        if (windows) windows->showFolder(platform::Paths::home());
+        // Asked away from the main thread: the location may be on a hung share.
+        platform::askAboutPath<bool>(
+            platform::PathQuestions::shared(), nullptr,
+            [path] { return platform::KnownPaths::look(path) != platform::PathState::missing; },
+            [path](bool there) {
+                FileManagerWindows* windows = FileManagerWindows::shared();
+                if (there) {
+                    if (windows) windows->showFolder(path);
+                    return;
+                }
+                platform::writeConsoleLine("[FinderWidget] Error: Path does not exist: " + path);
+                if (windows) windows->showFolder(platform::Paths::home());
+            },
+            [path] { platform::writeConsoleLine("[FinderWidget] Error: Path does not answer: " + path); });
         return;
     }
     platform::writeConsoleLine("[FinderWidget] Activating the file manager");

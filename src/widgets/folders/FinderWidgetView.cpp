@@ -14,7 +14,10 @@
 #include "dock/items/AppWindowToggleService.h"
 #include "model/AppSettings.h"
 #include "model/DockState.h"
+#include "platform/KnownPaths.h"
+#include "platform/PathQuestions.h"
 #include "platform/Paths.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/FileManagerWindows.h"
@@ -170,12 +173,19 @@ void FinderWidgetView::leaveEvent(QEvent*) {
 
 void FinderWidgetView::handleClick() {
     if (widget_.configuration.behavior == FinderBehaviorPreset::activateFinder) return activateFinder();
-    FileManagerWindows* windows = FileManagerWindows::shared();
-    if (!windows) return;
+    if (!FileManagerWindows::shared()) return;
     const std::string path = widget_.configuration.resolvedPath();
-    std::error_code error;
-    windows->showFolder(std::filesystem::exists(path, error) ? std::filesystem::path(path)
-                                                             : platform::Paths::home());
+    DockContext* context = context_ ? context_() : nullptr;
+    platform::PathQuestions& questions =
+        context && context->services.paths ? *context->services.paths : platform::PathQuestions::shared();
+    // Whether the location is there is asked away from the main thread: it may be on a hung share.
+    platform::askAboutPath<bool>(
+        questions, this, [path] { return platform::KnownPaths::look(path) != platform::PathState::missing; },
+        [path](bool there) {
+            if (FileManagerWindows* windows = FileManagerWindows::shared())
+                windows->showFolder(there ? std::filesystem::path(path) : platform::Paths::home());
+        },
+        [this, path] { presentPathNotAnswering(context_ ? context_() : nullptr, path, true); });
 }
 
 bool FinderWidgetView::openConfiguredLocation() {

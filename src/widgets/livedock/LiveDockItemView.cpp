@@ -27,9 +27,11 @@
 #include "model/DockState.h"
 #include "model/FolderOpeningRouter.h"
 #include "model/NotificationSettings.h"
+#include "platform/KnownPaths.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenGeometry.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/livedock/LiveDockViewRules.h"
 
 namespace wharfside {
@@ -38,9 +40,15 @@ namespace {
 
 const platform::Log liveItemLog{"LiveDockItemView"};
 
+// By what a question thread last learnt of the path: one not learnt yet counts as there (what opens
+// it looks for itself); one whose disk does not answer does not.
 bool liveItemPathExists(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::exists(path, error);
+    const platform::PathState state = platform::KnownPaths::shared().state(path);
+    return state != platform::PathState::missing && state != platform::PathState::notAnswering;
+}
+
+bool liveItemPathAnswers(const std::string& path) {
+    return platform::KnownPaths::shared().state(path) != platform::PathState::notAnswering;
 }
 
 // The picture with its colours pulled towards grey: saturation 0 is grey, 1 the picture as it is.
@@ -432,6 +440,10 @@ std::optional<platform::RunningApplication> LiveDockItemView::runningApplication
 
 bool LiveDockItemView::launchApplication() {
     DockContext* dock = context();
+    if (!liveItemPathAnswers(item_.path)) {
+        presentPathNotAnswering(dock, item_.name, false);
+        return false;
+    }
     if (!liveItemPathExists(item_.path) || !dock || !dock->services.applications) {
         later(0, [](LiveDockItemView& view) { view.showNotFoundAlert(); });
         return false;
@@ -448,6 +460,7 @@ bool LiveDockItemView::launchApplication() {
 }
 
 void LiveDockItemView::openFolder() {
+    if (!liveItemPathAnswers(item_.path)) return presentPathNotAnswering(context(), item_.name, true);
     if (!liveItemPathExists(item_.path)) {
         later(0, [](LiveDockItemView& view) { view.showNotFoundAlert(); });
         return;

@@ -102,7 +102,7 @@ DockFolderConfigItemRow::DockFolderConfigItemRow(DockFolderItem item, std::funct
 }
 
 double DockFolderConfigItemRow::iconOpacity() const {
-    return item_.exists() ? 1.0 : kMissingOpacity;
+    return item_.knownState() == platform::PathState::missing ? kMissingOpacity : 1.0;
 }
 
 void DockFolderConfigItemRow::paintEvent(QPaintEvent*) {

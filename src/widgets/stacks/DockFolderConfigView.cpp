@@ -24,6 +24,7 @@
 #include "platform/Applications.h"
 #include "platform/CanonicalText.h"
 #include "platform/RawEnum.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/DockFolderConfigItemRow.h"
 
@@ -363,8 +364,14 @@ void DockFolderConfigView::addItems() {
     const QPointer<DockFolderConfigView> alive(this);
     const auto chosen = services_.chooseItems({"Add Items to " + displayName(), "Add"}, this);
     if (!alive || !chosen) return;
-    // Written back also when every chosen path was already there or is gone.
-    report(configuration_.get().addingItems(*chosen));
+    // Written back also when every chosen path was already there or is gone; the paths are looked at
+    // away from the main thread, and the entries join the stack as it is by then.
+    learnItems(
+        this, *chosen,
+        [this](std::vector<DockFolderItem> items) {
+            report(configuration_.get().addingLearntItems(std::move(items)));
+        },
+        [this] { showNotAnsweringWarning(this, "Items Not Added", kAddedItemsDoNotAnswer); });
 }
 
 void DockFolderConfigView::removeItem(const Uuid& id) {

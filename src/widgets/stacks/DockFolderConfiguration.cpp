@@ -10,6 +10,7 @@
 #include "platform/CanonicalText.h"
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
+#include "platform/PathQuestions.h"
 #include "widgets/stacks/FileTransfers.h"
 
 namespace wharfside {
@@ -21,8 +22,9 @@ QImage DockFolderItem::icon() const {
     return platform::FileIcons::shared().highResolutionIcon(path);
 }
 
-QImage DockFolderItem::iconWithoutWaiting(QObject* context, std::function<void(QImage)> arrived) const {
-    if (!exists()) return platform::genericFileIcon(false);
+QImage DockFolderItem::iconWithoutWaiting(QObject* context, std::function<void(QImage)> arrived,
+                                          platform::KnownPaths& known) const {
+    if (knownState(known) == platform::PathState::missing) return platform::genericFileIcon(false);
     return platform::FileIcons::shared().iconWithoutWaiting(path, context, std::move(arrived),
                                                             kind == DockFolderItemKind::folder);
 }
@@ -60,9 +62,8 @@ std::int64_t DockFolderConfiguration::clampedGridSize() const {
     return std::clamp(gridSize, kMinimumGridSize, kMaximumGridSize);
 }
 
-DockFolderConfiguration DockFolderConfiguration::addingItems(const std::vector<fs::path>& urls,
-                                                             Date now) const {
-    DockFolderConfiguration copy = *this;
+std::vector<DockFolderItem> DockFolderConfiguration::itemsFor(const std::vector<fs::path>& urls, Date now) {
+    std::vector<DockFolderItem> items;
     for (const auto& url : urls) {
         const std::string path = url.string();
         if (path.empty() || !itemExists(url)) continue;
@@ -80,10 +81,35 @@ DockFolderConfiguration DockFolderConfiguration::addingItems(const std::vector<f
                 item.name = fs::path(url).lexically_normal().parent_path().filename().string();
             if (item.name.empty()) item.name = path;
         }
-        copy.items.push_back(std::move(item));
+        items.push_back(std::move(item));
     }
+    return items;
+}
+
+DockFolderConfiguration DockFolderConfiguration::addingLearntItems(std::vector<DockFolderItem> items) const {
+    DockFolderConfiguration copy = *this;
+    for (auto& item : items) copy.items.push_back(std::move(item));
     copy.items = deduplicatedItems(copy.items);
     return copy;
+}
+
+DockFolderConfiguration DockFolderConfiguration::addingItems(const std::vector<fs::path>& urls,
+                                                             Date now) const {
+    return addingLearntItems(itemsFor(urls, now));
+}
+
+void learnItems(QObject* context, std::vector<fs::path> urls,
+                std::function<void(std::vector<DockFolderItem>)> done, std::function<void()> overdue,
+                platform::PathQuestions& questions) {
+    const Date now = platform::Clock::system().now();
+    // A little more for each path, so that a large drop from a disk that answers is not taken
+    // for one that does not.
+    const int deadline =
+        platform::kPathDeadlineMilliseconds + static_cast<int>(std::min<std::size_t>(urls.size(), 10000) * 2);
+    platform::askAboutPath<std::vector<DockFolderItem>>(
+        questions, context,
+        [urls = std::move(urls), now] { return DockFolderConfiguration::itemsFor(urls, now); },
+        std::move(done), std::move(overdue), deadline);
 }
 
 DockFolderConfiguration DockFolderConfiguration::addingItems(const std::vector<fs::path>& urls) const {

@@ -11,6 +11,8 @@
 #include "platform/Color.h"
 #include "platform/Date.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
+#include "platform/PathQuestions.h"
 #include "platform/RawEnum.h"
 
 class QObject;
@@ -57,11 +59,18 @@ struct DockFolderItem {
     // The desktop's picture of the path, or a generic file's when nothing is there any more.
     // Main thread.
     QImage icon() const;
-    // The same without reading the file on the main thread: the kept picture or a stand-in now, and
-    // `arrived` gets the picture once a file reader has read it, unless `context` went first.
-    QImage iconWithoutWaiting(QObject* context, std::function<void(QImage)> arrived) const;
-    // Whether anything (a dangling link included) is at the path now.
+    // The same without looking at the path on the main thread: the kept picture or a stand-in now,
+    // and `arrived` gets the picture once a file reader has read it, unless `context` went first; a
+    // generic file's for a path known to be gone. Main thread.
+    QImage iconWithoutWaiting(QObject* context, std::function<void(QImage)> arrived,
+                              platform::KnownPaths& known = platform::KnownPaths::shared()) const;
+    // Whether anything (a dangling link included) is at the path now. Looks at the disk: away from
+    // the main thread only.
     bool exists() const;
+    // What was last learnt of the path away from the main thread (asked again when old). Main thread.
+    platform::PathState knownState(platform::KnownPaths& known = platform::KnownPaths::shared()) const {
+        return path.empty() ? platform::PathState::missing : known.state(path);
+    }
 
     friend bool operator==(const DockFolderItem&, const DockFolderItem&) = default;
 };
@@ -90,9 +99,14 @@ struct DockFolderConfiguration {
 
     // A copy with an entry appended for each path that exists and is not in the stack yet, added
     // at `now`. Desktop entries of applications are applications, named as the desktop names
-    // them; other folders are folders, the rest files.
+    // them; other folders are folders, the rest files. Looks at the paths: away from the main
+    // thread only (`learnItems` below, for a view).
     DockFolderConfiguration addingItems(const std::vector<std::filesystem::path>& urls, Date now) const;
     DockFolderConfiguration addingItems(const std::vector<std::filesystem::path>& urls) const;
+    // The entries `addingItems` makes of `urls`, one for each path that exists. Any thread.
+    static std::vector<DockFolderItem> itemsFor(const std::vector<std::filesystem::path>& urls, Date now);
+    // A copy with `items` appended, those of paths already in the stack left out. Touches no disk.
+    DockFolderConfiguration addingLearntItems(std::vector<DockFolderItem> items) const;
 
     // The colour the stack is tinted with; none when the text is no colour.
     std::optional<Color> tintColor() const { return Color::fromHexString(colorHex); }
@@ -100,6 +114,23 @@ struct DockFolderConfiguration {
 
     friend bool operator==(const DockFolderConfiguration&, const DockFolderConfiguration&) = default;
 };
+
+// What is said when the paths to add did not answer in time.
+inline constexpr const char* kAddedItemsDoNotAnswer =
+    "The items are on a disk that does not answer, such as a network share or removable media that "
+    "stopped responding. Nothing was added; try again once it is back.";
+
+// Why a drag over a folder is refused when its files or the folder did not answer in time.
+inline constexpr const char* kDropTargetDoesNotAnswer =
+    "The folder or a dragged file is on a disk that does not answer, such as a network share or "
+    "removable media that stopped responding.";
+
+// Looks at `urls` on a disk question thread and gives `done` the entries made of them (see
+// `itemsFor`) on the main thread; `overdue`, and nothing more, when the disk does not answer in time.
+// Nothing runs once `context` is gone. Main thread.
+void learnItems(QObject* context, std::vector<std::filesystem::path> urls,
+                std::function<void(std::vector<DockFolderItem>)> done, std::function<void()> overdue,
+                platform::PathQuestions& questions = platform::PathQuestions::shared());
 
 // "addedAt" is a number of seconds since 2001-01-01, as the widget framework writes dates; every
 // entry key is required and a bad entry fails the whole configuration.

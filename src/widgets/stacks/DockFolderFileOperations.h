@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "widgets/stacks/DockFolderConfiguration.h"
 #include "widgets/stacks/FileTransfers.h"
 
 namespace wharfside {
@@ -32,6 +33,9 @@ struct DockFolderFileResult {
     std::set<std::string> removed;
     // Items that exist now and did not before: copies, moved-in items, duplicates, archives.
     std::vector<std::filesystem::path> created;
+    // The app stack entries of `created`, made where the operation ran, so that the main thread
+    // need not look at them.
+    std::vector<DockFolderItem> createdEntries;
     // One line per failed item, in order: its name, ": " and the reason.
     std::vector<std::string> failures;
 

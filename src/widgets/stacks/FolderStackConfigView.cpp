@@ -22,6 +22,8 @@
 #include "dock/views/IconPicker.h"
 #include "platform/CanonicalText.h"
 #include "platform/FileIcons.h"
+#include "platform/KnownPaths.h"
+#include "platform/PathQuestions.h"
 #include "platform/RawEnum.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -126,6 +128,17 @@ FolderStackConfigView::FolderStackConfigView(ConfigurationBinding<FolderStackCon
       onChange_(std::move(onChange)),
       services_(std::move(services)),
       selectedTintColor_(stackSystemBlue()) {
+    // What the page shows of the folders and the application follows what is learnt of them.
+    connect(
+        &platform::KnownPaths::shared(), &platform::KnownPaths::learnt, this,
+        [this](const QString& path) {
+            const FolderStackConfiguration c = configuration_.get();
+            const auto paths = c.normalizedPaths();
+            if (std::find(paths.begin(), paths.end(), path.toStdString()) != paths.end() ||
+                c.openWithAppPath == path.toStdString())
+                refresh();
+        },
+        Qt::QueuedConnection);
     setObjectName("folderStackConfig");
     QVBoxLayout* column = widgetSettingsPageColumn(*this, nullptr, 24);
     QWidget* content = column->parentWidget();
@@ -463,13 +476,31 @@ void FolderStackConfigView::refresh() {
     syncSelectedTintColor(c);
     for (const auto& [mode, card] : modeCards_) card->setSelected(mode == c.displayMode);
 
-    const bool appExists = c.openWithAppPath && !c.openWithAppPath->empty() && itemExists(*c.openWithAppPath);
+    // By what a question thread learnt of the entry, named as the installed applications name it:
+    // the page never reads the disk.
+    const bool appExists =
+        c.openWithAppPath && !c.openWithAppPath->empty() &&
+        platform::KnownPaths::shared().state(*c.openWithAppPath) != platform::PathState::missing;
     if (!c.openWithAppPath) {
         appName_->setText("Files");
         appDetail_->setText("Default file manager");
     } else {
-        appName_->setText(appExists ? QString::fromStdString(applicationDisplayName(*c.openWithAppPath))
-                                    : QString("App unavailable"));
+        const std::string path = *c.openWithAppPath;
+        // The entry's name is read away from the main thread; its file name stands in meanwhile.
+        if (appExists && (!openerName_ || openerName_->first != path)) {
+            // Asked once per entry: its file name until the answer.
+            openerName_ = std::pair(path, std::filesystem::path(path).stem().string());
+            platform::askAboutPath<std::string>(
+                platform::PathQuestions::shared(), this, [path] { return applicationDisplayName(path); },
+                [this, path](std::string name) {
+                    openerName_ = std::pair(path, std::move(name));
+                    if (configuration_.get().openWithAppPath == path)
+                        appName_->setText(QString::fromStdString(openerName_->second));
+                },
+                {});
+        }
+        const std::string name = openerName_ ? openerName_->second : std::string();
+        appName_->setText(appExists ? QString::fromStdString(name) : QString("App unavailable"));
         appDetail_->setText(QString::fromStdString(*c.openWithAppPath));
     }
     if (appExists)

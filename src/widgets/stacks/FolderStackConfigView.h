@@ -102,6 +102,8 @@ class FolderStackConfigView final : public QWidget {
     void syncSelectedTintColor(const FolderStackConfiguration& configuration);
     void rebuildFolders(const FolderStackConfiguration& configuration);
 
+    // The chosen application's entry and its name, as a question thread read it.
+    std::optional<std::pair<std::string, std::string>> openerName_;
     ConfigurationBinding<FolderStackConfiguration> configuration_;
     OnChange onChange_;
     StackSettingsServices services_;

@@ -1,7 +1,6 @@
 #include "widgets/stacks/FolderStackConfiguration.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <system_error>
 #include <unordered_set>
@@ -64,13 +63,23 @@ std::optional<std::string> FolderStackConfiguration::normalizedOptionalText(
     return trimmed;
 }
 
-std::vector<std::string> FolderStackConfiguration::availableFolderPaths() const {
+std::vector<std::string> FolderStackConfiguration::availableFolderPaths(platform::KnownPaths& known) const {
     std::vector<std::string> available;
-    for (auto& path : normalizedPaths()) {
-        std::error_code error;
-        if (std::filesystem::is_directory(path, error)) available.push_back(std::move(path));
-    }
+    for (auto& path : normalizedPaths())
+        if (known.isFolder(path)) available.push_back(std::move(path));
     return available;
+}
+
+FolderStackReach FolderStackConfiguration::reach(platform::KnownPaths& known) const {
+    bool unknown = false, notAnswering = false;
+    for (const auto& path : normalizedPaths()) {
+        const platform::PathState state = known.state(path);
+        if (state == platform::PathState::folder) return FolderStackReach::available;
+        unknown = unknown || state == platform::PathState::unknown;
+        notAnswering = notAnswering || state == platform::PathState::notAnswering;
+    }
+    if (unknown) return FolderStackReach::unknown;
+    return notAnswering ? FolderStackReach::notAnswering : FolderStackReach::none;
 }
 
 std::string FolderStackConfiguration::displayName() const {
@@ -93,10 +102,11 @@ std::string folderStackLastPathComponent(const std::string& path) {
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-std::vector<FolderStackEntry> FolderStackEntry::entries(const FolderStackConfiguration& configuration) {
+std::vector<FolderStackEntry> FolderStackEntry::entries(const FolderStackConfiguration& configuration,
+                                                        platform::KnownPaths& known) {
     // Keyed by path: a later folder of the same path takes the earlier one's place.
     std::map<std::string, FolderStackEntry> byPath;
-    for (const auto& path : configuration.availableFolderPaths()) {
+    for (const auto& path : configuration.availableFolderPaths(known)) {
         FolderStackEntry entry;
         entry.path = path;
         entry.sourceFolderPath = path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 
@@ -20,6 +21,10 @@ struct EnumTraits<FolderStackDisplayMode> {
     static constexpr std::pair<FolderStackDisplayMode, std::string_view> cases[] = {
         {FolderStackDisplayMode::list, "List"}, {FolderStackDisplayMode::grid, "Grid"}};
 };
+
+// Whether any folder of a stack can be shown, by what was last learnt of them: one that is a folder,
+// else one not learnt yet, else one whose disk does not answer; else none of them is there.
+enum class FolderStackReach { available, unknown, notAnswering, none };
 
 // The folder stack widget's settings: several folders behind one dock icon, in the user's order.
 struct FolderStackConfiguration {
@@ -46,8 +51,11 @@ struct FolderStackConfiguration {
     static std::optional<std::string> normalizedOptionalText(const std::optional<std::string>& text);
 
     std::vector<std::string> normalizedPaths() const { return normalizedFolderPaths(sourceFolderPaths); }
-    // The normalised paths that are folders now (a link to one counts); asked afresh each call.
-    std::vector<std::string> availableFolderPaths() const;
+    // The normalised paths known as folders (a link to one counts); what is known was learnt away
+    // from the main thread and is asked again when old. Main thread.
+    std::vector<std::string> availableFolderPaths(
+        platform::KnownPaths& known = platform::KnownPaths::shared()) const;
+    FolderStackReach reach(platform::KnownPaths& known = platform::KnownPaths::shared()) const;
     // The custom name, else the one folder's name, else "Folder Stack".
     std::string displayName() const;
     // "0 folders selected", "1 folder selected", "2 folders selected".
@@ -67,7 +75,9 @@ struct FolderStackEntry {
     // One entry per available folder, by name and then by parent name, both compared as file
     // managers order names (case ignored, digit runs by value). Each icon is the kept picture or a
     // stand-in; the folder is read meanwhile. Main thread (icons).
-    static std::vector<FolderStackEntry> entries(const FolderStackConfiguration& configuration);
+    static std::vector<FolderStackEntry> entries(
+        const FolderStackConfiguration& configuration,
+        platform::KnownPaths& known = platform::KnownPaths::shared());
 };
 
 // The last component of a path as a file URL names it: "/a/b/" gives "b", "/" gives "/".

@@ -40,13 +40,11 @@ bool folderStackContains(const Rect& r, Point p) {
 std::optional<platform::InstalledApplication> folderStackOpener(platform::Applications* applications,
                                                                 const std::string& named) {
     if (!applications) return std::nullopt;
-    std::error_code error;
-    const auto wanted = std::filesystem::weakly_canonical(named, error);
+    // Compared as written: the entry may lie on a disk that does not answer.
+    const auto wanted = std::filesystem::path(named).lexically_normal();
     for (const auto& application : applications->installedApplications()) {
         if (application.id == named) return application;
-        std::error_code ignored;
-        if (!error && std::filesystem::weakly_canonical(application.file, ignored) == wanted)
-            return application;
+        if (application.file.lexically_normal() == wanted) return application;
     }
     return std::nullopt;
 }

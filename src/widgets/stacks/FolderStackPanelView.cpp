@@ -287,6 +287,14 @@ QWidget* FolderStackPanelView::makeNotice(QWidget* card, const QString& icon, in
 
 QWidget* FolderStackPanelView::makeBody(QWidget* card) {
     const std::size_t available = configuration_.availableFolderPaths().size();
+    const FolderStackReach reach = configuration_.reach();
+    if (reach == FolderStackReach::notAnswering)
+        return makeNotice(card, "dialog-warning", 32, "Folder Not Responding",
+                          "The stack's folders are on a disk that does not answer, such as a network share "
+                          "or removable media that stopped responding. Try again once it is back.");
+    if (reach == FolderStackReach::unknown)
+        return makeNotice(card, "folder", 36, "Looking for the Folders",
+                          "The stack's folders are being looked for.");
     if (available == 0) {
         QWidget* notice = makeNotice(card, "dialog-warning", 32, "Choose Folders",
                                      "Folder Stack needs at least one folder before it can show anything.");

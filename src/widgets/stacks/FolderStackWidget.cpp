@@ -1,6 +1,7 @@
 #include "widgets/stacks/FolderStackWidget.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "dock/views/WidgetView.h"
 #include "model/WidgetRegistry.h"
@@ -38,8 +39,14 @@ QWidget* FolderStackWidget::makeView(DockState& dockState, QWidget* parent) cons
 }
 
 void registerFolderStackWidget(WidgetRegistry& registry) {
-    registry.registerWidget<FolderStackWidget>(
-        [](const FolderStackConfiguration& c) { return !c.availableFolderPaths().empty(); });
+    // An assistant's stack needs a folder that is there. Asked where the assistant's call is handled,
+    // not of what the docks drew.
+    registry.registerWidget<FolderStackWidget>([](const FolderStackConfiguration& c) {
+        const auto paths = c.normalizedPaths();
+        return std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
+            return platform::KnownPaths::look(path) == platform::PathState::folder;
+        });
+    });
 }
 
 void registerFolderStackWidgetViews() {

@@ -18,8 +18,10 @@
 #include "model/DockState.h"
 #include "platform/FileIcons.h"
 #include "platform/ImageFiles.h"
+#include "platform/KnownPaths.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/VisibleName.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/core/ShownWidgetViews.h"
 #include "widgets/core/WidgetTooltip.h"
 #include "widgets/stacks/FolderStackPanelController.h"
@@ -39,6 +41,16 @@ FolderStackWidgetView::FolderStackWidgetView(FolderStackWidget widget, DockState
         renderIcon();
         update();
     });
+    // What the folders are is learnt away from the main thread: the icon follows what was learnt.
+    connect(
+        &platform::KnownPaths::shared(), &platform::KnownPaths::learnt, this,
+        [this](const QString& path) {
+            const auto paths = widget_.configuration.normalizedPaths();
+            if (std::find(paths.begin(), paths.end(), path.toStdString()) == paths.end()) return;
+            renderIcon();
+            update();
+        },
+        Qt::QueuedConnection);
     renderIcon();
 }
 
@@ -56,7 +68,11 @@ double FolderStackWidgetView::iconDisplaySize() const {
 }
 
 bool FolderStackWidgetView::showsWarningBadge() const {
-    return widget_.configuration.availableFolderPaths().empty();
+    return widget_.configuration.reach(platform::KnownPaths::shared()) == FolderStackReach::none;
+}
+
+bool FolderStackWidgetView::showsNotAnswering() const {
+    return widget_.configuration.reach(platform::KnownPaths::shared()) == FolderStackReach::notAnswering;
 }
 
 std::string FolderStackWidgetView::nameLabelText() const {
@@ -86,7 +102,7 @@ void FolderStackWidgetView::renderIcon() {
             update();
         });
     if (!image || image->isNull()) {
-        const auto available = c.availableFolderPaths();
+        const auto available = c.availableFolderPaths(platform::KnownPaths::shared());
         QImage base;
         // The folder's picture is read on a file reader; the theme's folder stands in until then.
         if (available.size() == 1)
@@ -110,6 +126,8 @@ void FolderStackWidgetView::renderIcon() {
     }
     renderedIcon_ =
         image->isNull() ? QImage() : IconImage::resizedImage(*image, Size{display, display}, scale);
+    setToolTip(showsNotAnswering() ? QString::fromStdString(pathNotAnsweringLine(c.displayName()))
+                                   : QString());
 }
 
 void FolderStackWidgetView::paintEvent(QPaintEvent*) {
@@ -131,7 +149,8 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
     const QRectF icon(square.center().x() - display / 2, square.center().y() - stackHeight / 2, display,
                       display);
     if (!renderedIcon_.isNull()) painter.drawImage(icon, renderedIcon_);
-    if (showsWarningBadge()) {
+    const bool notAnswering = showsNotAnswering();
+    if (notAnswering || showsWarningBadge()) {
         const double badge = badgeFontSize();
         // In the top-right corner, 2 in from each side.
         const QRectF circle(icon.right() - badge - 2, icon.top() + 2, badge, badge);
@@ -139,14 +158,16 @@ void FolderStackWidgetView::paintEvent(QPaintEvent*) {
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.18F));
         painter.drawEllipse(circle.adjusted(-1, -1, 1, 1));
         // The mark is white: the orange deepens as far as it takes to carry it.
-        painter.setBrush(legibleGround(QColor(255, 149, 0), Qt::white, Qt::white, kSymbolContrast));
+        // Grey with an ellipsis while the disk does not answer: the folders may well be there.
+        painter.setBrush(legibleGround(notAnswering ? QColor(142, 142, 147) : QColor(255, 149, 0), Qt::white,
+                                       Qt::white, kSymbolContrast));
         painter.drawEllipse(circle);
         QFont mark = this->font();
         mark.setPixelSize(std::max(1, static_cast<int>(std::lround(badge * 0.75))));
         mark.setBold(true);
         painter.setFont(mark);
         painter.setPen(Qt::white);
-        painter.drawText(circle, Qt::AlignCenter, "!");
+        painter.drawText(circle, Qt::AlignCenter, notAnswering ? QStringLiteral("…") : QStringLiteral("!"));
     }
     if (label) {
         painter.setFont(font);
@@ -170,6 +191,10 @@ void FolderStackWidgetView::leaveEvent(QEvent*) {
 }
 
 void FolderStackWidgetView::handleTap() {
+    if (showsNotAnswering()) {
+        presentPathNotAnswering(context_ ? context_() : nullptr, widget_.configuration.displayName(), true);
+        return;
+    }
     if (showsWarningBadge()) {
         DockContext* context = context_ ? context_() : nullptr;
         if (context && context->delegate) context->delegate->openWidgetSettings(widget_.id, dockState_.id());

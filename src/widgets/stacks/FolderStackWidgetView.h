@@ -13,8 +13,9 @@ struct DockContext;
 
 // The folder stack in a dock: the folder's own icon (one folder), a folder (several) or a custom
 // icon, tinted when the stack has a colour; a warning badge while none of its folders is there;
-// its name under it when asked. A click toggles the panel beside the dock, or opens the stack's
-// settings when it has no folder to show. No timers: it redraws on hover and dock changes only.
+// a grey one while their disk does not answer; its name under it when asked. A click toggles the panel beside
+// the dock, or opens the stack's settings when it has no folder to show. No timers: it redraws on hover and
+// dock changes only.
 class FolderStackWidgetView final : public QWidget {
     Q_OBJECT
 
@@ -30,8 +31,11 @@ class FolderStackWidgetView final : public QWidget {
 
     const FolderStackConfiguration& configuration() const { return widget_.configuration; }
     double iconDisplaySize() const;
-    // The badge shows: no folder of the stack is there now.
+    // The badge shows: none of the stack's folders is there, by what was last learnt of them.
     bool showsWarningBadge() const;
+    // The stack has no folder known to be there and one of its disks does not answer: a grey badge
+    // and a tooltip say so, and a click says it again.
+    bool showsNotAnswering() const;
     // The name under the icon: the stack's name, 9 characters and "…" from 11 on.
     std::string nameLabelText() const;
     double nameFontSize() const;

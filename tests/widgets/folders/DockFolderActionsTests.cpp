@@ -79,6 +79,8 @@ TEST(DockFolderFileChanges, ResultsFollowFilesInTheStackSelectionAndPlaces) {
     changes.removed = {(fixture.root() / "gone.txt").string()};
     changes.replacements = {{(fixture.root() / "old.txt").string(), renamed}};
     changes.created = {made};
+    // As the operation's worker makes them.
+    changes.createdEntries = DockFolderConfiguration::itemsFor(changes.created, Date{});
 
     const auto top = applyFileChanges(changes, stack, true);
     EXPECT_EQ(entryNames(top.items), (std::vector<std::string>{"new name.txt", "kept.txt", "made.txt"}));

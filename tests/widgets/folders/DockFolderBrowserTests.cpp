@@ -12,6 +12,7 @@
 
 #include "../../support/Locales.h"
 #include "FoldersTestSupport.h"
+#include "platform/PathQuestions.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimClipboard.h"
 #include "widgets/folders/DockFolderBrowser.h"
@@ -85,7 +86,9 @@ class DockFolderBrowserTest : public ::testing::Test {
     platform::SimClipboard clipboard;
     DockFolderClipboard folderClipboard;
     RecordingDispatcher dispatcher;
-    DockFolderBrowser browser{{&applications, &folderClipboard, &dispatcher}};
+    // Folders are read on the disk's own question threads, so that a reading under way is seen.
+    DockFolderBrowser browser{
+        {&applications, &folderClipboard, &dispatcher, &platform::PathQuestions::disk()}};
     DockFolderConfiguration configuration;
     int opened = 0;
     int applied = 0;

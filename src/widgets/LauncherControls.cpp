@@ -9,6 +9,8 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/Applications.h"
+#include "platform/DiskQuestions.h"
+#include "platform/KnownPaths.h"
 #include "platform/RawEnum.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/folders/DockFolderPanelController.h"
@@ -17,6 +19,23 @@
 #include "widgets/stacks/FolderStackWidget.h"
 
 namespace wharfside {
+
+namespace {
+
+// What the controls know of a saved path without the main thread waiting on its disk: what a
+// question thread last learnt (one not learnt yet is asked now and counts as there; the opener
+// says when it is not). A disk that does not answer is said as such.
+bool knownThere(const std::string& path) {
+    const platform::PathState state = platform::KnownPaths::shared().state(path);
+    return state != platform::PathState::missing && state != platform::PathState::notAnswering;
+}
+
+void refuseWhereTheDiskDoesNotAnswer(const std::string& path) {
+    if (platform::KnownPaths::shared().state(path) == platform::PathState::notAnswering)
+        throw MCPHostError::invalidArgument(platform::diskDoesNotAnswer(path));
+}
+
+}  // namespace
 
 namespace {
 
@@ -61,7 +80,7 @@ JSONValue appStackRuntimeAction(const WidgetRuntimeCall& call, LauncherControlSe
                                                {"name", JSONValue::string(item.name)},
                                                {"path", JSONValue::string(item.path)},
                                                {"kind", JSONValue::string(std::string(toRaw(item.kind)))},
-                                               {"exists", JSONValue::boolean(item.exists())}}));
+                                               {"exists", JSONValue::boolean(knownThere(item.path))}}));
         return JSONValue::array(std::move(items));
     }
     if (call.action == "show_panel") {
@@ -78,7 +97,8 @@ JSONValue appStackRuntimeAction(const WidgetRuntimeCall& call, LauncherControlSe
     const auto id = text ? Uuid::parse(*text) : std::nullopt;
     const auto item = std::find_if(stack->items.begin(), stack->items.end(),
                                    [&](const DockFolderItem& entry) { return id && entry.id == *id; });
-    if (item == stack->items.end() || !item->exists())
+    if (item != stack->items.end()) refuseWhereTheDiskDoesNotAnswer(item->path);
+    if (item == stack->items.end() || !knownThere(item->path))
         throw MCPHostError::invalidArgument("Saved app stack item no longer exists");
     if (!services.applications) throw MCPHostError::invalidArgument("Wharfside is not ready");
     if (call.action == "reveal_item") {
@@ -130,8 +150,9 @@ JSONValue folderStackRuntimeAction(const WidgetRuntimeCall& call, LauncherContro
     if (!path || path->empty() || path->front() != '/' ||
         std::find(configured.begin(), configured.end(), *path) == configured.end())
         throw MCPHostError::invalidArgument("Select a current saved folder from list_items");
-    std::error_code error;
-    if (!std::filesystem::is_directory(*path, error))
+    refuseWhereTheDiskDoesNotAnswer(*path);
+    const platform::PathState state = platform::KnownPaths::shared().state(*path);
+    if (state != platform::PathState::folder && state != platform::PathState::unknown)
         throw MCPHostError::invalidArgument("Saved folder no longer exists");
     if (!services.applications) throw MCPHostError::invalidArgument("Wharfside is not ready");
     if (call.action == "reveal_folder") {
@@ -140,7 +161,7 @@ JSONValue folderStackRuntimeAction(const WidgetRuntimeCall& call, LauncherContro
     }
     try {
         // The stack's chosen application opens it while its entry is there; else the desktop's default.
-        if (stack->openWithAppPath && std::filesystem::exists(*stack->openWithAppPath, error))
+        if (stack->openWithAppPath && knownThere(*stack->openWithAppPath))
             services.applications->launchFile(*stack->openWithAppPath, {*path});
         else
             services.applications->open({*path});

@@ -17,9 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The files whose code runs on the main thread as the user clicks, drops and looks: views, widget
-// views, controllers and event handlers, and the widgets' own click handling.
+// views, controllers and event handlers, the panels' browsers, the widgets' own click handling and
+// the controls the assistant drives.
 bool isMainThreadFile(const fs::path& file) {
-    static const std::regex name(R"(.*(View|Controller|Handler)[A-Za-z]*\.(cpp|h)|.*Widget\.cpp)");
+    static const std::regex name(
+        R"(.*(View|Controller|Handler|Browser|Controls)[A-Za-z]*\.(cpp|h)|.*Widget\.cpp)");
     return std::regex_match(file.filename().string(), name);
 }
 
@@ -88,6 +90,12 @@ TEST(MainThreadLooks, NoViewControllerOrHandlerLooksAtAPathOnTheMainThread) {
         {"dock/views/IconViewActions.cpp", 2},
         // resolveDroppedPath and lookAtDroppedPaths, asked through the same questions.
         {"dock/items/DragAndDropHandler.cpp", 4},
+        // mayWrite's question.
+        {"widgets/folders/DockFolderBrowser.cpp", 1},
+        // volumeOf, asked by a drag's check and a drop.
+        {"widgets/folders/DockFolderBrowserOperations.cpp", 1},
+        // requireExistingTrashPath, run by the can's worker.
+        {"widgets/trash/TrashControls.cpp", 1},
     };
     const fs::path source = WHARFSIDE_SOURCE_TREE;
     ASSERT_TRUE(fs::is_directory(source / "widgets")) << source;

@@ -1,5 +1,7 @@
 #include "widgets/folders/DockFolderBrowser.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,9 +25,11 @@
 #include "platform/Applications.h"
 #include "platform/Clock.h"
 #include "platform/DiskQuestions.h"
+#include "platform/FileCallPath.h"
 #include "platform/FileIcons.h"
 #include "platform/KnownPaths.h"
 #include "platform/VisibleName.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/folders/DockFolderCollection.h"
 #include "widgets/folders/DockFolderListing.h"
 #include "widgets/stacks/DockFolderClipboard.h"
@@ -160,6 +164,7 @@ void DockFolderBrowser::reload() {
     }
     // The reading covers what the folder said so far.
     pendingChanges_ = {};
+    writable_.clear();
     loading_ = true;
     const bool pinned = rootFolder_.has_value();
     const FolderBrowserSettings settings = folderSettings_;
@@ -516,6 +521,29 @@ void DockFolderBrowser::scrollToEntry(std::size_t index) {
 void DockFolderBrowser::syncSelectionToView() {
     collection_->update();
     updateStatus();
+    // What the menus will ask of the selection is learnt now, before they open.
+    for (const auto& url : selectedURLs()) {
+        mayWrite(url);
+        mayWrite(url.parent_path());
+    }
+}
+
+bool DockFolderBrowser::entryAvailable(const DockFolderItem& item) const {
+    const platform::PathState state = item.knownState();
+    return state != platform::PathState::missing && state != platform::PathState::notAnswering;
+}
+
+bool DockFolderBrowser::mayWrite(const fs::path& path) const {
+    const std::string key = path.string();
+    if (const auto found = writable_.find(key); found != writable_.end()) return found->second;
+    // Writable until learnt; asked once per reading of the folder.
+    writable_.emplace(key, true);
+    auto* self = const_cast<DockFolderBrowser*>(this);
+    platform::askAboutPath<bool>(
+        pathQuestions(), self, [path] { return ::access(platform::fileCallPath(path), W_OK) == 0; },
+        [self, key](bool writable) { self->writable_[key] = writable; },
+        [self, key] { self->writable_[key] = false; });
+    return true;
 }
 
 void DockFolderBrowser::endDragStatus() {
@@ -559,8 +587,14 @@ void DockFolderBrowser::openSelection() {
     for (const auto& item : items_)
         if (selection_.paths.contains(item.path)) selected.push_back(&item);
     if (selected.empty()) return;
+    // What is known of the entries: the main thread never waits on their disk.
+    for (const DockFolderItem* item : selected)
+        if (item->knownState() == platform::PathState::notAnswering) {
+            showFailure(pathNotAnsweringLine(item->name));
+            return;
+        }
     if (std::any_of(selected.begin(), selected.end(),
-                    [](const DockFolderItem* item) { return !item->exists(); })) {
+                    [this](const DockFolderItem* item) { return !entryAvailable(*item); })) {
         showFailure("A selected item is no longer available. Refresh the folder and try again.");
         return;
     }

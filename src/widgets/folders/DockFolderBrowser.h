@@ -198,6 +198,14 @@ class DockFolderBrowser : public QWidget {
     std::ptrdiff_t indexAt(QPointF point) const;
     QImage iconOf(const DockFolderItem& item) const;
     bool entryExists(std::size_t index) const { return index < present_.size() && present_[index]; }
+    // Whether an entry may be opened, copied or moved as far as is known without looking: what a
+    // question thread last learnt of it (one not learnt yet counts, as the folder's reading or the
+    // stack just named it; one gone or on a disk that does not answer does not).
+    bool entryAvailable(const DockFolderItem& item) const;
+    // Whether the program may write at `path` (an entry, or the folder it is in), as a question
+    // thread learnt it; asked when not known yet, and counted writable meanwhile (the work itself,
+    // done away from the main thread, says when it cannot write). Main thread.
+    bool mayWrite(const std::filesystem::path& path) const;
 
     QLabel* pathLabel() const { return pathLabel_; }
     QLabel* statusLabel() const { return statusLabel_; }
@@ -243,6 +251,8 @@ class DockFolderBrowser : public QWidget {
     // Beside each entry of a folder; empty at an app stack's top level.
     std::vector<std::optional<Date>> modified_;
     std::vector<bool> present_;
+    // What mayWrite learnt, by path: forgotten at each reading of the folder.
+    mutable std::unordered_map<std::string, bool> writable_;
     DockFolderSelection selection_;
     std::optional<DockFolderSelection> pointerSelection_;
     std::optional<std::filesystem::path> rootFolder_;

@@ -1,10 +1,8 @@
 // The browser's Actions menu, the context menu of its cells: which entries apply to the selection,
 // and what each runs.
-#include <unistd.h>
 #include <QMenu>
 #include <algorithm>
 
-#include "platform/FileCallPath.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 #include "widgets/stacks/FileTransfers.h"
@@ -13,26 +11,20 @@ namespace wharfside {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool pathIsWritable(const fs::path& path) {
-    return ::access(platform::fileCallPath(path), W_OK) == 0;
-}
-
-}  // namespace
-
 std::vector<DockFolderMenuEntry> DockFolderBrowser::actionsMenuEntries() const {
     const auto selected = selectedURLs();
-    const bool available = !selected.empty() && std::all_of(selected.begin(), selected.end(),
-                                                            [](const fs::path& p) { return itemExists(p); });
-    const bool modifiable = available && std::all_of(selected.begin(), selected.end(), [](const fs::path& p) {
-                                return pathIsWritable(p.parent_path());
-                            });
+    // What is known of the selection, never a look at its disk: the menu opens at once.
+    bool available = !selected.empty();
+    for (const auto& item : items_)
+        if (selection_.paths.contains(item.path)) available = available && entryAvailable(item);
+    const bool modifiable =
+        available && std::all_of(selected.begin(), selected.end(),
+                                 [this](const fs::path& p) { return mayWrite(p.parent_path()); });
     const bool allFiles = std::all_of(items_.begin(), items_.end(), [&](const DockFolderItem& item) {
         return !selection_.paths.contains(item.path) || item.kind == DockFolderItemKind::file;
     });
     const bool allWritable =
-        std::all_of(selected.begin(), selected.end(), [](const fs::path& p) { return pathIsWritable(p); });
+        std::all_of(selected.begin(), selected.end(), [this](const fs::path& p) { return mayWrite(p); });
     const bool topLevel = !currentFolder();
     const auto own = [](const std::string& action) {
         return action == "open" || action == "selectAll" || action == "refresh";
@@ -141,7 +133,7 @@ void DockFolderBrowser::perform(const std::string& action) {
 bool DockFolderBrowser::canPaste() const {
     if (!services_.clipboard || services_.clipboard->readURLs().urls.empty()) return false;
     const auto folder = currentFolder();
-    return !folder || pathIsWritable(*folder);
+    return !folder || mayWrite(*folder);
 }
 
 }  // namespace wharfside

@@ -90,7 +90,7 @@ std::vector<fs::path> DockFolderBrowser::dragURLs(std::size_t index) const {
     if (busy_ || index >= items_.size()) return {};
     std::vector<fs::path> urls;
     const auto carry = [&](const DockFolderItem& item) {
-        if (itemExists(item.path)) urls.emplace_back(item.path);
+        if (entryAvailable(item)) urls.emplace_back(item.path);
     };
     if (selection_.paths.contains(items_[index].path)) {
         for (const auto& item : items_)

@@ -10,6 +10,8 @@
 #include "dock/items/ItemOpening.h"
 #include "model/AppSettings.h"
 #include "model/FolderOpeningRouter.h"
+#include "platform/DiskQuestions.h"
+#include "platform/KnownPaths.h"
 #include "platform/Log.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/livedock/LiveDockDataSource.h"
@@ -203,9 +205,13 @@ JSONValue liveDockRuntimeAction(const WidgetRuntimeCall& call) {
     if (item.type != LiveDockItemType::application) {
         if (call.action != "live_click") refuseLive("This live item is not an application");
         if (item.type == LiveDockItemType::folder) {
-            std::error_code error;
-            // The opener answers later; a folder that is gone fails now.
-            if (!std::filesystem::is_directory(item.path, error)) refuseLive("Native folder opener failed");
+            // The opener answers later; a folder known gone, or on a disk that does not answer,
+            // fails now. The main thread never waits on the disk.
+            const platform::PathState state = platform::KnownPaths::shared().state(item.path);
+            if (state == platform::PathState::notAnswering)
+                refuseLive(platform::diskDoesNotAnswer(item.path));
+            if (state != platform::PathState::folder && state != platform::PathState::unknown)
+                refuseLive("Native folder opener failed");
             static const FolderOpeningRouter fallbackRouter;
             const FolderOpeningRouter& router =
                 context.services.folderRouter ? *context.services.folderRouter : fallbackRouter;

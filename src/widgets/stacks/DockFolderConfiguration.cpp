@@ -18,7 +18,7 @@ namespace wharfside {
 namespace fs = std::filesystem;
 
 QImage DockFolderItem::icon() const {
-    if (!exists()) return platform::genericFileIcon(false);
+    if (path.empty() || !itemExists(path)) return platform::genericFileIcon(false);
     return platform::FileIcons::shared().highResolutionIcon(path);
 }
 
@@ -27,10 +27,6 @@ QImage DockFolderItem::iconWithoutWaiting(QObject* context, std::function<void(Q
     if (knownState(known) == platform::PathState::missing) return platform::genericFileIcon(false);
     return platform::FileIcons::shared().iconWithoutWaiting(path, context, std::move(arrived),
                                                             kind == DockFolderItemKind::folder);
-}
-
-bool DockFolderItem::exists() const {
-    return !path.empty() && itemExists(path);
 }
 
 const std::vector<std::string>& DockFolderConfiguration::tintPalette() {

@@ -64,9 +64,6 @@ struct DockFolderItem {
     // generic file's for a path known to be gone. Main thread.
     QImage iconWithoutWaiting(QObject* context, std::function<void(QImage)> arrived,
                               platform::KnownPaths& known = platform::KnownPaths::shared()) const;
-    // Whether anything (a dangling link included) is at the path now. Looks at the disk: away from
-    // the main thread only.
-    bool exists() const;
     // What was last learnt of the path away from the main thread (asked again when old). Main thread.
     platform::PathState knownState(platform::KnownPaths& known = platform::KnownPaths::shared()) const {
         return path.empty() ? platform::PathState::missing : known.state(path);

@@ -15,6 +15,8 @@
 #include "platform/PathQuestions.h"
 #include "platform/sim/SimApplications.h"
 #include "platform/sim/SimClipboard.h"
+#include "platform/sim/SimPathQuestions.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/folders/DockFolderBrowser.h"
 #include "widgets/stacks/DockFolderClipboard.h"
 
@@ -247,6 +249,32 @@ TEST_F(DockFolderBrowserTest, FailuresShowOnTheWindow) {
     EXPECT_EQ(opened, 0);
     // An entry that went away is listed until the next reading, but cannot be acted on.
     EXPECT_FALSE(enabling().at("open"));
+    box->close();
+}
+
+// An app stack's entry on a disk that stopped answering: the menus are made from what was learnt of
+// it, without a look from here; once it is known not to answer, it cannot be acted on and opening it
+// says why instead of starting anything.
+TEST_F(DockFolderBrowserTest, AnEntryOnADiskThatDoesNotAnswerIsSaidSoAndStartsNothing) {
+    auto& questions = static_cast<platform::SimPathQuestions&>(platform::PathQuestions::shared());
+    configuration = configuration.addingItems({fixture.file("report.txt")}, Date{});
+    questions.setHeld(true);
+    browser.update(configuration, std::nullopt, {});
+    browser.show();
+    click("report.txt");
+    EXPECT_TRUE(enabling().at("open")) << "not learnt yet, as the stack names it";
+    ASSERT_GT(questions.heldCount(), 0u);
+    questions.passDeadline();
+    questions.setHeld(false);
+    const auto shown = enabling();
+    for (const char* action : {"open", "copy", "reveal", "trash"}) EXPECT_FALSE(shown.at(action)) << action;
+    EXPECT_TRUE(shown.at("remove")) << "the entry can still leave the stack";
+    browser.openSelection();
+    auto* box = browser.findChild<QMessageBox*>("folderBrowser.failure");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->informativeText().toStdString(), pathNotAnsweringLine("report.txt"));
+    EXPECT_TRUE(applications.opened().empty());
+    EXPECT_EQ(opened, 0);
     box->close();
 }
 

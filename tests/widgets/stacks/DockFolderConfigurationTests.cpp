@@ -9,6 +9,7 @@
 #include "platform/JsonCoding.h"
 #include "platform/JsonText.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
+#include "widgets/stacks/FileTransfers.h"
 
 namespace wharfside {
 namespace {
@@ -191,14 +192,14 @@ TEST(DockFolderConfigurationItem, ExistsAndIconFollowTheFile) {
     FixtureFolder fixture;
     DockFolderItem item;
     item.path = fixture.file("a.txt").string();
-    EXPECT_TRUE(item.exists());
+    EXPECT_TRUE(itemExists(item.path));
     EXPECT_FALSE(item.icon().isNull());
     std::filesystem::remove(item.path);
-    EXPECT_FALSE(item.exists());
+    EXPECT_FALSE(itemExists(item.path));
     EXPECT_FALSE(item.icon().isNull());  // the generic picture stands in
     // A link whose target is gone is still something at the path.
     std::filesystem::create_symlink(fixture.root() / "gone", item.path);
-    EXPECT_TRUE(item.exists());
+    EXPECT_TRUE(itemExists(item.path));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "dock/window/CustomWindow.h"
 #include "platform/DockWindow.h"
 #include "platform/Log.h"
+#include "platform/QuitDeadline.h"
 
 namespace wharfside {
 
@@ -202,7 +203,9 @@ void MenuBarService::quitApp() {
         c_.quit();
         return;
     }
-    // Not quit(), which asks every window first: the quit steps run once the loop ends.
+    // Not quit(), which asks every window first: the quit steps run once the loop ends. Bounded from
+    // here, as a quit by a signal is: an open dialog's loop ends first.
+    platform::QuitDeadline::begin();
     QCoreApplication::exit(0);
 }
 

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <cerrno>
 
+#include "platform/QuitDeadline.h"
+
 namespace wharfside::platform {
 
 namespace {
@@ -49,6 +51,9 @@ void TerminationSignals::readSignal() {
     if (::read(signalPipe[0], &byte, 1) != 1) return;
     emit received(static_cast<unsigned char>(byte));
     // Not quit(): that asks every window first, and an open alert would keep the process alive.
+    // The bound begins here: a dialog's own loop ends first, and what its end waits for (a folder
+    // listing on a disk that stopped answering) must not keep the process before the loop does.
+    QuitDeadline::begin();
     QCoreApplication::exit(0);
 }
 

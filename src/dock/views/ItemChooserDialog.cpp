@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/FileIcons.h"
+#include "platform/QuitDeadline.h"
 #include "platform/VisibleName.h"
 
 namespace wharfside {
@@ -129,6 +130,16 @@ void ItemChooserDialog::showApplications() {
 
 QModelIndex ItemChooserDialog::fileRow(const QString& path) const {
     return static_cast<const QIdentityProxyModel*>(files_->model())->mapFromSource(fileModel_->index(path));
+}
+
+ItemChooserDialog::~ItemChooserDialog() {
+    // The file browser's model ends by waiting for its own thread, which may sit in a folder on a
+    // disk that stopped answering. When the program is quitting, the model is kept to the end of the
+    // process instead, so that the quit is not held by the disk.
+    if (!platform::QuitDeadline::begun()) return;
+    static std::vector<QFileSystemModel*> keptToTheEnd;
+    fileModel_->setParent(nullptr);
+    keptToTheEnd.push_back(fileModel_);
 }
 
 std::vector<std::string> ItemChooserDialog::chosenPaths() const {

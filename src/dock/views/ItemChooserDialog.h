@@ -35,6 +35,7 @@ class ItemChooserDialog final : public QDialog {
 
     explicit ItemChooserDialog(const QString& title, std::vector<ApplicationEntry> applications,
                                QWidget* parent = nullptr, Options options = {});
+    ~ItemChooserDialog() override;
 
     std::vector<std::string> chosenPaths() const;
 

@@ -205,6 +205,54 @@ TEST_F(ProgramOnX, QuittingWithItemsOnADiskThatStoppedAnsweringEndsAtOnceWithThe
     EXPECT_EQ(saved.docks[0].elements, stored.docks[0].elements);
 }
 
+// The chooser of an empty dock's button, opened on a folder of a disk that stopped answering: the
+// chooser's file browser then waits in that folder on a thread of its own, and a session's end ends
+// the program all the same, with the layout saved.
+TEST_F(ProgramOnX, QuittingWhileTheChooserShowsAFolderOnADiskThatStoppedAnsweringEndsAtOnce) {
+    const StalledDisk disk(STALLED_FS_SCRIPT);
+    if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
+    DockDataV5 stored;
+    stored.docks = {floatingDock("Alpha", 300, 200)};
+    store(encodeDockDataV5(stored));
+    writeSettings(home(), nlohmann::json::object());
+    // The first folder of the home, where the browser begins.
+    fs::create_symlink(disk.root(), home() / "0-share");
+    disk.stopAnswering();
+
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    const Geometry alpha = visibleWindows("Alpha").front();
+    runTool("xdotool", {"mousemove", QString::number(alpha.x + alpha.width / 2),
+                        QString::number(alpha.y + alpha.height * 64 / 100)});
+    EXPECT_TRUE(pointerReachesElement("Alpha"));
+    runTool("xdotool", {"click", "1"});
+    const std::string chooser = "Select applications, folders, or files to add to the dock";
+    ASSERT_TRUE(waitForWindows(chooser, 1, 20000)) << program.output();
+    // From the filter to the applications, on to the files; the first folder opens.
+    for (const char* key : {"Tab", "Tab", "Home", "Right"}) {
+        runTool("xdotool", {"key", key});
+        spinFor(150);
+    }
+    // The browser's own thread is in the folder by now, and waits there.
+    spinFor(1000);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    const auto mainThreadEnded = [&] {
+        std::ifstream in("/proc/" + std::to_string(program.pid()) + "/stat");
+        const std::string stat(std::istreambuf_iterator<char>(in), {});
+        const auto state = stat.find(") ");
+        return !program.isRunning() || (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0);
+    };
+    EXPECT_TRUE(spinUntil(mainThreadEnded, 20000)) << program.output();
+    EXPECT_LT(clock.elapsed(), 3000) << "quitting waited on the disk";
+    disk.answer();
+    EXPECT_TRUE(program.waitForExit(10000));
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+    EXPECT_EQ(decodeDockDataV5(readText(primary())).docks.size(), 1u);
+}
+
 // "Wharfside" in the state folder is a file: no log file can be made there, and the program runs all
 // the same, saying so on one line.
 TEST_F(ProgramOnX, ALogFolderItCannotWriteLeavesTheProgramRunningAndIsSaidOnce) {

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "platform/DiskQuestions.h"
 #include "platform/FileIcons.h"
 #include "platform/QuitDeadline.h"
 #include "platform/VisibleName.h"
@@ -135,11 +137,16 @@ QModelIndex ItemChooserDialog::fileRow(const QString& path) const {
 ItemChooserDialog::~ItemChooserDialog() {
     // The file browser's model ends by waiting for its own thread, which may sit in a folder on a
     // disk that stopped answering. When the program is quitting, the model is kept to the end of the
-    // process instead, so that the quit is not held by the disk.
+    // process instead, its thread counted as disk work still under way: the quit is not held by the
+    // disk, nor is the end of the process.
     if (!platform::QuitDeadline::begun()) return;
-    static std::vector<QFileSystemModel*> keptToTheEnd;
+    struct Kept {
+        QFileSystemModel* model;
+        std::unique_ptr<platform::DiskWorkUnderWay> work;
+    };
+    static std::vector<Kept> keptToTheEnd;
     fileModel_->setParent(nullptr);
-    keptToTheEnd.push_back(fileModel_);
+    keptToTheEnd.push_back({fileModel_, std::make_unique<platform::DiskWorkUnderWay>()});
 }
 
 std::vector<std::string> ItemChooserDialog::chosenPaths() const {

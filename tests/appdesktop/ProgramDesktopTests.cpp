@@ -497,6 +497,146 @@ TEST_F(ProgramOnX, RestingOnAFolderItemShowsItsNameBesideIt) {
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
+// Five applications whose icons are each of one colour, so that the screen tells which is drawn where.
+const std::vector<QRgb> kIconColours = {qRgb(230, 30, 30), qRgb(30, 200, 30), qRgb(30, 60, 230),
+                                        qRgb(230, 210, 20), qRgb(200, 30, 210)};
+
+std::vector<DockDataV5::DockElementData> colouredItems(const fs::path& home) {
+    const fs::path applications = home / "data" / "applications";
+    fs::create_directories(applications);
+    std::vector<DockDataV5::DockElementData> items;
+    for (std::size_t i = 0; i < kIconColours.size(); ++i) {
+        const std::string name = "Colour" + std::to_string(i);
+        const fs::path picture = home / (name + ".png");
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(kIconColours[i]);
+        image.save(QString::fromStdString(picture.string()));
+        const fs::path entry = applications / ("org.example." + name + ".desktop");
+        writeText(entry, "[Desktop Entry]\nType=Application\nName=" + name +
+                             "\nExec=true\nIcon=" + picture.string() + "\n");
+        items.push_back(dockItem(name, entry.string()));
+    }
+    return items;
+}
+
+// The icon whose colour is at a point of the screen; none where no icon is drawn.
+std::optional<int> iconColourAt(const QImage& screen, QPoint at) {
+    if (!screen.rect().contains(at)) return std::nullopt;
+    const QColor seen = screen.pixelColor(at);
+    for (std::size_t i = 0; i < kIconColours.size(); ++i) {
+        const QColor colour(kIconColours[i]);
+        if (std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
+                std::abs(seen.blue() - colour.blue()) <
+            40)
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+// The run of an icon's colour through a point along the dock (x on a horizontal dock, y on a vertical one).
+std::pair<int, int> drawnRun(const QImage& screen, QPoint at, int icon, bool vertical) {
+    const QPoint step = vertical ? QPoint(0, 1) : QPoint(1, 0);
+    QPoint first = at, last = at;
+    while (iconColourAt(screen, first - step) == icon) first -= step;
+    while (iconColourAt(screen, last + step) == icon) last += step;
+    return vertical ? std::pair(first.y(), last.y()) : std::pair(first.x(), last.x());
+}
+
+// The pointer glides to a point as a 125 Hz mouse moves it: twelve moves 8 ms apart.
+void glide(QPoint from, QPoint to) {
+    QStringList moves;
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint at = from + (to - from) * step / 12;
+        if (step > 1)
+            moves << "sleep"
+                  << "0.008";
+        moves << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    runTool("xdotool", moves);
+}
+
+// A quick glide that stops on a magnifying dock, on the outer part of a grown icon (above a bottom dock,
+// beside a vertical one, where only the grown icon is drawn): the label shown names the icon drawn under
+// the pointer, and is centred on it.
+TEST_F(ProgramOnX, AQuickGlideThatStopsOnAMagnifiedIconShowsThatIconsName) {
+    struct Kind {
+        std::string name;
+        DockDataV5::DockPosition::Edge edge;
+        bool vertical;
+        double maxScale;
+    };
+    const Kind kinds[] = {{"Bottom", DockDataV5::DockPosition::Edge::bottom, false, 2},
+                          {"Left", DockDataV5::DockPosition::Edge::left, true, 3}};
+    DockDataV5 data;
+    for (const auto& kind : kinds) {
+        auto dock = floatingDock(kind.name, 0, 0);
+        dock.behavior.mode = {"fixed"};
+        dock.position.pinnedEdge = kind.edge;
+        if (kind.vertical) dock.appearance.orientation = DockDataV5::DockAppearance::Orientation::vertical;
+        dock.appearance.magnification = DockMagnificationSettings{true, kind.maxScale, 96, true};
+        dock.elements = colouredItems(home());
+        data.docks.push_back(dock);
+    }
+    store(encodeDockDataV5(data));
+    writeSettings(home(), nlohmann::json::object());
+    runTool("xdotool", {"mousemove", "900", "500"});
+    Program program(home());
+    program.start();
+    for (const auto& kind : kinds) ASSERT_TRUE(waitForWindows(kind.name, 1)) << program.output();
+    spinFor(2000);  // the docks are revealed after their position checks
+    for (const auto& kind : kinds) {
+        const Geometry dock = visibleWindows(kind.name).front();
+        // The icons' middles along the dock at rest.
+        const QImage rest = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const int across = kind.vertical ? dock.x + dock.width / 2 : dock.y + dock.height / 2;
+        std::vector<int> middles;
+        for (int i = 0; i < int(kIconColours.size()); ++i) {
+            for (int along = kind.vertical ? dock.y : dock.x;
+                 along < (kind.vertical ? dock.y + dock.height : dock.x + dock.width); ++along) {
+                const QPoint at = kind.vertical ? QPoint(across, along) : QPoint(along, across);
+                if (iconColourAt(rest, at) != i) continue;
+                const auto run = drawnRun(rest, at, i, kind.vertical);
+                middles.push_back((run.first + run.second) / 2);
+                break;
+            }
+        }
+        ASSERT_EQ(middles.size(), kIconColours.size()) << kind.name << " icons drawn at rest";
+        // Past the resting bar, where only a grown icon is drawn, a third of an icon off its middle.
+        const int outer = kind.vertical ? dock.x + dock.width + 20 : dock.y - 15;
+        for (const auto& [icon, off] : {std::pair(1, 15), std::pair(3, -15)}) {
+            const int along = middles[icon] + off;
+            const QPoint to = kind.vertical ? QPoint(outer, along) : QPoint(along, outer);
+            // From the middle of the neighbouring icon on the bar.
+            const int start = middles[icon + (off > 0 ? -1 : 1)];
+            const QPoint from = kind.vertical ? QPoint(across, start) : QPoint(start, across);
+            runTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y())});
+            spinFor(400);
+            glide(from, to);
+            const std::string where =
+                kind.name + " at " + std::to_string(to.x()) + "," + std::to_string(to.y());
+            std::optional<Geometry> label;
+            ASSERT_TRUE(spinUntil([&] { return (label = shownLabel()).has_value(); }, 3000))
+                << where << program.output();
+            spinFor(500);
+            label = shownLabel();
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const auto drawn = iconColourAt(screen, to);
+            ASSERT_TRUE(drawn.has_value()) << where << ": an icon is drawn under the pointer";
+            ASSERT_TRUE(label.has_value()) << where;
+            const auto run = drawnRun(screen, to, *drawn, kind.vertical);
+            const double middle =
+                kind.vertical ? label->y + label->height / 2.0 : label->x + label->width / 2.0;
+            EXPECT_GE(middle, run.first) << where << ": the label stands over the icon drawn there";
+            EXPECT_LE(middle, run.second) << where << ": the label stands over the icon drawn there";
+            // Away from the dock, to start the next glide with no label.
+            runTool("xdotool", {"mousemove", "900", "500"});
+            EXPECT_TRUE(spinUntil([&] { return !shownLabel(); }, 3000)) << where;
+        }
+    }
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
 TEST_F(ProgramOnX, ASnowingDockChangesItsBarFromFrameToFrameAndAPlainOneStaysStill) {
     DockDataV5 data;
     data.docks = {floatingDock("Snowy", 300, 300), floatingDock("Plain", 900, 300)};

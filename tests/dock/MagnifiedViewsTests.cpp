@@ -535,7 +535,21 @@ struct HoverElement : QWidget {
         hovered = true;
     }
     void dragLeaveEvent(QDragLeaveEvent*) override { hovered = false; }
+    void dropEvent(QDropEvent* event) override {
+        event->acceptProposedAction();
+        dropped = true;
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed = rect().contains(event->position().toPoint());
+    }
+    // A click, as an item's view counts one: released inside the view it was pressed on.
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        clicked = pressed && rect().contains(event->position().toPoint());
+    }
     bool hovered = false;
+    bool dropped = false;
+    bool pressed = false;
+    bool clicked = false;
 };
 
 struct GlideCase {
@@ -544,6 +558,7 @@ struct GlideCase {
     double from;  // where the glide starts along the bar, at rest
     double stop;  // where it stops
     bool dragging = false;
+    UnitPoint anchor = UnitPoint::bottom();
 };
 
 // Five 64-point icons in a row (or a column) of a shown stage with wide margins for the growth.
@@ -554,8 +569,9 @@ struct GlideFixture {
           dragging(glide.dragging) {
         data.setUrls({QUrl::fromLocalFile("/tmp/dropped")});
         dock.state->setMagnification({true, glide.maxScale, 96, true});
+        dock.model->growth.anchor = glide.anchor;
         dock.window->snapshotValue.frame = horizontal ? Rect{100, 100, 320, 64} : Rect{100, 100, 64, 320};
-        stage.resize(horizontal ? QSize(560, 300) : QSize(300, 560));
+        stage.resize(horizontal ? QSize(640, 400) : QSize(400, 640));
         auto* content = new QWidget(&stage);
         content->setGeometry(QRect(origin.toPoint(), horizontal ? QSize(320, 64) : QSize(64, 320)));
         auto* row = new QBoxLayout(horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, content);
@@ -582,8 +598,8 @@ struct GlideFixture {
     Point along(double at) const { return horizontal ? Point{at, 32} : Point{32, at}; }
     QPointF inStage(Point content) const { return origin + QPointF(content.x, content.y); }
     // The pointer moves over the window: the window hears it, then the model tracks it.
-    void moveTo(double at, bool entering = false) {
-        const Point content = along(at);
+    void moveTo(double at, bool entering = false) { moveTo(along(at), entering); }
+    void moveTo(Point content, bool entering = false) {
         const QPointF local = inStage(content);
         const QPointF global = stage.windowHandle()->mapToGlobal(local);
         if (dragging) {
@@ -619,7 +635,7 @@ struct GlideFixture {
     bool horizontal;
     bool dragging;
     QMimeData data;
-    QPointF origin{120, 120};
+    QPointF origin{160, 160};
     MagnificationStage stage;
     std::vector<HoverElement*> elements;
     std::vector<MagnificationArtwork*> artworks;
@@ -680,6 +696,106 @@ TEST(MagnifiedViews, AfterAQuickGlideStopsTheHoveredElementIsTheIconDrawnUnderTh
             << name;
         EXPECT_EQ(f.hovered(), drawn) << name;
     }
+}
+
+struct DrawnPointCase {
+    DockOrientation orientation;
+    double maxScale;
+    UnitPoint anchor;
+    double from;  // where the glide starts along the bar, at rest
+    Point stop;   // where it stops, in the content space: on the part of a magnified icon past its view
+};
+
+// A glide that stops on the outer part of a magnified icon, past the view that keeps the icon's resting
+// size (the top of a grown icon on a bottom dock, the part of an icon drawn wider than its slot): the
+// icon drawn there is the element hovered, clicked, and dropped on, also once a press lets the pose go.
+TEST(MagnifiedViews, ThePointerOnAnyPartOfAMagnifiedIconReachesThatIcon) {
+    const DrawnPointCase cases[] = {
+        // A bottom dock at 2x: above the resting bar, where only the grown icons are drawn.
+        {DockOrientation::horizontal, 2, UnitPoint::bottom(), 8, {40, -30}},
+        {DockOrientation::horizontal, 2, UnitPoint::bottom(), 8, {100, -50}},
+        {DockOrientation::horizontal, 2, UnitPoint::bottom(), 310, {160, -60}},
+        {DockOrientation::horizontal, 2, UnitPoint::bottom(), 310, {230, -20}},
+        {DockOrientation::horizontal, 2, UnitPoint::bottom(), 8, {290, -40}},
+        // ... and on the resting bar, where an icon drawn wider than its slot covers its neighbour's view.
+        {DockOrientation::horizontal, 2, UnitPoint::bottom(), 8, {120, 20}},
+        {DockOrientation::horizontal, 2, UnitPoint::bottom(), 310, {200, 40}},
+        // A left dock at 3x, growing to the right past the resting bar.
+        {DockOrientation::vertical, 3, UnitPoint::leading(), 8, {100, 30}},
+        {DockOrientation::vertical, 3, UnitPoint::leading(), 8, {150, 100}},
+        {DockOrientation::vertical, 3, UnitPoint::leading(), 310, {180, 160}},
+        {DockOrientation::vertical, 3, UnitPoint::leading(), 310, {90, 225}},
+        {DockOrientation::vertical, 3, UnitPoint::leading(), 8, {120, 290}},
+        {DockOrientation::vertical, 3, UnitPoint::leading(), 310, {40, 120}},
+        // A right dock at 3x, growing to the left.
+        {DockOrientation::vertical, 3, UnitPoint::trailing(), 8, {-60, 100}},
+        {DockOrientation::vertical, 3, UnitPoint::trailing(), 310, {-110, 220}},
+    };
+    for (const auto& point : cases) {
+        const std::string name =
+            (point.orientation == DockOrientation::horizontal ? "horizontal " : "vertical ") +
+            std::to_string(point.maxScale) + "x, from " + std::to_string(point.from) + " to (" +
+            std::to_string(point.stop.x) + ", " + std::to_string(point.stop.y) + ")";
+        for (bool dragging : {false, true}) {
+            GlideFixture f({point.orientation, point.maxScale, point.from, 0, dragging, point.anchor});
+            f.moveTo(point.from, true);
+            f.moveTo(point.from);
+            f.now += 1;
+            ASSERT_TRUE(testing::spinUntil([&] { return !f.stage.isAnimating(); })) << name;
+            f.stage.settle();
+            const Point start = f.along(point.from);
+            for (int step = 1; step <= 12; ++step) {
+                f.now += 0.008;
+                f.moveTo({start.x + (point.stop.x - start.x) * step / 12.0,
+                          start.y + (point.stop.y - start.y) * step / 12.0});
+            }
+            ASSERT_TRUE(testing::spinUntil([&] { return !f.stage.isPoseWaiting(); })) << name;
+            f.stage.settle();
+            const QPointF at = f.inStage(point.stop);
+            const auto drawn = f.drawnAt(at);
+            ASSERT_EQ(drawn.size(), 1u) << name;
+            // The point lies past the view of the icon drawn there.
+            ASSERT_FALSE(f.elements[drawn[0]]->geometry().contains(at.toPoint())) << name;
+            EXPECT_EQ(f.hovered(), drawn) << name << (dragging ? " dragging" : "");
+            if (dragging) {
+                QDropEvent drop(at, Qt::CopyAction, &f.data, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(f.stage.windowHandle(), &drop);
+                EXPECT_TRUE(drop.isAccepted()) << name;
+                EXPECT_TRUE(f.elements[drawn[0]]->dropped) << name;
+                continue;
+            }
+            const QPointF global = f.stage.windowHandle()->mapToGlobal(at);
+            QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(f.stage.windowHandle(), &press);
+            // The press lets the pose go: the icons shrink back under the held button.
+            f.dock.pointer.setPressedButtons(1);
+            f.dock.model->trackPointer();
+            f.now += 1;
+            ASSERT_TRUE(testing::spinUntil([&] { return !f.stage.isAnimating(); })) << name;
+            ASSERT_FALSE(f.stage.paintedPose().isEngaged()) << name;
+            QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(f.stage.windowHandle(), &release);
+            for (int i = 0; i < int(f.elements.size()); ++i)
+                EXPECT_EQ(f.elements[i]->clicked, i == drawn[0]) << name << ", element " << i;
+        }
+    }
+}
+
+// At rest (and on a dock that does not magnify) a point reaches the view under it, as it is.
+TEST(MagnifiedViews, AtRestThePointerReachesTheViewUnderIt) {
+    GlideFixture f({DockOrientation::horizontal, 2, 0, 0});
+    f.dock.state->setMagnification({false, 2, 96, true});
+    f.moveTo(10, true);
+    for (double at : {10.0, 70.0, 160.0, 250.0, 310.0}) {
+        f.moveTo(at);
+        ASSERT_FALSE(f.stage.paintedPose().isEngaged());
+        EXPECT_EQ(f.hovered(), std::vector<int>{int(at) / 64}) << at;
+    }
+    // Above the bar there is no element.
+    f.moveTo({160, -30});
+    EXPECT_TRUE(f.hovered().empty());
 }
 
 }  // namespace

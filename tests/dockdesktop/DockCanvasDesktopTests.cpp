@@ -753,11 +753,14 @@ TEST_F(DockCanvasOnX, EveryRebuildOfTheBarLeavesOnePlateOnScreen) {
         ASSERT_TRUE(spinUntil([&] { return state_->isCollapsed() != collapsed; }, 3000));
     };
     const auto fromQuickMenu = [&](const QStringList& path) {
-        // A right click on the bar's edge, beside the elements.
+        // A right click on the bar's edge, beside the elements: on the side they grow from, which the
+        // icons magnified by the pointer there do not cover.
         const QRect dock = window_->platformWindow().widget()->geometry();
-        const QPoint at = state_->orientation() == DockOrientation::horizontal
-                              ? QPoint(dock.center().x(), dock.top() + 2)
-                              : QPoint(dock.left() + 2, dock.center().y());
+        const UnitPoint anchor = canvas_->magnification().growth.anchor;
+        const QPoint at =
+            state_->orientation() == DockOrientation::horizontal
+                ? QPoint(dock.center().x(), anchor.y > 0.5 ? dock.bottom() - 2 : dock.top() + 2)
+                : QPoint(anchor.x > 0.5 ? dock.right() - 2 : dock.left() + 2, dock.center().y());
         pointAt(at.x(), at.y());
         ASSERT_TRUE(spinUntil([&] { return !canvas_->canvas().ignoresMouseEvents(); }, 2000));
         ASSERT_TRUE(pointerReaches(canvasWidget->winId()));

@@ -238,7 +238,10 @@ void MagnificationStage::watch(QWidget* widget) {
 
 bool MagnificationStage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pointerWindow_) {
+        // A copy moved onto the view drawn under the pointer was noted as the event it stands for.
+        if (retargeting_) return QWidget::eventFilter(watched, event);
         notePointer(event);
+        if (retargetPointer(event)) return true;
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -453,7 +456,11 @@ void MagnificationStage::place(Redraw redraw) {
         }
         placing_ = outer;
         watchPointerWindow();
-        if (moved) findPointerAgain();
+        // The drawn frames decide which view a point reaches: they change with every pose.
+        if (moved || painted_ != pointerPose_) {
+            pointerPose_ = painted_;
+            findPointerAgain();
+        }
     }
     if (!model_) return;
     const auto window = model_->window();

@@ -13,6 +13,7 @@
 
 #include "dock/magnification/DockMagnification.h"
 
+class QEvent;
 class QMimeData;
 class QTimer;
 class QWindow;
@@ -48,6 +49,10 @@ QString dockMagnificationID(const QWidget* widget);
 // children). Under a stage, such a view holding only views that draw nothing (or artworks the stage
 // draws) takes no part in the window's repaints: Qt would send each a paint event for every frame.
 void setDrawsNothingItself(QWidget* widget, bool nothing = true);
+
+// Whether a mouse event is a move the stage sends its window where the pointer rests, to find the view
+// drawn under it again: it tells nothing new of where the pointer is, which may have left since.
+bool isPointerRefound(const QEvent& event);
 
 class MagnificationSlot;
 class MagnificationArtwork;
@@ -169,9 +174,24 @@ class MagnificationStage : public QWidget {
     // pose moves the views under a pointer at rest.
     void watchPointerWindow();
     void notePointer(const QEvent* event);
-    // The views moved: the window hears a move of the pointer where it last was, and the view drawn
-    // there now is the one hovered (its tooltip, its previews).
+    // The views moved, or the pose drew them anew: the window hears a move of the pointer where it
+    // last was, and the view drawn there now is the one hovered (its tooltip, its previews).
     void findPointerAgain();
+    // An element drawn magnified takes the pointer over all of its drawn frame, though its view keeps
+    // its resting size: a point of the drawn frame reaches the matching point of the view.
+    struct PointerTarget {
+        QPointer<QWidget> view;
+        QRectF drawn;  // in the window, when the pointer came on it
+        bool scaled = false;
+        // The point of the window, inside the view, that a point of the window over the drawn frame
+        // stands for.
+        QPointF map(QPointF windowPoint) const;
+    };
+    // The element drawn at a point of the window while the dock is posed; none elsewhere and at rest.
+    std::optional<PointerTarget> pointerTargetAt(QPointF windowPoint) const;
+    // Sends the window a copy of a pointer event at the point of the view drawn under it. False when
+    // the event goes on unchanged.
+    bool retargetPointer(QEvent* event);
     void watch(QWidget* widget);
     // Turns off the repaints of the views under the stage that draw nothing, and back on for the
     // others (and for those no longer under it).
@@ -220,6 +240,11 @@ class MagnificationStage : public QWidget {
     };
     std::optional<Drag> drag_;
     bool findingPointer_ = false;
+    // The pose the pointer was last found again for.
+    DockMagnification::Pose pointerPose_;
+    // A press holds the element it began on, and its mapping, until its last button is released.
+    std::optional<PointerTarget> pressTarget_;
+    bool retargeting_ = false;
     std::map<const QObject*, QSizeF> barSizes_;
     QSizeF combinedBarSize_;
 };

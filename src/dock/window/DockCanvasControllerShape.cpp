@@ -102,7 +102,9 @@ bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease: {
             // The event tells where the pointer is and which buttons are down: nothing asks the X
-            // server again (a round trip for each move).
+            // server again (a round trip for each move). A move the stage repeats where the pointer
+            // was last seen tells nothing.
+            if (isPointerRefound(*event)) break;
             const auto& mouse = static_cast<const QMouseEvent&>(*event);
             const Qt::MouseButtons down = mouse.buttons();
             const platform::PointerSample sample{

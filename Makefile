@@ -41,11 +41,8 @@ test-build:
 	  -DWHARFSIDE_SANITIZE=ON -DWHARFSIDE_WERROR=ON -DBUILD_SHARED_LIBS=ON -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
-# A test program that fails is run once more before the run fails: a desktop test whose click can
-# land on a dock's plate right after it is revealed still fails now and then, and its report stays in
-# the output.
 test-run:
-	cd build/test && ctest --output-on-failure --timeout 600 -j $(TEST_JOBS) --repeat until-pass:2
+	cd build/test && ctest --output-on-failure --timeout 600 -j $(TEST_JOBS)
 
 # The test programs that read, write or show numbers, dates and the system's messages, run once more
 # in a German session (a decimal comma, translated system messages), whose locale is made in the

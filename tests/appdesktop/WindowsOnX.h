@@ -145,9 +145,10 @@ inline bool pointerReachesElement(const std::string& name) {
 
 // Drags a dock by a point near its leading end, in steps as a hand would.
 inline void dragDock(const Geometry& dock, int dx, int dy) {
-    // On the empty plate, above its button: without a compositing manager the dock takes the pointer
-    // only where it paints, and its window is wider than the plate.
-    const int x = dock.x + 30, y = dock.y + 20;
+    // On the empty plate along its lower edge, near its leading end: without a compositing manager the
+    // dock takes the pointer only where it paints, its window is wider than the plate, and icons the
+    // pointer magnifies grow up from that edge, never over it.
+    const int x = dock.x + 30, y = dock.y + dock.height - 4;
     runTool("xdotool", {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
     for (int step = 1; step <= 10; ++step) {
         runTool("xdotool",

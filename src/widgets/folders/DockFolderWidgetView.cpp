@@ -332,10 +332,12 @@ void DockFolderWidgetView::addDroppedURLs(const std::vector<std::filesystem::pat
                 },
                 widget_.id, dockState_.id());
         },
-        [this] {
+        [this, dropped = urls.size() == 1 ? urls.front().filename().string() : std::string()] {
+            // What is on the disk that does not answer is the dropped file, not the stack.
             const auto* host = qobject_cast<WidgetView*>(parentWidget());
-            presentPathNotAnswering(host ? host->dockContext() : nullptr,
-                                    dockFolderDisplayTitle(widget_.configuration.name), false);
+            presentPathNotAnswering(
+                host ? host->dockContext() : nullptr,
+                dropped.empty() ? dockFolderDisplayTitle(widget_.configuration.name) : dropped, false);
         });
 }
 

@@ -340,8 +340,9 @@ TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
         const std::string output = program.output();
         return output.substr(output.size() - std::min<std::size_t>(output.size(), 3000));
     };
-    // Reading and writing 20 MiB takes the sanitised program a while.
-    ASSERT_TRUE(waitForWindows("Beta", 1, 60000)) << lastWords();
+    // Reading and writing 20 MiB takes the sanitised program a while, the longer on two cores beside
+    // the other desktop tests.
+    ASSERT_TRUE(waitForWindows("Beta", 1, 180000)) << lastWords();
     // The long name reaches the window system cut short.
     EXPECT_TRUE(waitForWindows(std::string(256, 'n') + "\u2026", 1)) << lastWords();
 
@@ -354,7 +355,7 @@ TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
     EXPECT_LE(canvas[0].width, 1920);
     EXPECT_LE(canvas[0].height, 1080);
 
-    program.quit(60000);
+    program.quit(180000);
     const std::string written = readText(primary());
     ASSERT_NE(written, text) << "the program saved at quit";
     const auto saved = decodeDockDataV5(written);

@@ -26,6 +26,24 @@
 namespace wharfside::testing {
 namespace {
 
+// The middle of a window, as xdotool takes a point.
+QStringList centre(const Geometry& g) {
+    return QStringList{QString::number(g.x + g.width / 2), QString::number(g.y + g.height / 2)};
+}
+
+// Whether a menu of the program is on screen: its window named after the program that is not a
+// label of an item the pointer rests on (a tooltip).
+bool menuOfProgramShown(qint64 pid) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(5000);
+    for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        if (runTool("xdotool", {"getwindowname", id}) == "Wharfside\n" &&
+            !contains(runTool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}), "TOOLTIP"))
+            return true;
+    return false;
+}
+
 TEST_F(ProgramOnX, APipeForACustomIconAndFilesFarTooLargeHoldNoStartAndNoQuit) {
     DockDataV5 stored = twoDocks();
     const Uuid icon = Uuid::generate();
@@ -110,21 +128,8 @@ TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
     program.start();
     ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
     const Geometry alpha = visibleWindows("Alpha").front(), beta = visibleWindows("Beta").front();
-    const auto centre = [](const Geometry& g) {
-        return QStringList{QString::number(g.x + g.width / 2), QString::number(g.y + g.height / 2)};
-    };
-    // Beta's item menu opens within the time, and Escape closes it. A menu is the program's window
-    // named after it that is not a label of an item the pointer rests on (a tooltip).
-    const auto menuShown = [&] {
-        QProcess search;
-        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.pid())});
-        search.waitForFinished(5000);
-        for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-            if (runTool("xdotool", {"getwindowname", id}) == "Wharfside\n" &&
-                !contains(runTool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}), "TOOLTIP"))
-                return true;
-        return false;
-    };
+    // Beta's item menu opens within the time, and Escape closes it.
+    const auto menuShown = [&] { return menuOfProgramShown(program.pid()); };
     // A click on the dock's one item, once the item takes the pointer.
     const auto click = [&](const Geometry& dock, const std::string& name, const char* button) {
         runTool("xdotool", QStringList{"mousemove"} + centre(dock));
@@ -330,19 +335,7 @@ TEST_F(ProgramOnX, WidgetsOnADiskThatStopsAnsweringHoldNoStartNoClickAndNoOtherD
     for (const Entrance& entrance : entrances) shown = shown && waitForWindows(entrance.dock, 1);
     ASSERT_TRUE(shown) << program.output();
     EXPECT_LT(clock.elapsed(), 10000) << "no dock waits on the disk";
-    const auto centre = [](const Geometry& g) {
-        return QStringList{QString::number(g.x + g.width / 2), QString::number(g.y + g.height / 2)};
-    };
-    const auto menuShown = [&] {
-        QProcess search;
-        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program.pid())});
-        search.waitForFinished(5000);
-        for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-            if (runTool("xdotool", {"getwindowname", id}) == "Wharfside\n" &&
-                !contains(runTool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}), "TOOLTIP"))
-                return true;
-        return false;
-    };
+    const auto menuShown = [&] { return menuOfProgramShown(program.pid()); };
     const auto click = [&](const std::string& name, const char* button) {
         runTool("xdotool", QStringList{"mousemove"} + centre(visibleWindows(name).front()));
         EXPECT_TRUE(pointerReachesElement(name)) << name;

@@ -13,17 +13,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "WindowManagerHomes.h"
 #include "platform/linux/XConnection.h"
 
 namespace wharfside::testing {
 
 // An Xvfb server on a free display with openbox as its window manager, for the whole test process.
 // Both die with the process, also when it crashes. A test may run another window manager, or none,
-// for a while.
+// for a while; every one runs in a home the test writes.
 class XSession {
   public:
     static XSession& shared() {
@@ -61,30 +64,46 @@ class XSession {
     }
 
     // Ends the running window manager and starts the one named ("openbox", "icewm", "fluxbox"; empty
-    // for none); true once it manages windows. Its settings live in a home folder of its own.
+    // for none); true once it manages windows. Each start gets a home folder the test writes whole
+    // (WindowManagerHomes.h) and an environment that names no folder of the machine's or the user's,
+    // so what it shows is the same everywhere. A name without a home there starts nothing.
     bool useWindowManager(const std::string& name) {
-        stopProcess(windowManager_);
+        stopWindowManager();
         windowManagerName_ = name;
         if (name.empty()) return true;
-        if (managerHome_.empty()) {
-            char folder[] = "/tmp/wharfside-wm-XXXXXX";
-            if (::mkdtemp(folder)) managerHome_ = folder;
-        }
+        const auto& homes = windowManagerHomes();
+        const auto setup =
+            std::find_if(homes.begin(), homes.end(), [&](const auto& h) { return h.name == name; });
+        if (setup == homes.end() || !writeManagerHome(*setup)) return false;
+        const auto expanded = [&](std::string text) {
+            for (auto at = text.find("{home}"); at != std::string::npos; at = text.find("{home}"))
+                text.replace(at, 6, managerHome_);
+            return text;
+        };
         std::vector<std::string> command{name};
-        if (name == "openbox") command.emplace_back("--sm-disable");
-        windowManager_ = spawn(command, managerHome_);
+        for (const auto& argument : setup->arguments) command.push_back(expanded(argument));
+        std::vector<std::pair<std::string, std::string>> environment{
+            {"HOME", managerHome_},
+            {"XDG_CONFIG_HOME", managerHome_ + "/.config"},
+            {"XDG_DATA_HOME", managerHome_ + "/.local/share"},
+            {"XDG_CACHE_HOME", managerHome_ + "/.cache"},
+            {"XDG_STATE_HOME", managerHome_ + "/.local/state"},
+            {"XDG_CONFIG_DIRS", managerHome_ + "/xdg"},
+            // Where the packages keep their themes; no folder an administrator or user adds.
+            {"XDG_DATA_DIRS", "/usr/share"}};
+        for (const auto& [variable, value] : setup->environment)
+            environment.emplace_back(variable, expanded(value));
+        windowManager_ = spawn(command, environment, true);
         return windowManager_ > 0 && waitForWindowManager();
     }
     const std::string& windowManager() const { return windowManagerName_; }
+    // The running window manager's process and home folder (-1 and empty while there is none).
+    pid_t windowManagerProcess() const { return windowManager_; }
+    const std::string& windowManagerHome() const { return managerHome_; }
 
     void stop() {
-        stopProcess(windowManager_);
+        stopWindowManager();
         stopProcess(server_);
-        if (!managerHome_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(managerHome_, ignored);
-            managerHome_.clear();
-        }
         running_ = false;
     }
 
@@ -118,20 +137,80 @@ class XSession {
         pid = -1;
     }
 
-    static pid_t spawn(const std::vector<std::string>& arguments, const std::string& home = {}) {
+    // Starts the program; given variables, with those and the others of this process but the ones
+    // naming XDG or IceWM folders. A program that leads its own process group takes what it starts
+    // along when it ends. Everything the child needs is made before the fork, as another thread may
+    // hold the allocator's lock then.
+    static pid_t spawn(const std::vector<std::string>& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& environment = {},
+                       bool ownGroup = false) {
+        std::vector<std::string> entries;
+        if (!environment.empty()) {
+            for (char** variable = environ; *variable; ++variable) {
+                const std::string entry = *variable;
+                const std::string name = entry.substr(0, entry.find('='));
+                const bool given = std::any_of(environment.begin(), environment.end(),
+                                               [&](const auto& pair) { return pair.first == name; });
+                if (!given && name.rfind("XDG_", 0) != 0 && name.rfind("ICEWM_", 0) != 0)
+                    entries.push_back(entry);
+            }
+            for (const auto& [variable, value] : environment) entries.push_back(variable + "=" + value);
+        }
+        std::vector<char*> argv, envp;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& entry : entries) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+        if (ownGroup) ::setpgid(0, 0);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
+        if (environment.empty())
+            ::execvp(argv[0], argv.data());
+        else
+            ::execvpe(argv[0], argv.data(), envp.data());
         ::_exit(127);
+    }
+
+    // A fresh home for the window manager with every file of its setup, nothing left of an earlier
+    // start (a manager writes into its home as it runs).
+    bool writeManagerHome(const WindowManagerHome& setup) {
+        removeManagerHome();
+        std::string folder = (std::filesystem::temp_directory_path() / "wharfside-wm-XXXXXX").string();
+        if (!::mkdtemp(folder.data())) return false;
+        managerHome_ = folder;
+        std::error_code ec;
+        std::filesystem::create_directories(managerHome_ + "/xdg", ec);
+        for (const auto& [path, text] : setup.files) {
+            const std::filesystem::path file = std::filesystem::path(managerHome_) / path;
+            std::filesystem::create_directories(file.parent_path(), ec);
+            std::ofstream out(file, std::ios::binary);
+            out << text;
+            if (!out.flush()) return false;
+        }
+        return !ec;
+    }
+    void removeManagerHome() {
+        if (managerHome_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(managerHome_, ignored);
+        managerHome_.clear();
+    }
+
+    // Ends the window manager and whatever it started (a helper's message box outlives it
+    // otherwise, on the screen of the tests that follow).
+    void stopWindowManager() {
+        if (windowManager_ > 0) {
+            const pid_t group = windowManager_;
+            ::kill(-group, SIGTERM);
+            stopProcess(windowManager_);
+            ::kill(-group, SIGKILL);
+        }
+        removeManagerHome();
     }
 
     // The display number Xvfb writes once it accepts connections.

@@ -298,6 +298,7 @@ void AppDelegate::performTermination() {
     // and the process may then end before they do.
     platform::UserDefaults::flushAll();
     platform::QuitDeadline::saved();
+    platform::QuitDeadline::takeWindowsDown();
     tearDownAllReplicas();
     if (s.spaceReservation) s.spaceReservation->stop("serviceStop");
     if (s.runningApps) s.runningApps->stopTracking();

@@ -134,7 +134,14 @@ int main(int argc, char** argv) {
     // 512-pixel picture, a megabyte) beside the pictures the docks keep of their own; a megabyte is
     // room enough for the windows' style pictures.
     QPixmapCache::setCacheLimit(1024);
-    if (platform::XConnection* x = platform::XConnection::qt()) x->holdUnreadRequests(1 << 20);
+    if (platform::XConnection* x = platform::XConnection::qt()) {
+        x->holdUnreadRequests(1 << 20);
+        // At a quit the docks leave the screen once the layout is written, and a quit the bound ends
+        // shuts the connection, whatever threads of ours still wait on a disk.
+        platform::QuitDeadline::setDisplay([x] { x->unmapApplicationWindows(); }, x->socket());
+        QObject::connect(&application, &QObject::destroyed,
+                         [] { platform::QuitDeadline::setDisplay({}, -1); });
+    }
     // A session that ends or a kill quits like any other quit, the docks saved; from here on, as the
     // session may end while the program is still starting.
     const platform::TerminationSignals terminationSignals;

@@ -1,5 +1,6 @@
 #include "platform/QuitDeadline.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -15,7 +16,7 @@ namespace wharfside::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 struct QuitWatch {
     std::mutex mutex;
@@ -23,7 +24,9 @@ struct QuitWatch {
     bool begun = false;
     bool saved = false;
     bool ended = false;
-    Clock::time_point start;
+    SteadyClock::time_point start;
+    std::function<void()> takeDown;
+    int socket = -1;
 };
 
 // Never destroyed: the watch may look at it while the process ends.
@@ -37,8 +40,16 @@ int workLeftOnDisks() {
     return diskWorkUnderWay() + fileReadingsUnderWay();
 }
 
+// Ends the process now, with `status`: the display connection is shut first, so that no window of ours
+// stays on the screen while threads held in a file system keep the process.
+[[noreturn]] void endNow(int socket, int status) {
+    if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
 // Whether the process is to end now, `elapsed` into the quit.
-bool quitOverdue(const QuitWatch& watch, Clock::duration elapsed) {
+bool quitOverdue(const QuitWatch& watch, SteadyClock::duration elapsed) {
     if (!watch.saved) return elapsed >= QuitDeadline::kLongestUnsavedQuit;
     if (elapsed >= QuitDeadline::kLongestQuit) return true;
     return elapsed >= QuitDeadline::kQuitWithDiskWorkLeft && workLeftOnDisks() > 0;
@@ -51,11 +62,10 @@ void watchQuit() {
         // Looked at again every tenth of a second: the work under way is a count, not an event.
         watch.changed.wait_for(lock, std::chrono::milliseconds(100));
         if (watch.ended) return;
-        if (quitOverdue(watch, Clock::now() - watch.start)) {
+        if (quitOverdue(watch, SteadyClock::now() - watch.start)) {
             // Whatever the main thread waits for, the written files are whole: end here, as an ended
             // quit does.
-            std::fflush(nullptr);
-            ::_exit(0);
+            endNow(watch.socket, 0);
         }
     }
 }
@@ -67,7 +77,7 @@ void QuitDeadline::begin() {
     std::lock_guard lock(watch.mutex);
     if (watch.begun) return;
     watch.begun = true;
-    watch.start = Clock::now();
+    watch.start = SteadyClock::now();
     std::thread(watchQuit).detach();
 }
 
@@ -76,6 +86,23 @@ void QuitDeadline::saved() {
     std::lock_guard lock(watch.mutex);
     watch.saved = true;
     watch.changed.notify_all();
+}
+
+void QuitDeadline::setDisplay(std::function<void()> takeDown, int socket) {
+    auto& watch = quitWatch();
+    std::lock_guard lock(watch.mutex);
+    watch.takeDown = std::move(takeDown);
+    watch.socket = socket;
+}
+
+void QuitDeadline::takeWindowsDown() {
+    std::function<void()> takeDown;
+    {
+        auto& watch = quitWatch();
+        std::lock_guard lock(watch.mutex);
+        takeDown = watch.takeDown;
+    }
+    if (takeDown) takeDown();
 }
 
 bool QuitDeadline::begun() {
@@ -93,8 +120,8 @@ QuitDeadline::EndOfMain::~EndOfMain() {
     }
     if (workLeftOnDisks() == 0) return;
     Log("Quit").notice("Work on a disk that does not answer is still under way: the program ends without it");
-    std::fflush(nullptr);
-    ::_exit(status_);
+    // The application object, gone by now, closed the display connection itself.
+    endNow(-1, status_);
 }
 
 }  // namespace wharfside::platform

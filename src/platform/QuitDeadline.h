@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace wharfside::platform {
 
@@ -18,12 +19,22 @@ class QuitDeadline {
     // How long a quit that never wrote what it must waits for it.
     static constexpr std::chrono::milliseconds kLongestUnsavedQuit{30000};
 
-    // As the quit begins; a second call changes nothing. Main thread.
+    // As the quit begins; a second call changes nothing. Any thread.
     static void begin();
     // What must outlast the process is written. Any thread.
     static void saved();
     // Whether `begin` was called.
     static bool begun();
+
+    // The program's place on the screen: `takeDown` takes every window of it off the screen without
+    // telling the program (nothing it shows changes, nothing is saved), and `socket` is its display
+    // connection's. A quit that the bound ends shuts that socket first: the display server then drops
+    // every window of ours at once, also while threads of ours stay held in a file system and keep the
+    // process from being gone. Main thread, once, at the start.
+    static void setDisplay(std::function<void()> takeDown, int socket);
+    // Once what must outlast the process is written: the windows go from the screen. The rest of the
+    // quit may wait on threads that sit on a disk, and nothing is left for the user to see. Main thread.
+    static void takeWindowsDown();
 
     // Lives for the whole of `main`, made before the application object: as it goes, after
     // everything else of `main`, the process ends at once with the status given when work on a

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <cerrno>
 
 #include "platform/QuitDeadline.h"
@@ -15,6 +16,8 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Written by the destructor: the taker ends.
+constexpr char kStop = 0;
 
 // Only what is safe in a signal handler: one write to the pipe.
 void forward(int signal) {
@@ -28,8 +31,7 @@ void forward(int signal) {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+    taker_ = std::thread([this] { takeSignals(); });
     struct sigaction action = {};
     action.sa_handler = &forward;
     sigemptyset(&action.sa_mask);
@@ -39,22 +41,37 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 
 TerminationSignals::~TerminationSignals() {
     for (const int signal : kSignals) ::signal(signal, SIG_DFL);
-    notifier_.reset();
+    if (taker_.joinable()) {
+        [[maybe_unused]] const auto written = ::write(signalPipe[1], &kStop, 1);
+        taker_.join();
+    }
     for (int& end : signalPipe) {
         if (end >= 0) ::close(end);
         end = -1;
     }
 }
 
-void TerminationSignals::readSignal() {
-    char byte = 0;
-    if (::read(signalPipe[0], &byte, 1) != 1) return;
-    emit received(static_cast<unsigned char>(byte));
-    // Not quit(): that asks every window first, and an open alert would keep the process alive.
-    // The bound begins here: a dialog's own loop ends first, and what its end waits for (a folder
-    // listing on a disk that stopped answering) must not keep the process before the loop does.
-    QuitDeadline::begin();
-    QCoreApplication::exit(0);
+void TerminationSignals::takeSignals() {
+    for (;;) {
+        char byte = kStop;
+        const auto got = ::read(signalPipe[0], &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != 1 || byte == kStop) return;
+        // The bound begins here, whatever the main thread is doing: a dialog's own loop ends first,
+        // and what its end waits for (a folder listing on a disk that stopped answering) must not
+        // keep the process before the loop does.
+        QuitDeadline::begin();
+        const int signal = static_cast<unsigned char>(byte);
+        QMetaObject::invokeMethod(
+            this,
+            [this, signal] {
+                emit received(signal);
+                // Not quit(): that asks every window first, and an open alert would keep the process
+                // alive.
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 }  // namespace wharfside::platform

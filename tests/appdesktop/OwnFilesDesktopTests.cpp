@@ -109,6 +109,14 @@ TEST_F(ProgramOnX, APipeForACustomIconAndFilesFarTooLargeHoldNoStartAndNoQuit) {
 // the docks show, a click on the item says the disk does not answer without holding the other dock,
 // whose menu opens meanwhile and with the alert up, and once the disk answers again the program
 // quits cleanly with that alert still up.
+// Whether any window of the program is on screen.
+bool windowOfProgramShown(qint64 pid) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
 TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
     const StalledDisk disk(STALLED_FS_SCRIPT);
     if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
@@ -197,6 +205,10 @@ TEST_F(ProgramOnX, QuittingWithItemsOnADiskThatStoppedAnsweringEndsAtOnceWithThe
     QElapsedTimer clock;
     clock.start();
     ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    // The docks leave the screen as soon as the layout is written, though threads of the program still
+    // wait on the disk.
+    EXPECT_TRUE(spinUntil([&] { return !windowOfProgramShown(program.pid()); }, 20000)) << program.output();
+    EXPECT_LT(clock.elapsed(), 1000) << "the docks stayed on the screen";
     EXPECT_TRUE(spinUntil(mainThreadEnded, 20000)) << program.output();
     // Under two seconds on the desktop; the sanitizers' build on a loaded machine gets a little room.
     EXPECT_LT(clock.elapsed(), 3000) << "quitting waited on the disk";

@@ -4,6 +4,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -66,6 +67,16 @@ void XConnection::holdUnreadRequests(int bytes) {
     if (socket < 0 || getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &held, &length) != 0 || held >= 2 * bytes)
         return;
     setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
+void XConnection::unmapApplicationWindows() {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->handle()) xcb_unmap_window(connection_, static_cast<xcb_window_t>(window->winId()));
+    flush();
+}
+
+int XConnection::socket() const {
+    return xcb_get_file_descriptor(connection_);
 }
 
 xcb_atom_t XConnection::atom(const std::string& name) {

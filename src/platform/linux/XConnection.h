@@ -39,6 +39,11 @@ class XConnection {
     // waits for the server to read the first part, a sleep and a wake-up of the painting thread for
     // every frame; the kernel's default room is about 100 KB, a dock bar of ten items.
     void holdUnreadRequests(int bytes);
+    // Takes the application's top-level windows off the screen at the X server alone: the toolkit
+    // still counts them as shown, so nothing of the program follows the change. For the end of a quit.
+    void unmapApplicationWindows();
+    // The socket of the connection.
+    int socket() const;
 
     ~XConnection();
     XConnection(const XConnection&) = delete;

@@ -106,10 +106,10 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     writeSettings(home(), {{"WharfsideMCPEnabled", true}});
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    OwnWindow alpha;
+    ASSERT_TRUE(windowShown("Alpha", alpha)) << program.output();
     ASSERT_TRUE(program.bridgeListens()) << program.output();
-    EXPECT_EQ(pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
-                       visibleWindows("Alpha").front(), qRgb(255, 0, 255)),
+    EXPECT_EQ(pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), alpha, qRgb(255, 0, 255)),
               0);
 
     const std::string dock = data.docks[0].id.toString();
@@ -133,7 +133,8 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     const auto shownIn = [](const Geometry& window) {
         return pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), window, qRgb(255, 0, 255));
     };
-    EXPECT_TRUE(spinUntil([&] { return shownIn(visibleWindows("Alpha").front()) > 400; }, 10000));
+    // The dock grows by the item: where it is now.
+    EXPECT_TRUE(spinUntil([&] { return shownIn(alpha.now()) > 400; }, 10000));
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         QString::fromStdString((fs::current_path() / "assistant-item.png").string()));
     // The change was written at once.
@@ -152,9 +153,10 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     EXPECT_NE(imported[0]["id"], dock);
     EXPECT_EQ(imported[0]["settings"]["customName"], "Alpha");
     // A window keeps the title it was opened with, the new dock's default name.
-    ASSERT_TRUE(waitForWindows("Dock 2", 1)) << program.output();
-    EXPECT_TRUE(spinUntil([&] { return shownIn(visibleWindows("Dock 2").front()) > 400; }, 10000));
-    EXPECT_GT(shownIn(visibleWindows("Alpha").front()), 400);
+    OwnWindow second;
+    ASSERT_TRUE(windowShown("Dock 2", second)) << program.output();
+    EXPECT_TRUE(spinUntil([&] { return shownIn(second.now()) > 400; }, 10000));
+    EXPECT_GT(shownIn(alpha.now()), 400);
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         QString::fromStdString((fs::current_path() / "assistant-import.png").string()));
     program.quit();

@@ -32,19 +32,21 @@ class DelegateOnX : public ::testing::Test {
 TEST_F(DelegateOnX, ADuplicateOpensInTheMiddleOfTheScreenAndARemovedDockLeavesIt) {
     auto& delegate = *delegate_;
     delegate.makeNewDock(false);
-    ASSERT_TRUE(waitForWindows("Dock 1", 1));
-    const Geometry source = visibleWindows("Dock 1").front();
+    OwnWindow source;
+    ASSERT_TRUE(windowShown("Dock 1", source));
 
     delegate.duplicateDock(delegate.docks()[0]->dockState().id());
     ASSERT_TRUE(waitForWindows("Dock 1 Copy", 1));
     // Once the layout settled, the copy is centred on the 1920 x 1080 screen; the source stays put.
+    OwnWindow copyWindow;
+    ASSERT_TRUE(windowShown("Dock 1 Copy", copyWindow));
     Geometry copy;
     EXPECT_TRUE(spinUntil([&] {
-        copy = visibleWindows("Dock 1 Copy").front();
+        copy = copyWindow.now();
         return std::abs(copy.x + copy.width / 2 - 960) <= 1 && std::abs(copy.y + copy.height / 2 - 540) <= 1;
     })) << copy.x
         << "," << copy.y << " " << copy.width << "x" << copy.height;
-    const Geometry after = visibleWindows("Dock 1").front();
+    const Geometry after = source.now();
     EXPECT_EQ(std::tie(after.x, after.y), std::tie(source.x, source.y));
     EXPECT_TRUE(spinUntil([&] { return delegate.docks()[1]->effectiveAlpha() == 1.0; }));
 

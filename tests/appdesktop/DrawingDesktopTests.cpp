@@ -79,8 +79,8 @@ DockKind kind(const std::string& name, std::vector<DockDataV5::DockElementData> 
         const auto* widget = std::get_if<DockDataV5::WidgetData>(&k.dock.elements[i].value);
         const std::string type = widget ? widget->widgetIdentifier : "";
         if (type == "com.wharfside.widget.trash" && !k.notch) k.can = i;
-        if (!type.empty() && type != "com.wharfside.widget.trash" && type != "com.wharfside.widget.folderstack" &&
-            type != "com.wharfside.widget.dockfolder")
+        if (!type.empty() && type != "com.wharfside.widget.trash" &&
+            type != "com.wharfside.widget.folderstack" && type != "com.wharfside.widget.dockfolder")
             k.live.push_back(i);
         if (type == "com.wharfside.widget.trash" || type == "com.wharfside.widget.clock" ||
             type == "com.wharfside.widget.cpu")
@@ -150,7 +150,8 @@ DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
         d.plate = {-1, -1, -1, -1};
         return d;
     }
-    const int left = d.plate.x, top = d.plate.y, right = left + d.plate.width - 1, bottom = top + d.plate.height - 1;
+    const int left = d.plate.x, top = d.plate.y, right = left + d.plate.width - 1,
+              bottom = top + d.plate.height - 1;
     const double across = kind.vertical ? left + d.plate.width / 2.0 : top + d.plate.height / 2.0;
     const int along = kind.vertical ? top : left;
     const int padding = kind.pixels(2);
@@ -168,13 +169,15 @@ DrawnDock drawnDock(const DockKind& kind, const Picture& desktop) {
         int ink = 0;
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
-                if (colourDistance(now.at(x, y), plate) > 60 && colourDistance(now.at(x, y), desktop.at(x, y)) > 60)
+                if (colourDistance(now.at(x, y), plate) > 60 &&
+                    colourDistance(now.at(x, y), desktop.at(x, y)) > 60)
                     ++ink;
         d.ink.push_back(ink / kind.elements);
         return d;
     }
     for (int i = 0; i < kind.elements; ++i) {
-        const int start = along + kind.pixels(kind.start(i)), side = int(std::lround(across - kind.pixels(kIcon) / 2.0));
+        const int start = along + kind.pixels(kind.start(i)),
+                  side = int(std::lround(across - kind.pixels(kIcon) / 2.0));
         int ink = 0;
         for (int a = start; a < start + kind.pixels(kind.lengths[i]); ++a)
             for (int c = side; c < side + kind.pixels(kIcon); ++c) {
@@ -226,9 +229,8 @@ void expectDrawnRight(const DockKind& kind, const DrawnDock& d) {
 
 bool drawnRight(const DockKind& kind, const DrawnDock& d) {
     bool right = plateInsideWindow(d) &&
-                 (kind.notch ||
-                  std::abs((kind.vertical ? d.plate.height : d.plate.width) - kind.pixels(kind.length())) <=
-                      std::max(1, kind.pixels(1)));
+                 (kind.notch || std::abs((kind.vertical ? d.plate.height : d.plate.width) -
+                                         kind.pixels(kind.length())) <= std::max(1, kind.pixels(1)));
     for (const int ink : d.ink) right = right && ink > 60;
     return right && !d.ink.empty();
 }
@@ -422,10 +424,18 @@ class DrawingOnX : public ProgramOnX {
         };
         const auto id = [](std::uint32_t window) { return QString::number(window); };
         const Raise raises[] = {
-            {"raised by a tool", [&](std::uint32_t w) { runTool("xdotool", {"windowraise", id(w)}); }, {}},
+            {"raised by a tool",
+             [&](std::uint32_t w) {
+                 runTool("xdotool", {"windowraise", id(w)});
+             },
+             {}},
             {"put above ordinary windows",
-             [&](std::uint32_t w) { runTool("wmctrl", {"-i", "-r", id(w), "-b", "add,above"}); },
-             [&](std::uint32_t w) { runTool("wmctrl", {"-i", "-r", id(w), "-b", "remove,above"}); }},
+             [&](std::uint32_t w) {
+                 runTool("wmctrl", {"-i", "-r", id(w), "-b", "add,above"});
+             },
+             [&](std::uint32_t w) {
+                 runTool("wmctrl", {"-i", "-r", id(w), "-b", "remove,above"});
+             }},
             {"raised by a pager", [](std::uint32_t w) { raiseAsAnotherProgram(w); }, {}},
         };
         for (const bool canvas : {false, true})
@@ -434,7 +444,8 @@ class DrawingOnX : public ProgramOnX {
                 std::vector<std::uint32_t> windows;
                 for (const auto& kind : kinds)
                     windows.push_back(managedWindow(canvas ? kind.name() + " — Dock" : kind.name()));
-                ASSERT_TRUE(std::none_of(windows.begin(), windows.end(), [](std::uint32_t w) { return w == 0; }));
+                ASSERT_TRUE(
+                    std::none_of(windows.begin(), windows.end(), [](std::uint32_t w) { return w == 0; }));
                 for (const std::uint32_t w : windows) r.raise(w);
                 // Settled: the window manager has handled every raise, the program has answered.
                 spinFor(300);
@@ -485,7 +496,6 @@ class DrawingOnX : public ProgramOnX {
         }
         // A desktop of one colour the plates stand out from, whoever draws it.
         const DesktopBehind desktop;
-        ASSERT_TRUE(waitForWindows("Desktop behind", 1));
         // The theme's can is a magenta square: its middle is the middle of its slot.
         const auto places = home() / "data" / "icons" / "hicolor" / "48x48" / "places";
         fs::create_directories(places);
@@ -499,7 +509,7 @@ class DrawingOnX : public ProgramOnX {
         store(encodeDockDataV5(data));
         writeSettings(home(), nlohmann::json::object());
         pointAt(1000, 700);
-        ASSERT_TRUE(spinUntil([] { return grab({0, 0, 1920, 1080}).at(960, 540) == QColor(0, 176, 0); }));
+        ASSERT_TRUE(desktop.shown());
         const Picture empty = grab({0, 0, 1920, 1080});
         const auto allDrawnRight = [&] {
             return std::all_of(kinds.begin(), kinds.end(),
@@ -561,7 +571,8 @@ class DrawingOnX : public ProgramOnX {
                 pointAt(1000, 700);
                 // Gauges and clocks change by themselves.
                 const auto live = liveSquares(kind, d);
-                EXPECT_TRUE(spinUntil([&] { return changedShareOutside(before, grab(part), live) <= 0.02; }, 5000))
+                EXPECT_TRUE(
+                    spinUntil([&] { return changedShareOutside(before, grab(part), live) <= 0.02; }, 5000))
                     << "drawn as before: " << changedShareOutside(before, grab(part), live)
                     << " of its pixels differ";
                 expectDrawnRight(kind, drawnDock(kind, empty));
@@ -598,11 +609,12 @@ class DrawingOnX : public ProgramOnX {
             const auto shown = shownTopLevels();
             tapAt(can, "3");
             std::optional<Geometry> menu;
-            ASSERT_TRUE(spinUntil([&] { return (menu = openedMenu(shown)).has_value(); }, 5000)) << "the menu";
+            ASSERT_TRUE(spinUntil([&] { return (menu = openedMenu(shown)).has_value(); }, 5000))
+                << "the menu";
             // Its first entry opens the settings: the middle of its first row.
             tapAt(QPoint(menu->x + menu->width / 3, menu->y + 11), "1");
-            ASSERT_TRUE(waitForWindows("Configure Trash", 1)) << program.output();
-            const Geometry settings = visibleWindows("Configure Trash").front();
+            OwnWindow settings;
+            ASSERT_TRUE(windowShown("Configure Trash", settings)) << program.output();
             // Found while clear; ticked, it stays where it was in the window.
             if (!box) {
                 std::optional<QPoint> found;
@@ -612,9 +624,10 @@ class DrawingOnX : public ProgramOnX {
             tapAt(*box + QPoint(settings.x, settings.y), "1");
             // Save is the header's default button.
             std::optional<QPoint> save;
-            ASSERT_TRUE(spinUntil([&] { return (save = defaultButtonInHeader(settings)).has_value(); }, 5000));
+            ASSERT_TRUE(
+                spinUntil([&] { return (save = defaultButtonInHeader(settings)).has_value(); }, 5000));
             tapAt(*save, "1");
-            const bool closed = waitForWindows("Configure Trash", 0, 10000);
+            const bool closed = static_cast<bool>(waitForWindows("Configure Trash", 0, 10000));
             ASSERT_TRUE(closed) << "saved and closed: Save found at " << save->x() << "," << save->y();
             pointAt(1000, 700);
             EXPECT_TRUE(spinUntil(

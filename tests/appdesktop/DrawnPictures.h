@@ -223,6 +223,22 @@ class DesktopBehind {
 
     std::uint32_t id() const { return window_; }
 
+    // Waits until the window manager shows the desktop and the screen shows its colour, under a
+    // compositing manager too (it paints the window later); fails saying what it saw.
+    ::testing::AssertionResult shown(int milliseconds = 10000) const {
+        if (auto managed = windowManaged(window_, milliseconds); !managed) return managed;
+        QColor middle;
+        if (spinUntil(
+                [&] {
+                    return (middle = grab({0, 0, 1920, 1080}).at(960, 540)) == QColor(kGreen);
+                },
+                milliseconds))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the desktop behind is shown, but the screen's middle is " << middle.name().toStdString()
+               << " after " << milliseconds << " ms";
+    }
+
   private:
     std::uint32_t window_ = 0;
 };

@@ -39,8 +39,8 @@ TEST_F(ProgramOnX, ABottomAutohideDockHidesWhenThePointerLeftAndShowsFromTheEdge
     // Into the bottom 24 pixels below the middle of the screen, where the dock sits: it shows after
     // the reveal delay.
     runTool("xdotool", {"mousemove", "960", "1070"});
-    ASSERT_TRUE(waitForWindows("Delta", 1, 5000)) << program.output();
-    const auto dock = visibleWindows("Delta").front();
+    OwnWindow dock;
+    ASSERT_TRUE(windowShown("Delta", dock, 5000)) << program.output();
     EXPECT_LE(dock.x, 960);
     EXPECT_GE(dock.x + dock.width, 960);
     EXPECT_EQ(dock.y + dock.height, 1080);
@@ -86,7 +86,8 @@ TEST_F(ProgramOnX, ADocksHotKeyHidesAndShowsItAndItsAutoHideDelayHidesItAgain) {
     runTool("xdotool", {"mousemove", "1800", "100"});
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Beta", 1)) << program.output();
     // Past the start-up reveal, which shows the docks whatever a key did before it, and the window
     // manager's handling of the windows it mapped.
     QElapsedTimer revealing;

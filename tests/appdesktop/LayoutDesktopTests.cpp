@@ -135,7 +135,8 @@ TEST_F(ProgramOnX, FixedDocksOnOneEdgeNeverCoverEachOtherAndCopiesAreNamedApart)
     writeSettings(home(), {{"WharfsideMCPEnabled", true}, {"WharfsideMCPSkipsApproval", true}});
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Harbour", 1, 60000) && waitForWindows("Quay", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Harbour", 1, 60000)) << program.output();
+    ASSERT_TRUE(waitForWindows("Quay", 1)) << program.output();
     const auto quay = settledWindow("Quay");
     ASSERT_TRUE(program.bridgeListens());
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,8 +135,9 @@ TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
 
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
-    const Geometry alpha = visibleWindows("Alpha").front(), beta = visibleWindows("Beta").front();
+    OwnWindow alpha, beta;
+    ASSERT_TRUE(windowShown("Alpha", alpha)) << program.output();
+    ASSERT_TRUE(windowShown("Beta", beta)) << program.output();
     // Beta's item menu opens within the time, and Escape closes it.
     const auto menuShown = [&] { return menuOfProgramShown(program.pid()); };
     // A click on the dock's one item, once the item takes the pointer.
@@ -183,8 +185,9 @@ TEST_F(ProgramOnX, QuittingWithItemsOnADiskThatStoppedAnsweringEndsAtOnceWithThe
 
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
-    const Geometry beta = visibleWindows("Beta").front();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    OwnWindow beta;
+    ASSERT_TRUE(windowShown("Beta", beta)) << program.output();
     dragDock(beta, 200, -100);
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -238,8 +241,8 @@ TEST_F(ProgramOnX, QuittingWhileTheChooserShowsAFolderOnADiskThatStoppedAnswerin
 
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    const Geometry alpha = visibleWindows("Alpha").front();
+    OwnWindow alpha;
+    ASSERT_TRUE(windowShown("Alpha", alpha)) << program.output();
     runTool("xdotool", {"mousemove", QString::number(alpha.x + alpha.width / 2),
                         QString::number(alpha.y + alpha.height * 64 / 100)});
     EXPECT_TRUE(pointerReachesElement("Alpha"));
@@ -279,7 +282,8 @@ TEST_F(ProgramOnX, ALogFolderItCannotWriteLeavesTheProgramRunningAndIsSaidOnce) 
     writeText(home() / "state" / "Wharfside", "not a folder");
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Beta", 1)) << program.output();
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
     const std::string output = program.output();
@@ -343,13 +347,14 @@ TEST_F(ProgramOnX, WidgetsOnADiskThatStopsAnsweringHoldNoStartNoClickAndNoOtherD
     QElapsedTimer clock;
     clock.start();
     program.start();
-    bool shown = waitForWindows("Beta", 1);
-    for (const Entrance& entrance : entrances) shown = shown && waitForWindows(entrance.dock, 1);
-    ASSERT_TRUE(shown) << program.output();
+    std::map<std::string, OwnWindow> docks;
+    ASSERT_TRUE(windowShown("Beta", docks["Beta"])) << program.output();
+    for (const Entrance& entrance : entrances)
+        ASSERT_TRUE(windowShown(entrance.dock, docks[entrance.dock])) << program.output();
     EXPECT_LT(clock.elapsed(), 10000) << "no dock waits on the disk";
     const auto menuShown = [&] { return menuOfProgramShown(program.pid()); };
     const auto click = [&](const std::string& name, const char* button) {
-        runTool("xdotool", QStringList{"mousemove"} + centre(visibleWindows(name).front()));
+        runTool("xdotool", QStringList{"mousemove"} + centre(docks.at(name).now()));
         EXPECT_TRUE(pointerReachesElement(name)) << name;
         runTool("xdotool", {"click", button});
     };

@@ -46,12 +46,12 @@ DockDataV5 collapsibleDock() {
 TEST_F(ProgramOnX, AFirstRunShowsADefaultDock) {
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Dock 1", 1)) << program.output();
-    const auto dock = visibleWindows("Dock 1").front();
+    OwnWindow dock;
+    ASSERT_TRUE(windowShown("Dock 1", dock)) << program.output();
     // The dock stays above normal windows: it lies below the Manager the first run opens, not over
     // the buttons at its bottom.
-    ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << program.output();
-    const auto manager = visibleWindows("Wharfside Manager").front();
+    OwnWindow manager;
+    ASSERT_TRUE(windowShown("Wharfside Manager", manager)) << program.output();
     EXPECT_GE(dock.y, manager.y + manager.height);
     EXPECT_LE(dock.y + dock.height, 1080);
     spinFor(1500);  // the windows of the first run settle
@@ -96,9 +96,9 @@ TEST_F(ProgramOnX, ARestartShowsTheSavedDocksWhereTheyWere) {
     store(encodeDockDataV5(twoDocks()));
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
-    const auto alpha = visibleWindows("Alpha").front();
-    const auto beta = visibleWindows("Beta").front();
+    OwnWindow alpha, beta;
+    ASSERT_TRUE(windowShown("Alpha", alpha)) << program.output();
+    ASSERT_TRUE(windowShown("Beta", beta)) << program.output();
     EXPECT_EQ(alpha.x, 300);
     EXPECT_EQ(alpha.y + alpha.height, 880);
     EXPECT_EQ(beta.x, 900);
@@ -111,8 +111,8 @@ TEST_F(ProgramOnX, QuittingWritesTheLatestLayout) {
     store(encodeDockDataV5(stored));
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
-    const auto alpha = visibleWindows("Alpha").front();
+    OwnWindow alpha;
+    ASSERT_TRUE(windowShown("Alpha", alpha)) << program.output();
     spinFor(300);
     // Drag Alpha 200 to the right and 100 up, then quit as soon as it shows there: the quit comes
     // with the half-second debounced save still waiting, unless a loaded machine held the drag back.
@@ -171,8 +171,8 @@ TEST_F(ProgramOnX, EveryWayADragEndsLeavesTheDockSavedWhereItShows) {
         storeIn(home, encodeDockDataV5(collapsibleDock()));
         Program program(home);
         program.start();
-        ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
-        const auto start = visibleWindows("Gamma").front();
+        OwnWindow start;
+        ASSERT_TRUE(windowShown("Gamma", start)) << program.output();
         const QString canvas =
             QString::fromStdString(runTool("xdotool", {"search", "--name", "^Gamma — Dock$"}))
                 .split('\n', Qt::SkipEmptyParts)
@@ -189,7 +189,7 @@ TEST_F(ProgramOnX, EveryWayADragEndsLeavesTheDockSavedWhereItShows) {
         runTool("xdotool", {"mousedown", "1"});
         for (int step = 1; step <= 9; ++step) moveTo(step);
         spinFor(200);
-        const auto dragged = visibleWindows("Gamma").front();
+        const Geometry dragged = start.now();
         EXPECT_NE(dragged.x, start.x) << "the dock follows the pointer";
         switch (c.ending) {
             case Ending::release:
@@ -215,7 +215,7 @@ TEST_F(ProgramOnX, EveryWayADragEndsLeavesTheDockSavedWhereItShows) {
         }
         spinFor(500);
         if (c.ending != Ending::quitWhileHeld) {
-            const auto shown = visibleWindows("Gamma").front();
+            const Geometry shown = start.now();
             EXPECT_EQ(shown.x, dragged.x);
             EXPECT_EQ(shown.y, dragged.y);
             EXPECT_EQ(shown.width, start.width) << "a drag is no click on the collapse button";
@@ -235,8 +235,8 @@ TEST_F(ProgramOnX, QuittingWhileAFolderIsShownEndsCleanly) {
     store(encodeDockDataV5(collapsibleDock()));
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
-    const auto dock = visibleWindows("Gamma").front();
+    OwnWindow dock;
+    ASSERT_TRUE(windowShown("Gamma", dock)) << program.output();
     runTool("xdotool",
             {"mousemove", QString::number(dock.x + 127), QString::number(dock.y + dock.height / 2)});
     spinFor(500);
@@ -268,9 +268,12 @@ TEST_F(ProgramOnX, ElementsItCannotReadSurviveAChangeAndQuitAsTheyWereStored) {
 
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Beta", 1)) << program.output();
+    OwnWindow alpha;
+    ASSERT_TRUE(windowShown("Alpha", alpha)) << program.output();
     spinFor(300);
-    dragDock(visibleWindows("Alpha").front(), 200, -100);
+    dragDock(alpha, 200, -100);
     spinFor(1500);  // the debounced save of the move
     program.quit();
 
@@ -316,7 +319,8 @@ TEST_F(ProgramOnX, AByteOrderMarkIsReadAndUnreadableSettingsAreKeptAsideWithAnAl
     writeText(settings, spoiled);
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Beta", 1)) << program.output();
     ASSERT_TRUE(waitForWindows("Failed to Load Settings", 1)) << program.output();
     program.quit();
     EXPECT_EQ(decodeDockDataV5(readText(primary())).docks.size(), 2u) << "the docks as they were";
@@ -347,7 +351,8 @@ TEST_F(ProgramOnX, StoredSizesNoWindowCanHaveStartNormallyAndStayInTheFile) {
     EXPECT_TRUE(waitForWindows(std::string(256, 'n') + "\u2026", 1)) << lastWords();
 
     // Drawn at the largest icon size, and neither window is larger than the screen.
-    const auto beta = visibleWindows("Beta").front();
+    OwnWindow beta;
+    ASSERT_TRUE(windowShown("Beta", beta)) << lastWords();
     EXPECT_EQ(beta.height, 256 + 12);
     EXPECT_LE(beta.width, 1920);
     const auto canvas = visibleWindows("Beta \u2014 Dock");
@@ -409,7 +414,8 @@ TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLa
     ASSERT_TRUE(tray.started());
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(waitForWindows("Beta", 1)) << program.output();
     const auto icon = tray.withIcon();
     ASSERT_TRUE(icon) << program.output();
     const auto before = shownWindowsOf(program.pid());
@@ -474,8 +480,8 @@ TEST_F(ProgramOnX, RestingOnAFolderItemShowsItsNameBesideIt) {
     runTool("xdotool", {"mousemove", "100", "1000"});
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Gamma", 1)) << program.output();
-    const auto dock = visibleWindows("Gamma").front();
+    OwnWindow dock;
+    ASSERT_TRUE(windowShown("Gamma", dock)) << program.output();
     const std::string focused = runTool("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
     EXPECT_FALSE(shownLabel()) << "no label before the pointer rests on an item";
 
@@ -583,10 +589,13 @@ TEST_F(ProgramOnX, AQuickGlideThatStopsOnAMagnifiedIconShowsThatIconsName) {
     runTool("xdotool", {"mousemove", "900", "500"});
     Program program(home());
     program.start();
-    for (const auto& kind : kinds) ASSERT_TRUE(waitForWindows(kind.name, 1)) << program.output();
+    std::vector<OwnWindow> docks(std::size(kinds));
+    for (std::size_t k = 0; k < std::size(kinds); ++k)
+        ASSERT_TRUE(windowShown(kinds[k].name, docks[k])) << program.output();
     spinFor(2000);  // the docks are revealed after their position checks
-    for (const auto& kind : kinds) {
-        const Geometry dock = visibleWindows(kind.name).front();
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+        const auto& kind = kinds[k];
+        const Geometry dock = docks[k];
         // The icons' middles along the dock at rest.
         const QImage rest = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         const int across = kind.vertical ? dock.x + dock.width / 2 : dock.y + dock.height / 2;
@@ -647,9 +656,10 @@ TEST_F(ProgramOnX, ASnowingDockChangesItsBarFromFrameToFrameAndAPlainOneStaysSti
     runTool("xdotool", {"mousemove", "100", "1000"});
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Snowy", 1) && waitForWindows("Plain", 1)) << program.output();
+    OwnWindow snowy, plain;
+    ASSERT_TRUE(windowShown("Snowy", snowy)) << program.output();
+    ASSERT_TRUE(windowShown("Plain", plain)) << program.output();
     spinFor(3000);  // the docks are revealed after their position checks
-    const auto snowy = visibleWindows("Snowy").front(), plain = visibleWindows("Plain").front();
     const QImage snowBefore = shownIn(snowy), plainBefore = shownIn(plain);
     spinFor(500);
     const QImage snowAfter = shownIn(snowy), plainAfter = shownIn(plain);
@@ -678,9 +688,9 @@ TEST_F(ProgramOnX, TheClockApplicationsItemShowsAClockWhoseSecondHandMoves) {
     runTool("xdotool", {"mousemove", "100", "1000"});
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows("Hours", 1)) << program.output();
+    OwnWindow dock;
+    ASSERT_TRUE(windowShown("Hours", dock)) << program.output();
     spinFor(3000);
-    const auto dock = visibleWindows("Hours").front();
     const QImage before = shownIn(dock);
     spinFor(1000);
     const QImage after = shownIn(dock);

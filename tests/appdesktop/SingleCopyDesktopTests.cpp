@@ -77,7 +77,8 @@ TEST_F(ProgramOnX, TwoStartsOnOneProfileRunOneCopyThatShowsItsWindow) {
     ASSERT_TRUE(waitForWindows("Wharfside Manager", 1)) << running.output();
     EXPECT_TRUE(contains(running.output(), "Another start on this profile handed over its arguments: "))
         << running.output();
-    ASSERT_TRUE(waitForWindows("Alpha", 1) && waitForWindows("Beta", 1)) << running.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << running.output();
+    ASSERT_TRUE(waitForWindows("Beta", 1)) << running.output();
     spinFor(1000);  // a second copy's docks would be up by now
     for (const char* title : {"Alpha", "Beta", "Wharfside Manager"})
         EXPECT_EQ(listedWindows(title), 1u) << title;

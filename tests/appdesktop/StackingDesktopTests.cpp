@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include "../desktop/DesktopTestSupport.h"
@@ -43,9 +44,8 @@ class StackingOnX : public ProgramOnX {
         ProgramOnX::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         desktop_ = std::make_unique<DesktopBehind>();
-        ASSERT_TRUE(waitForWindows("Desktop behind", 1));
         pointAt(1000, 700);
-        ASSERT_TRUE(spinUntil([] { return grab({0, 0, 1920, 1080}).at(960, 540) == QColor(0, 176, 0); }));
+        ASSERT_TRUE(desktop_->shown());
         empty_ = grab({0, 0, 1920, 1080});
     }
 
@@ -67,13 +67,15 @@ class StackingOnX : public ProgramOnX {
         process->start("xterm", {"-T", QString::fromStdString(title), "-geometry", "20x5+0+0"});
         if (!process->waitForStarted(5000)) return 0;
         others_.push_back(std::move(process));
-        if (!waitForWindows(title, 1)) return 0;
-        const std::uint32_t id = managedWindow(title);
+        OwnWindow terminal;
+        EXPECT_TRUE(windowShown(title, terminal));
+        if (terminal.id == 0) return 0;
+        const std::uint32_t id = terminal.id;
         runTool("wmctrl",
                 {"-i", "-r", QString::number(id), "-e",
                  QString("0,%1,%2,%3,%4").arg(part.x).arg(part.y).arg(part.width).arg(part.height)});
         spinUntil([&] {
-            const Geometry at = visibleWindows(title).front();
+            const Geometry at = terminal.now();
             return std::abs(at.x - part.x) <= 8 && std::abs(at.width - part.width) <= 12;
         });
         return id;
@@ -126,10 +128,13 @@ void drawnUnderATerminal(
     for (const auto& d : docks) data.docks.push_back(d.dock);
     test.storeDocks(encodeDockDataV5(data));
     program.start();
-    for (const auto& d : docks) ASSERT_TRUE(waitForWindows(d.name(), 1)) << program.output();
-    for (const auto& d : docks) {
+    std::vector<OwnWindow> windows(docks.size());
+    for (std::size_t i = 0; i < docks.size(); ++i)
+        ASSERT_TRUE(windowShown(docks[i].name(), windows[i])) << program.output();
+    for (std::size_t i = 0; i < docks.size(); ++i) {
+        const auto& d = docks[i];
         SCOPED_TRACE(d.name());
-        const Geometry window = visibleWindows(d.name()).front();
+        const Geometry window = windows[i];
         const std::uint32_t dockId = managedWindow(d.name()), canvasId = managedWindow(d.name() + " — Dock");
         ASSERT_NE(dockId, 0u);
         ASSERT_NE(canvasId, 0u);
@@ -213,8 +218,8 @@ TEST_F(StackingOnX, ADesktopWidgetDockGoesBackBelowATerminalAfterAnyPressOrRaise
     storeDocks(encodeDockDataV5(data));
     Program program(home());
     program.start();
-    ASSERT_TRUE(waitForWindows(dock.name(), 1)) << program.output();
-    const Geometry window = visibleWindows(dock.name()).front();
+    OwnWindow window;
+    ASSERT_TRUE(windowShown(dock.name(), window)) << program.output();
     const std::uint32_t dockId = managedWindow(dock.name()),
                         canvasId = managedWindow(dock.name() + " — Dock");
     ASSERT_NE(canvasId, 0u);
@@ -314,14 +319,15 @@ void panelsCutToTheirCard(StackingOnX& test, Program& program) {
     }
     test.storeDocks(encodeDockDataV5(data));
     program.start();
-    for (const auto& [edge, name] : edges) ASSERT_TRUE(waitForWindows(name, 1)) << program.output();
+    std::map<std::string, OwnWindow> windows;
+    for (const auto& [edge, name] : edges) ASSERT_TRUE(windowShown(name, windows[name])) << program.output();
     spinFor(500);
     for (const auto& [edge, name] : edges)
         for (const int element : {0, 1})
             for (int opening = 1; opening <= 2; ++opening) {
                 SCOPED_TRACE(name + (element == 0 ? ": the app stack" : ": the folder stack") + ", opening " +
                              std::to_string(opening));
-                const Geometry window = visibleWindows(name).front();
+                const Geometry window = windows[name].now();
                 const int along = int(std::lround(elementMiddleAlong(element)));
                 const bool vertical = edge != Edge::bottom;
                 const QPoint at = vertical ? QPoint(window.x + window.width / 2, window.y + along)

@@ -107,9 +107,8 @@ TEST_P(ProgramUnderWindowManagers, PressesHoverAndTheEdgeReachTheDocksAndARaised
     const ManagerRow row = GetParam();
     ASSERT_TRUE(XSession::shared().useWindowManager(row.startedAfter ? "" : row.manager));
     const DesktopBehind desktop;
-    ASSERT_TRUE(waitForWindows("Desktop behind", 1));
+    ASSERT_TRUE(desktop.shown());
     pointAt(1000, 300);
-    ASSERT_TRUE(spinUntil([] { return grab({0, 0, 1920, 1080}).at(960, 540) == QColor(0, 176, 0); }));
     const Picture empty = grab({0, 0, 1920, 1080});
     store(encodeDockDataV5(docksOfTheRun()));
     writeSettings(home(), nlohmann::json::object());
@@ -123,7 +122,9 @@ TEST_P(ProgramUnderWindowManagers, PressesHoverAndTheEdgeReachTheDocksAndARaised
     ASSERT_TRUE(spinUntil([] {
         return windowTitled("Shelf — Dock") != 0 && windowTitled("Lens — Dock") != 0;
     })) << program.output();
-    const Geometry shelf = visibleWindows("Shelf").front(), lens = visibleWindows("Lens").front();
+    OwnWindow shelf, lens;
+    ASSERT_TRUE(windowShown("Shelf", shelf)) << program.output();
+    ASSERT_TRUE(windowShown("Lens", lens)) << program.output();
     ASSERT_TRUE(spinUntil([&] { return drawnBounds(shelf, empty).width > 3 * 45; }, 15000));
     const Geometry plate = drawnBounds(shelf, empty);
     const int middle = plate.y + plate.height / 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -9,6 +10,10 @@
 #include <QScreen>
 #include <QString>
 #include <QWidget>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -16,7 +21,9 @@
 #include <vector>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../desktop/XSession.h"
 #include "../support/Spin.h"
+#include "platform/linux/XConnection.h"
 
 namespace wharfside::testing {
 
@@ -58,30 +65,130 @@ inline std::optional<Geometry> viewableTopLevel(const std::regex& entry) {
     return std::nullopt;
 }
 
-// The windows of a name that are on screen, as the X server has them (top-down).
-inline std::vector<Geometry> visibleWindows(const std::string& name) {
+// The ids of the windows of a name that are on screen (top-down).
+inline std::vector<std::uint32_t> visibleWindowIds(const std::string& name) {
     QProcess search;
     search.start("xdotool", {"search", "--onlyvisible", "--name", QString::fromStdString("^" + name + "$")});
     search.waitForFinished(5000);
-    std::vector<Geometry> found;
+    std::vector<std::uint32_t> found;
     for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        found.push_back(geometryOf(id));
+        found.push_back(id.toUInt());
     return found;
 }
 
-// Waits until exactly `count` windows of the name are on screen, serving our event loop meanwhile.
-// A sanitizer build of the program can take many seconds to load on a busy machine, so the default
-// wait is generous; it ends within a look of the windows being there. Each look starts a tool and
-// asks the server for every window, so looks are spaced: asked back to back, they took more of the
-// processor than the program under test.
-inline bool waitForWindows(const std::string& name, std::size_t count, int milliseconds = 45000) {
+// The windows of a name that are on screen, as the X server has them (top-down).
+inline std::vector<Geometry> visibleWindows(const std::string& name) {
+    std::vector<Geometry> found;
+    for (const std::uint32_t id : visibleWindowIds(name)) found.push_back(geometryOf(QString::number(id)));
+    return found;
+}
+
+// A window of the test's own on screen: where it was when found, and its id to look again by.
+struct OwnWindow : Geometry {
+    std::uint32_t id = 0;
+    // Where the server has it now.
+    Geometry now() const { return geometryOf(QString::number(id)); }
+};
+
+inline std::string describe(const Geometry& g) {
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+           std::to_string(g.y);
+}
+
+// Whether the window is mapped and, while a window manager runs, managed by it: listed among its
+// clients and shown in the frame it gives the window (a window that bypasses the manager, as a
+// menu does, needs neither). Empty when it is; else what is missing.
+inline std::string notYetManaged(std::uint32_t window) {
+    auto* x = platform::XConnection::qt();
+    if (!x) return "no connection to the X server";
+    auto* attributes =
+        xcb_get_window_attributes_reply(x->raw(), xcb_get_window_attributes(x->raw(), window), nullptr);
+    if (!attributes) return "the server knows no such window";
+    const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE,
+               bypasses = attributes->override_redirect;
+    std::free(attributes);
+    if (!viewable) return "not shown";
+    if (bypasses || XSession::shared().windowManager().empty()) return {};
+    const auto clients = x->property32(x->root(), x->atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    if (std::find(clients.begin(), clients.end(), window) == clients.end())
+        return "not yet among " + XSession::shared().windowManager() + "'s clients";
+    return {};
+}
+
+// Waits until the window of the id is on screen and managed (see notYetManaged); fails saying what
+// it waited for and what it saw.
+inline ::testing::AssertionResult windowManaged(std::uint32_t window, int milliseconds = 45000) {
     QElapsedTimer waited;
     waited.start();
-    while (visibleWindows(name).size() != count) {
-        if (waited.elapsed() > milliseconds) return false;
+    std::string missing;
+    while (!(missing = notYetManaged(window)).empty()) {
+        if (waited.elapsed() > milliseconds)
+            return ::testing::AssertionFailure() << "waited " << milliseconds << " ms for window " << window
+                                                 << " to be shown and managed; it is " << missing;
         spinFor(40);
     }
-    return true;
+    return ::testing::AssertionSuccess();
+}
+
+// What the window manager lists now, by title, for a wait's report.
+inline std::string listedTitles() {
+    QProcess list;
+    list.start("wmctrl", {"-l"});
+    list.waitForFinished(5000);
+    std::string titles;
+    for (const auto& line : QString(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        titles += (titles.empty() ? "\"" : ", \"") +
+                  line.section(' ', 3, -1, QString::SectionSkipEmpty).toStdString() + "\"";
+    return titles.empty() ? "none" : titles;
+}
+
+// Waits until exactly `count` windows of the name are on screen, serving our event loop meanwhile;
+// fails saying what it waited for and what it saw. A sanitizer build of the program can take many
+// seconds to load on a busy machine, so the default wait is generous; it ends within a look of the
+// windows being there. Each look starts a tool and asks the server for every window, so looks are
+// spaced: asked back to back, they took more of the processor than the program under test.
+inline ::testing::AssertionResult waitForWindows(const std::string& name, std::size_t count,
+                                                 int milliseconds = 45000) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const auto shown = visibleWindows(name);
+        if (shown.size() == count) return ::testing::AssertionSuccess();
+        if (waited.elapsed() > milliseconds) {
+            auto failure = ::testing::AssertionFailure()
+                           << "waited " << milliseconds << " ms for " << count << " window(s) named \""
+                           << name << "\" on screen; saw " << shown.size();
+            for (const auto& window : shown) failure << " " << describe(window);
+            return failure << "; the window manager lists " << listedTitles();
+        }
+        spinFor(40);
+    }
+}
+
+// Waits until exactly one window of the name is on screen and managed (see notYetManaged), and
+// gives it; fails saying what it waited for and what it saw.
+inline ::testing::AssertionResult windowShown(const std::string& name, OwnWindow& window,
+                                              int milliseconds = 45000) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const auto ids = visibleWindowIds(name);
+        std::string seen = std::to_string(ids.size()) + " window(s) of the name";
+        if (ids.size() == 1) {
+            const std::string missing = notYetManaged(ids.front());
+            if (missing.empty()) {
+                window.id = ids.front();
+                static_cast<Geometry&>(window) = window.now();
+                return ::testing::AssertionSuccess();
+            }
+            seen = "window " + std::to_string(ids.front()) + ", " + missing;
+        }
+        if (waited.elapsed() > milliseconds)
+            return ::testing::AssertionFailure()
+                   << "waited " << milliseconds << " ms for one window named \"" << name
+                   << "\" on screen; saw " << seen << "; the window manager lists " << listedTitles();
+        spinFor(40);
+    }
 }
 
 // The screen's pixels in the part, as the X server shows them.

@@ -200,6 +200,7 @@ TEST_F(HoverPreviewManagerTest, MinimisingFromACardReloadsWithoutTheHoverDelayOr
     runWork();
     runMain();
     ASSERT_TRUE(panel && panel->shown);
+    ASSERT_FALSE(panel->content->visibleWindows().empty());
     const DockHoverPreviewWindow card = panel->content->visibleWindows().front();
 
     panel->content->content().onWindowAction(card, DockHoverPreviewAction::minimize);
@@ -226,6 +227,7 @@ TEST_F(HoverPreviewManagerTest, ActivatingACardFocusesItsWindowAndClosesThePrevi
     runWork();
     runMain();
     ASSERT_TRUE(panel && panel->shown);
+    ASSERT_FALSE(panel->content->visibleWindows().empty());
     const DockHoverPreviewWindow card = panel->content->visibleWindows().front();
     panel->content->content().onWindowAction(card, DockHoverPreviewAction::activate);
     EXPECT_EQ(actions.activated.back(), 11u);

@@ -1,6 +1,7 @@
 #include "bridge/MCPSocketListener.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -64,8 +65,10 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         // Its hello must have come by then; once its first byte came, sooner.
         Instant helloBy;
         std::optional<Instant> firstByte;
-        // When it last sent something or was last answered.
-        Instant lastMoved;
+        // When its protocol last went on: the hello taken, a request line whole, an answer made.
+        std::optional<Instant> progressed;
+        // Since when answers wait for it unsent because it does not read them.
+        std::optional<Instant> unreadSince;
         NDJSONLineDecoder decoder;
         bool didCompleteHandshake = false;
         std::optional<MCPClientInfo> clientInfo;
@@ -107,8 +110,19 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
     void run() {
         epoll_event events[16];
         for (;;) {
-            const int count = ::epoll_wait(epollFD, events, 16, closeLateHellos());
+            int wait = closeLateHellos();
+            if (heldBackUntil) {
+                const auto until = std::chrono::ceil<std::chrono::milliseconds>(
+                                       *heldBackUntil - std::chrono::steady_clock::now())
+                                       .count();
+                wait = static_cast<int>(std::clamp<long long>(until, 0, wait < 0 ? 60'000 : wait));
+            }
+            const int count = ::epoll_wait(epollFD, events, 16, wait);
             if (count < 0 && errno != EINTR) return;
+            if (heldBackUntil && std::chrono::steady_clock::now() >= *heldBackUntil) {
+                resumeAccepting();
+                acceptPendingConnections();
+            }
             for (int i = 0; i < count; ++i) {
                 const std::uint64_t tag = events[i].data.u64;
                 if (tag == kWakeTag) {
@@ -138,10 +152,28 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             Connection* connection = find(serial);
             if (!connection) continue;
             --connection->pendingRequests;
-            connection->lastMoved = std::chrono::steady_clock::now();
+            connection->progressed = std::chrono::steady_clock::now();
             sendResponse(*connection, response);
         }
         return true;
+    }
+
+    // Whether newcomers wait in the socket's queue, and until when at the latest.
+    std::optional<Instant> heldBackUntil;
+
+    // Newcomers wait while every place is under way; asked again at a place's freeing or its time.
+    void holdBack(Instant until) {
+        if (!heldBackUntil) ::epoll_ctl(epollFD, EPOLL_CTL_DEL, listenFD, nullptr);
+        heldBackUntil = until;
+    }
+
+    void resumeAccepting() {
+        if (!heldBackUntil) return;
+        heldBackUntil.reset();
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = kListenTag;
+        ::epoll_ctl(epollFD, EPOLL_CTL_ADD, listenFD, &event);
     }
 
     // Closes the connections whose hello is late; the milliseconds until the next one is due (-1 for
@@ -162,52 +194,28 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         return static_cast<int>(std::min<long long>(wait, 60'000));
     }
 
-    // The place a newcomer takes, by the pools' one rule: one silent for the silence allowed, else one
-    // whose hello has begun but is not whole, else a greeted one that asks nothing now, the one
-    // quiet longest. A request under way (handed over, being answered, or arriving) keeps its place,
-    // and so does a connection that has just come: a client's hello follows its connection at once,
-    // so it cannot be crowded out before it had the chance. None when every one is so.
-    Connection* givingWay() {
-        using platform::PlaceStanding;
-        const Instant now = std::chrono::steady_clock::now();
-        const auto silence = seconds(configuration.silenceSeconds);
-        const auto line = seconds(configuration.helloLineSeconds);
-        std::vector<Connection*> held;
-        std::vector<platform::PoolOccupant> occupants;
-        for (auto& [serial, connection] : connections) {
-            int waiting = 0;
-            const bool arriving = ::ioctl(connection->fd, FIONREAD, &waiting) == 0 && waiting > 0;
-            PlaceStanding standing = PlaceStanding::underWay;
-            if (!connection->didCompleteHandshake) {
-                if (connection->firstByte || arriving)
-                    standing = PlaceStanding::stalled;
-                else if (now - connection->accepted >= silence)
-                    standing = PlaceStanding::silent;
-            } else if (connection->pendingRequests == 0 && connection->pendingWrite.empty() && !arriving) {
-                // A request line begun and left is no request under way.
-                if (connection->decoder.pendingByteCount() == 0)
-                    standing = PlaceStanding::idle;
-                else if (now - connection->lastMoved >= line)
-                    standing = PlaceStanding::stalled;
-            }
-            held.push_back(connection.get());
-            occupants.push_back({standing, connection->lastMoved.time_since_epoch().count()});
-        }
-        const auto place = platform::placeForNewcomer(occupants);
-        return place ? held[*place] : nullptr;
+    // What the pools' one rule weighs of each connection: its hello and each request line whole, each
+    // answer made are its steps; a line begun and left is a step unfinished; a request handed over
+    // and not answered is under way; answers it does not read count against it.
+    platform::PlaceFacts placeOf(const Connection& connection) const {
+        platform::PlaceFacts facts;
+        facts.arrived = connection.accepted;
+        facts.progressed = connection.progressed;
+        facts.partway = connection.decoder.pendingByteCount() > 0 ||
+                        (!connection.didCompleteHandshake && connection.firstByte.has_value());
+        facts.owed = connection.pendingRequests > 0;
+        facts.unreadSince = connection.unreadSince;
+        return facts;
     }
 
-    // Reads what the connections not yet greeted have sent, so that the choice of who gives way is
-    // made on what they did, not on what was read before: a hello waiting whole is answered and its
-    // connection keeps its place, a refused one leaves. Connections arriving in a stream keep the
-    // accepting going without a turn of the loop, whose reads would otherwise come after it.
-    void catchUpOnHellos() {
+    // Reads what the connections have sent and not been read yet, so that the choice of who gives way
+    // is made on what they did, not on what was read before: a hello waiting whole is answered and
+    // its connection keeps its place, a request waiting is handed over, a refused one leaves.
+    void catchUp() {
         std::vector<std::uint64_t> waiting;
         for (const auto& [serial, connection] : connections) {
             int bytes = 0;
-            if (!connection->didCompleteHandshake && ::ioctl(connection->fd, FIONREAD, &bytes) == 0 &&
-                bytes > 0)
-                waiting.push_back(serial);
+            if (::ioctl(connection->fd, FIONREAD, &bytes) == 0 && bytes > 0) waiting.push_back(serial);
         }
         for (const auto serial : waiting)
             if (Connection* connection = find(serial)) readAvailableData(*connection);
@@ -225,6 +233,26 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
 
     void acceptPendingConnections() {
         for (;;) {
+            // A place gives way only to a newcomer that waits in the socket's queue.
+            pollfd waiting{listenFD, POLLIN, 0};
+            if (connections.size() >= kMaxConnections && ::poll(&waiting, 1, 0) != 1) return;
+            if (connections.size() >= kMaxConnections) catchUp();
+            if (connections.size() >= kMaxConnections) {
+                std::vector<Connection*> held;
+                std::vector<platform::PlaceFacts> facts;
+                for (auto& [serial, connection] : connections) {
+                    held.push_back(connection.get());
+                    facts.push_back(placeOf(*connection));
+                }
+                const auto admission =
+                    platform::admitNewcomer(platform::PoolKind::assistantBridge, facts, kMaxConnections,
+                                            std::chrono::steady_clock::now());
+                if (admission.kind != platform::PoolAdmission::Kind::takePlaceOf) {
+                    holdBack(admission.askAgainAt);
+                    return;
+                }
+                closeConnection(*held[admission.leaving]);
+            }
             const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) return;
             ucred peer{};
@@ -233,15 +261,6 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
                 consoleLine("[MCPBridge] Rejected connection from foreign uid");
                 ::close(fd);
                 continue;
-            }
-            if (connections.size() >= kMaxConnections) catchUpOnHellos();
-            if (connections.size() >= kMaxConnections) {
-                Connection* leaving = givingWay();
-                if (!leaving) {
-                    ::close(fd);
-                    continue;
-                }
-                closeConnection(*leaving);
             }
             registerConnection(fd);
         }
@@ -252,7 +271,6 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         connection->serial = nextSerial++;
         connection->fd = fd;
         connection->accepted = std::chrono::steady_clock::now();
-        connection->lastMoved = connection->accepted;
         connection->helloBy = connection->accepted + seconds(configuration.helloSeconds);
         epoll_event event{};
         event.events = EPOLLIN;
@@ -276,9 +294,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             closeConnection(connection);
             return;
         }
-        connection.lastMoved = std::chrono::steady_clock::now();
         if (!connection.firstByte) {
-            connection.firstByte = connection.lastMoved;
+            connection.firstByte = std::chrono::steady_clock::now();
             connection.helloBy =
                 std::min(connection.helloBy, *connection.firstByte + seconds(configuration.helloLineSeconds));
         }
@@ -329,6 +346,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             return;
         }
         connection.didCompleteHandshake = true;
+        connection.progressed = std::chrono::steady_clock::now();
         connection.clientInfo = hello.clientInfo;
         send(connection,
              MCPHandshakeResponse{MCPHandshakeOK{MCPProtocolVersion, configuration.appVersion}}.toJson(),
@@ -336,6 +354,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
     }
 
     void handleRequestLine(Connection& connection, const std::string& line) {
+        connection.progressed = std::chrono::steady_clock::now();
         MCPToolRequest request;
         try {
             request = NDJSONCodec::decodeFrame<MCPToolRequest>(line);
@@ -420,12 +439,14 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
             }
             if (written < 0 && errno == EINTR) continue;
             if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!connection.unreadSince) connection.unreadSince = std::chrono::steady_clock::now();
                 watchWritable(connection, true);
                 return;
             }
             closeConnection(connection);
             return;
         }
+        connection.unreadSince.reset();
         watchWritable(connection, false);
     }
 
@@ -446,6 +467,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         const bool announce = connection.didCompleteHandshake && closed;
         const Uuid id = connection.id;
         connections.erase(found);  // the reference dies here
+        // A newcomer held back takes the place at the next turn of the loop.
+        if (heldBackUntil) heldBackUntil = std::chrono::steady_clock::now();
         if (announce) closed(id);
     }
 

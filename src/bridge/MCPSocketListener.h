@@ -30,14 +30,14 @@ class MCPSocketListenerError : public std::runtime_error {
 // The application's end of the bridge socket. It accepts connections of this user only, requires a
 // token hello first, reads request lines and hands each to the request handler with a reply
 // callback. A response too large for one frame is answered with an error that names the limit, the
-// connection kept. A place before the hello is held only while its client gets on: the hello line
-// must be whole `helloLineSeconds` after its first byte and come within `helloSeconds`. With 32 open,
-// a newcomer takes the place of one that does not get on or asks nothing, by the pools' one rule
-// (placeForNewcomer): silent for `silenceSeconds`, else begun and not finished, else greeted and
-// idle, the one quiet longest; one whose request is under way, or that has just come, keeps its
-// place, and when every one does, the newcomer is closed. So neither silent clients, nor ones that
-// stop inside their hello, nor greeted ones that sit idle can keep the assistants out, whose hello
-// comes whole as they connect; a client whose idle connection gave way connects again before its
+// connection kept. The hello line must be whole `helloLineSeconds` after its first byte and come
+// within `helloSeconds`. With 32 open, a newcomer takes the place of one that does not get on, by the
+// pools' one rule (admitNewcomer): past its moment, one silent, else one stopped inside its hello or
+// a line, else a greeted one that asks nothing, the first come first; and whatever it asks, one that
+// leaves its answers unread. One whose request is under way, or whose last step was a moment ago,
+// keeps its place; while every one does, newcomers wait in the socket's queue in the order they
+// came. So neither silent clients, nor ones that stop inside their hello, nor ones that ask and never
+// read can keep the assistants out; a client whose idle connection gave way connects again before its
 // next call. One thread of its own owns the socket and every connection; nothing there blocks.
 class MCPSocketListener {
   public:
@@ -50,8 +50,6 @@ class MCPSocketListener {
         double helloSeconds = kHelloSeconds;
         // How long its hello line may take from its first byte to its end.
         double helloLineSeconds = kHelloLineSeconds;
-        // How long a connection that has sent nothing keeps its place against a newcomer.
-        double silenceSeconds = kSilenceSeconds;
     };
 
     // Who sent a request: the connection and what its client declared in the hello.
@@ -72,7 +70,6 @@ class MCPSocketListener {
     // Fixed limits.
     static constexpr double kHelloSeconds = 5;
     static constexpr double kHelloLineSeconds = 1;
-    static constexpr double kSilenceSeconds = 0.5;
     static constexpr std::size_t kMaxSocketPathBytes = 103;
     static constexpr int kBacklog = 8;
     static constexpr std::size_t kMaxConnections = 32;

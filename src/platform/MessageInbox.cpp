@@ -11,6 +11,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -163,8 +164,9 @@ struct MessageInbox::Connection {
     std::optional<ProcessImage> senderImage;
     // Nothing has been read yet: the first bytes still have to be held to the image.
     bool unread = true;
-    // When it came or last sent something, for the choice of who gives way to a newcomer.
-    std::chrono::steady_clock::time_point lastMoved = std::chrono::steady_clock::now();
+    // When it came and when it last sent something, for the choice of who gives way to a newcomer.
+    const PoolInstant arrived = std::chrono::steady_clock::now();
+    PoolInstant lastMoved = arrived;
     InboxConnectionReader reader;
     std::unique_ptr<QSocketNotifier> notifier;
     std::unique_ptr<QTimer> limit;
@@ -187,16 +189,20 @@ MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObjec
     // written before the connection was taken (its accepted socket inherits this).
     const int passCredentials = 1;
     if (::setsockopt(listener_, SOL_SOCKET, SO_PASSCRED, &passCredentials, sizeof passCredentials) != 0 ||
-        bindUnixSocket(listener_, path_) != 0 || ::listen(listener_, kMaximumConnections) != 0) {
+        bindUnixSocket(listener_, path_) != 0 || ::listen(listener_, kWaitingConnections) != 0) {
         const int error = errno;
         ::close(listener_);
         failWith(error, "Inbox " + path_.string());
     }
     notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { accept(); });
+    resume_ = std::make_unique<QTimer>();
+    resume_->setSingleShot(true);
+    connect(resume_.get(), &QTimer::timeout, this, [this] { resume(); });
 }
 
 MessageInbox::~MessageInbox() {
+    resume_.reset();
     notifier_.reset();
     while (!connections_.empty()) close(connections_.begin()->first, false);
     ::close(listener_);
@@ -205,12 +211,14 @@ MessageInbox::~MessageInbox() {
 
 void MessageInbox::accept() {
     for (;;) {
+        // Without a place, the newcomers wait in the system's queue, in the order they came; a place
+        // gives way only to one that waits there.
+        if (static_cast<int>(connections_.size()) >= kMaximumConnections) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 0) != 1 || !makeRoom()) return;
+        }
         const int descriptor = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (descriptor < 0) return;
-        if (static_cast<int>(connections_.size()) >= kMaximumConnections && !makeRoom()) {
-            ::close(descriptor);
-            continue;
-        }
         auto connection = std::make_unique<Connection>();
         connection->descriptor = descriptor;
         // What came before the image is taken came from whatever the sender ran then: a process may
@@ -246,22 +254,37 @@ bool MessageInbox::makeRoom() {
     for (const auto& [descriptor, connection] : connections_) held.push_back(descriptor);
     for (const int descriptor : held) readFrom(descriptor);
     if (static_cast<int>(connections_.size()) < kMaximumConnections) return true;
-    // A sender writes its whole URL as soon as its connection is taken, and ends: one silent, one
-    // that stopped inside its URL, or one that never ends, is no request under way.
+    // A sender writes its whole URL as soon as its connection is taken, and ends: a URL read whole and
+    // never ended is done, one begun and left is stalled.
     held.clear();
-    std::vector<PoolOccupant> occupants;
+    std::vector<PlaceFacts> facts;
     for (const auto& [descriptor, connection] : connections_) {
         held.push_back(descriptor);
-        const PlaceStanding standing = connection->unread ? PlaceStanding::silent
-                                       : connection->reader.state() == InboxConnectionReader::State::complete
-                                           ? PlaceStanding::idle
-                                           : PlaceStanding::stalled;
-        occupants.push_back({standing, connection->lastMoved.time_since_epoch().count()});
+        PlaceFacts place{connection->arrived};
+        const bool whole = connection->reader.state() == InboxConnectionReader::State::complete;
+        if (whole) place.progressed = connection->lastMoved;
+        place.partway = !connection->unread && !whole;
+        facts.push_back(place);
     }
-    const auto place = placeForNewcomer(occupants);
-    if (!place) return false;
-    close(held[*place]);
-    return true;
+    const auto admission =
+        admitNewcomer(PoolKind::messageInbox, facts, kMaximumConnections, std::chrono::steady_clock::now());
+    if (admission.kind == PoolAdmission::Kind::takePlaceOf) {
+        close(held[admission.leaving]);
+        return true;
+    }
+    // Asked again when a place may give way, or at once when one frees (close).
+    notifier_->setEnabled(false);
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(admission.askAgainAt - std::chrono::steady_clock::now());
+    resume_->start(static_cast<int>(std::max<long long>(0, wait.count())));
+    return false;
+}
+
+void MessageInbox::resume() {
+    if (notifier_->isEnabled()) return;
+    resume_->stop();
+    notifier_->setEnabled(true);
+    accept();
 }
 
 void MessageInbox::readFrom(int descriptor) {
@@ -347,6 +370,8 @@ void MessageInbox::close(int descriptor, bool later) {
         connection->limit.release()->deleteLater();
     }
     ::close(descriptor);
+    // A newcomer held back takes the place, once this call has returned.
+    if (notifier_ && !notifier_->isEnabled()) resume_->start(0);
 }
 
 bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, int* error) {

@@ -12,6 +12,7 @@
 #include "platform/ProcessHandle.h"
 
 class QSocketNotifier;
+class QTimer;
 
 namespace wharfside::platform {
 
@@ -32,8 +33,9 @@ struct InboxDelivery {
 // applications write URLs, one per connection (InboxConnectionReader). A connection that sends nothing
 // only asks who listens (`inboxListener`) and is dropped without a word, as is one that breaks the
 // format or stays longer than 5 s. With 16 open, a newcomer takes the place of one that has sent
-// nothing, or stopped inside its URL, or never ended, by the pools' one rule (placeForNewcomer), so
-// that connections held open cannot keep the senders out. Main thread.
+// nothing, or stopped inside its URL, or never ended, once its moment to write is over, by the pools'
+// one rule (admitNewcomer); while none gives way, newcomers wait in the socket's queue in the order
+// they came (up to 256), so that connections held open cannot keep the senders out. Main thread.
 class MessageInbox : public QObject {
     Q_OBJECT
 
@@ -49,14 +51,18 @@ class MessageInbox : public QObject {
     const std::filesystem::path& path() const { return path_; }
 
     static constexpr int kMaximumConnections = 16;
+    // Connections the system keeps for the inbox while it has no place for them.
+    static constexpr int kWaitingConnections = 256;
     static constexpr int kConnectionMilliseconds = 5000;
 
   private:
     struct Connection;
 
     void accept();
-    // Frees a place for a newcomer; false when none gives way.
+    // Frees a place for a newcomer; false when none gives way, and then takes no newcomer until a
+    // place frees or one may give way.
     bool makeRoom();
+    void resume();
     void readFrom(int descriptor);
     std::optional<ProcessImage> writtenBySender(const Connection& connection) const;
     void close(int descriptor, bool later = true);
@@ -65,6 +71,7 @@ class MessageInbox : public QObject {
     Handler handler_;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> resume_;
     std::map<int, std::unique_ptr<Connection>> connections_;
 };
 

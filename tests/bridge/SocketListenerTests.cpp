@@ -53,11 +53,9 @@ class SocketListener : public ::testing::Test {
     // Answers each request at once with {"tool": its tool} (with "text" of as many bytes as a tool
     // "bytes:<n>" names), or keeps every reply when `answer` is off.
     void start(bool answer = true, double helloSeconds = MCPSocketListener::kHelloSeconds,
-               double helloLineSeconds = MCPSocketListener::kHelloLineSeconds,
-               double silenceSeconds = MCPSocketListener::kSilenceSeconds) {
+               double helloLineSeconds = MCPSocketListener::kHelloLineSeconds) {
         listener = std::make_unique<MCPSocketListener>(
-            MCPSocketListener::Configuration{socketPath, kToken, "v4", helloSeconds, helloLineSeconds,
-                                             silenceSeconds},
+            MCPSocketListener::Configuration{socketPath, kToken, "v4", helloSeconds, helloLineSeconds},
             [this, answer](MCPToolRequest request, MCPSocketListener::RequestContext context,
                            MCPSocketListener::Reply reply) {
                 std::lock_guard lock(mutex);
@@ -274,8 +272,10 @@ class RawClient {
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
-    void say(const QByteArray& bytes) {
-        EXPECT_EQ(::send(socket_, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size());
+    void say(const QByteArray& bytes) { EXPECT_EQ(sayIfOpen(bytes), bytes.size()); }
+    // What the socket took of the bytes; -1 once the listener closed it.
+    ssize_t sayIfOpen(const QByteArray& bytes) {
+        return ::send(socket_, bytes.constData(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     // Reads what the listener has sent so far.
     std::string drain() {
@@ -308,19 +308,16 @@ TEST_F(SocketListener, APlaceBeforeTheHelloIsHeldOnlyWhileItsClientGetsOn) {
         const char* what;
         QByteArray first;
         bool trickles;
-        double silenceSeconds;
-        bool newcomerStays;
     } cases[] = {
-        {"silent clients that have just come", "", false, 5, false},
-        {"silent clients past their moment", "", false, 0.2, true},
-        {"clients stopped inside their hello", R"({"hello":)", false, 5, true},
-        {"clients sending their hello a byte now and then", "{", true, 5, true},
+        {"silent clients", "", false},
+        {"clients stopped inside their hello", R"({"hello":)", false},
+        {"clients sending their hello a byte now and then", "{", true},
     };
     constexpr double kLine = 0.6;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (listener) listener->stop();
-        start(true, MCPSocketListener::kHelloSeconds, kLine, c.silenceSeconds);
+        start(true, MCPSocketListener::kHelloSeconds, kLine);
         std::vector<std::unique_ptr<RawClient>> stalled;
         for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) {
             stalled.push_back(std::make_unique<RawClient>(socketPath));
@@ -328,19 +325,14 @@ TEST_F(SocketListener, APlaceBeforeTheHelloIsHeldOnlyWhileItsClientGetsOn) {
             ASSERT_TRUE(eventually([&] { return stalled.back()->accepted(); }));
         }
         const auto began = Clock::now();
-        if (c.newcomerStays && c.first.isEmpty())
-            std::this_thread::sleep_until(began + std::chrono::duration<double>(c.silenceSeconds));
         if (c.trickles)
             for (auto& client : stalled) client->say("\"");
+        // The newcomer waits for its place, never refused, and takes that of the first come once its
+        // moment is over.
         RawClient newcomer(socketPath);
-        if (c.newcomerStays) {
-            // The oldest of those least far gave way.
-            EXPECT_TRUE(stalled.front()->closed());
-            EXPECT_FALSE(newcomer.closed(50));
-        } else {
-            EXPECT_TRUE(newcomer.closed());
-            for (std::size_t i = 0; i < stalled.size(); ++i) EXPECT_FALSE(stalled[i]->closed(10)) << i;
-        }
+        EXPECT_TRUE(stalled.front()->closed());
+        EXPECT_TRUE(eventually([&] { return newcomer.accepted(); }));
+        EXPECT_FALSE(newcomer.closed(50));
         // Begun, they are closed a moment after their first byte, long before the hello's time.
         if (!c.first.isEmpty()) {
             for (std::size_t i = 1; i < stalled.size(); ++i) EXPECT_TRUE(stalled[i]->closed()) << i;
@@ -379,10 +371,9 @@ TEST_F(SocketListener, GreetedConnectionsThatAskNothingGiveWayAndARequestUnderWa
     const struct {
         const char* what;
         std::size_t underWay;
-        bool newcomerServed;
     } cases[] = {
-        {"greeted and idle, but for the oldest", 1, true},
-        {"every one with a request under way", MCPSocketListener::kMaxConnections, false},
+        {"greeted and idle, but for the oldest", 1},
+        {"every one with a request under way", MCPSocketListener::kMaxConnections},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,18 +395,70 @@ TEST_F(SocketListener, GreetedConnectionsThatAskNothingGiveWayAndARequestUnderWa
             std::lock_guard lock(mutex);
             return kept.size() == before + c.underWay;
         }));
-        const auto lines = exchange(hello(kToken), 1);
-        if (c.newcomerServed) {
-            EXPECT_EQ(lines.front(), R"({"ok":{"appVersion":"v4","protocolVersion":1}})");
-            // The idle one quiet longest gave way; the one under way did not.
-            EXPECT_FALSE(held[0]->closed(50));
-            EXPECT_TRUE(held[1]->closed());
-            for (std::size_t i = 2; i < held.size(); ++i) EXPECT_FALSE(held[i]->closed(5)) << i;
-        } else {
-            EXPECT_EQ(lines, std::vector<std::string>{"EOF"});
+        RawClient newcomer(socketPath);
+        newcomer.say(hello(kToken));
+        if (c.underWay == held.size()) {
+            // No place gives way: the newcomer waits, and is taken once a call is answered and its
+            // connection has gone a moment without asking more.
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            EXPECT_FALSE(newcomer.accepted());
             for (std::size_t i = 0; i < held.size(); ++i) EXPECT_FALSE(held[i]->closed(5)) << i;
+            MCPSocketListener::Reply reply;
+            {
+                std::lock_guard lock(mutex);
+                reply = kept[before + 5];
+            }
+            reply(MCPToolResponse::success("1", JSONValue::object({})));
+            std::string answered;
+            EXPECT_TRUE(eventually([&] { return !(answered += held[5]->drain()).empty(); }));
+            EXPECT_TRUE(held[5]->closed());
+        } else {
+            // The idle one that came first gave way; the one under way did not.
+            EXPECT_TRUE(held[1]->closed());
+            EXPECT_FALSE(held[0]->closed(50));
         }
+        std::string answer;
+        EXPECT_TRUE(eventually([&] { return (answer += newcomer.drain()).find('\n') != std::string::npos; }));
+        EXPECT_EQ(answer, R"({"ok":{"appVersion":"v4","protocolVersion":1}})"
+                          "\n");
+        const std::size_t leaving = c.underWay == held.size() ? 5 : 1;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(held[i]->closed(i == leaving ? 5000 : 5), i == leaving) << i;
     }
+}
+
+TEST_F(SocketListener, AClientThatAsksAndNeverReadsItsAnswersGivesWayWhateverItAsks) {
+    // Answers of 64 KiB: a client that does not read fills the socket and leaves the rest queued.
+    start();
+    std::vector<std::unique_ptr<RawClient>> flooding;
+    for (std::size_t i = 0; i < MCPSocketListener::kMaxConnections; ++i) {
+        flooding.push_back(std::make_unique<RawClient>(socketPath));
+        flooding.back()->say(hello(kToken));
+        ASSERT_TRUE(eventually([&] { return flooding.back()->accepted(); }));
+    }
+    std::atomic<bool> done = false;
+    // Each asks on, a request a few milliseconds, and reads nothing.
+    std::thread asking([&] {
+        while (!done) {
+            for (auto& client : flooding)
+                client->sayIfOpen(R"({"id":"1","tool":"bytes:65536"})"
+                                  "\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    RawClient newcomer(socketPath);
+    newcomer.say(hello(kToken));
+    std::string answer;
+    EXPECT_TRUE(eventually([&] { return (answer += newcomer.drain()).find('\n') != std::string::npos; }));
+    // Within the deadline of what they left unread and a moment.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    done = true;
+    asking.join();
+    // One of them gave its place; what it was answered still waits in its socket.
+    const auto ended = std::count_if(flooding.begin(), flooding.end(),
+                                     [](const auto& client) { return client->sayIfOpen("\n") < 0; });
+    EXPECT_GE(ended, 1);
 }
 
 TEST_F(SocketListener, AConnectionWithoutAHelloInTimeIsClosedAndAGreetedOneStays) {

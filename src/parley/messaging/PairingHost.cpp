@@ -1,9 +1,10 @@
 #include "parley/messaging/PairingHost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "parley/transport/ParleyConnection.h"
 #include "parley/transport/ParleyListener.h"
+#include "platform/PoolPlaces.h"
 
 namespace wharfside::parley {
 
@@ -74,8 +76,7 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
     Core(std::shared_ptr<TimerSource> timers, const platform::Clock& clock)
         : timers(std::move(timers)),
           clock(clock),
-          listener(clock, AcceptedConnections::Crowding::lesserGiveWay,
-                   ParleyListener::Admission::onceSpoken) {}
+          listener(clock, AcceptedConnections::Crowding::holdBack, ParleyListener::Admission::onceSpoken) {}
 
     const std::shared_ptr<TimerSource> timers;
     const platform::Clock& clock;
@@ -86,10 +87,12 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
         std::uint64_t serial = 0;
         std::shared_ptr<ParleyConnection> connection;
         std::stop_source stop;
-        Date accepted;
+        platform::PoolInstant arrived;
     };
 
     mutable std::mutex lock;
+    // Told when a handshake's place frees or the offer ends.
+    std::condition_variable_any placesChanged;
     std::optional<std::stop_source> acceptTask;
     std::optional<std::stop_source> expiryTask;
     std::optional<std::stop_source> worker;
@@ -155,83 +158,72 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
 
     // Any local program can reach the port, so a connection counts only once its TLS handshake proved
     // that it holds the credential: until then it is one of a few handshakes, each with a short
-    // deadline, and nothing it does ends the offer. A place is kept only while its peer gets on, so
-    // connections that stay silent or stop part of the way cannot keep the consumer out, whose whole
-    // hello comes with its connection and whose handshake is over in moments.
+    // deadline, and nothing it does ends the offer. A place is kept only while its peer gets on, by
+    // the pools' one rule, so connections that stay silent or stop part of the way cannot keep the
+    // consumer out, whose hello comes with its connection and whose handshake is over in moments;
+    // while every place gets on, the newcomer and those behind it wait their turn.
     void accept(ParleyConnection accepted) {
-        using Progress = ParleyConnection::HandshakeProgress;
         auto taken = std::make_shared<ParleyConnection>(std::move(accepted));
-        // How far each has come is asked of the I/O thread, outside the lock.
-        std::vector<std::pair<std::uint64_t, std::shared_ptr<ParleyConnection>>> held;
-        {
-            std::lock_guard guard(lock);
-            if (!offerOpenLocked()) {
-                taken->close();
-                return;
-            }
-            if (handshakes.size() < kMaximumHandshakes) {
-                startHandshakeLocked(std::move(taken));
-                return;
-            }
-            for (const auto& handshake : handshakes)
-                held.emplace_back(handshake.serial, handshake.connection);
-        }
-        const Progress newcomer = taken->handshakeProgress();
-        std::map<std::uint64_t, Progress> progress;
-        for (const auto& [serial, connection] : held) progress[serial] = connection->handshakeProgress();
-        std::optional<Handshake> dropped;
-        {
-            std::lock_guard guard(lock);
-            if (!offerOpenLocked()) {
-                taken->close();
-                return;
-            }
-            if (handshakes.size() >= kMaximumHandshakes) {
-                const auto place = givingWayLocked(progress, newcomer);
-                if (place == handshakes.end()) {
-                    taken->close();
+        for (;;) {
+            std::vector<std::pair<std::uint64_t, platform::PoolInstant>> held;
+            std::vector<std::shared_ptr<ParleyConnection>> connections;
+            {
+                std::lock_guard guard(lock);
+                if (!offerOpenLocked() || !acceptTask) break;
+                if (handshakes.size() < kMaximumHandshakes) {
+                    startHandshakeLocked(std::move(taken));
                     return;
                 }
-                dropped = std::move(*place);
-                handshakes.erase(place);
+                for (const auto& handshake : handshakes) {
+                    held.emplace_back(handshake.serial, handshake.arrived);
+                    connections.push_back(handshake.connection);
+                }
             }
-            startHandshakeLocked(std::move(taken));
+            // How far each has come is asked of the I/O thread, outside the lock.
+            std::vector<platform::PlaceFacts> facts;
+            for (std::size_t i = 0; i < held.size(); ++i)
+                facts.push_back(connections[i]->handshakePlace(held[i].second));
+            const auto admission =
+                platform::admitNewcomer(platform::PoolKind::pairingHandshakes, facts, kMaximumHandshakes,
+                                        std::chrono::steady_clock::now());
+            std::optional<Handshake> dropped;
+            {
+                std::unique_lock guard(lock);
+                if (!offerOpenLocked() || !acceptTask) break;
+                if (handshakes.size() >= kMaximumHandshakes) {
+                    if (admission.kind == platform::PoolAdmission::Kind::takePlaceOf) {
+                        const std::uint64_t serial = held[admission.leaving].first;
+                        const auto place =
+                            std::find_if(handshakes.begin(), handshakes.end(),
+                                         [serial](const Handshake& h) { return h.serial == serial; });
+                        if (place == handshakes.end()) continue;
+                        dropped = std::move(*place);
+                        handshakes.erase(place);
+                    } else if (admission.kind == platform::PoolAdmission::Kind::wait) {
+                        const auto size = handshakes.size();
+                        const auto stop = acceptTask->get_token();
+                        placesChanged.wait_until(guard, stop, admission.askAgainAt, [&] {
+                            return !offerOpenLocked() || handshakes.size() < size;
+                        });
+                        continue;
+                    } else {
+                        continue;
+                    }
+                }
+                startHandshakeLocked(std::move(taken));
+            }
+            if (dropped) {
+                dropped->stop.request_stop();
+                dropped->connection->close();
+            }
+            return;
         }
-        if (dropped) {
-            dropped->stop.request_stop();
-            dropped->connection->close();
-        }
-    }
-
-    // The place a newcomer takes: one whose peer has come no further than the newcomer's (a silent
-    // one only once it has been silent for a while), or one that has stalled; the least far first, then
-    // the oldest. None when every place is held by a peer that is further on and still getting on.
-    std::deque<Handshake>::iterator givingWayLocked(
-        const std::map<std::uint64_t, ParleyConnection::HandshakeProgress>& progress,
-        ParleyConnection::HandshakeProgress newcomer) {
-        using Progress = ParleyConnection::HandshakeProgress;
-        const Date now = clock.now();
-        // Sampled before the lock; a place that came since has not got far.
-        const auto progressOf = [&](const Handshake& h) {
-            const auto found = progress.find(h.serial);
-            return found == progress.end() ? Progress::silent : found->second;
-        };
-        const auto gives = [&](const Handshake& h) {
-            const Progress reached = progressOf(h);
-            const bool silent = reached == Progress::silent;
-            if (!(now < h.accepted.addingSeconds(silent ? kSilenceSeconds : kHelloSeconds))) return true;
-            return reached < newcomer || (reached == newcomer && !silent);
-        };
-        auto chosen = handshakes.end();
-        // In order of arrival: of those as far, the first found is the oldest.
-        for (auto place = handshakes.begin(); place != handshakes.end(); ++place)
-            if (gives(*place) && (chosen == handshakes.end() || progressOf(*place) < progressOf(*chosen)))
-                chosen = place;
-        return chosen;
+        taken->close();
     }
 
     void startHandshakeLocked(std::shared_ptr<ParleyConnection> connection) {
-        handshakes.push_back({++handshakeSerial, std::move(connection), {}, clock.now()});
+        handshakes.push_back(
+            {++handshakeSerial, std::move(connection), {}, std::chrono::steady_clock::now()});
         startHandshake(handshakes.back());
     }
 
@@ -270,6 +262,7 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
         if (found == handshakes.end()) return std::nullopt;
         auto served = found->connection;
         handshakes.erase(found);
+        placesChanged.notify_all();
         if (!proved || connection || !offerOpenLocked()) return std::nullopt;
         connection = std::move(served);
         worker.emplace();
@@ -312,6 +305,7 @@ struct PairingHost::Core : std::enable_shared_from_this<PairingHost::Core> {
             if (*task) tasks.push_back(*std::exchange(*task, std::nullopt));
         for (auto& handshake : handshakes) tasks.push_back(handshake.stop);
         handshakes.clear();
+        placesChanged.notify_all();
         return tasks;
     }
 
@@ -364,6 +358,11 @@ PairingInvitation PairingHost::start(const std::string& providerBundleID, double
 
 void PairingHost::stop() {
     core_->stop();
+}
+
+std::size_t PairingHost::handshakes() const {
+    std::lock_guard guard(core_->lock);
+    return core_->handshakes.size();
 }
 
 }  // namespace wharfside::parley

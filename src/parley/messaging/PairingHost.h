@@ -18,28 +18,22 @@ namespace wharfside::parley {
 // open for at most 300 seconds and for one exchange. Any local program can connect to the port, so it
 // takes every connection and lets each prove in its TLS handshake that it holds the credential, within
 // a few seconds and a few at a time; one that stays silent, fails or is crowded out ends alone and the
-// offer stays open. A place is held only while its peer gets on: a consumer's whole hello comes with
-// its connection and its handshake ends in moments, so a peer silent for `kSilenceSeconds`, or not
-// proved `kHelloSeconds` after it came, gives way to any newcomer, and a newcomer takes the place of
-// one that has come no further (a part of a hello against a whole one). The system
-// keeps connections from the door until they have spoken (or stayed silent for a second): a flood of
-// silent ones takes no place while the consumer's first bytes come at once. The first proved connection
-// is served: the consumer sends one "parley.pair" request with a null payload; the handler decides and
-// returns the new pairing record, which goes back as the answer (a failure goes back as a refusal).
-// Whatever happens on that connection, the host finishes afterwards; others proved meanwhile are
-// closed. Safe from any thread; start blocks its caller until the listener is ready.
+// offer stays open. A place is held only while its peer gets on, by the pools' one rule
+// (admitNewcomer): a newcomer has a moment to send a hello the handshake can answer, and as long again
+// for each flight after; one that does not gives way to a newcomer, the first come first, and while
+// every place gets on the newcomers wait their turn in the system's queue. The system keeps
+// connections from the door until they have spoken (or stayed silent for a second). The first proved
+// connection is served: the consumer sends one "parley.pair" request with a null payload; the handler
+// decides and returns the new pairing record, which goes back as the answer (a failure goes back as a
+// refusal). Whatever happens on that connection, the host finishes afterwards; others proved meanwhile
+// are closed. Safe from any thread; start blocks its caller until the listener is ready.
 class PairingHost {
   public:
     static constexpr double kMaximumLifetime = 300;
     // How long a connection has to prove the credential in its TLS handshake.
     static constexpr double kHandshakeSeconds = 3;
-    // Handshakes at once. When they are all taken, a newcomer takes the place of a stalled one (silent
-    // for `kSilenceSeconds`, or not proved `kHelloSeconds` after it came), else of one that has come
-    // no further than the newcomer (a silent one only once stalled); the one that has come least far,
-    // and of those the oldest, goes. Else the newcomer is closed.
+    // Handshakes at once.
     static constexpr std::size_t kMaximumHandshakes = 8;
-    static constexpr double kSilenceSeconds = 0.5;
-    static constexpr double kHelloSeconds = 1;
     // The proved connection's first message gets this long.
     static constexpr double kConnectionSeconds = 10;
     static constexpr const char* kPairAction = "parley.pair";
@@ -74,6 +68,8 @@ class PairingHost {
     // Ends the offer and everything under way, then calls the completion. Never fails; any time, any
     // number of times.
     void stop();
+    // Connections whose handshake is under way.
+    std::size_t handshakes() const;
 
     struct Core;
 

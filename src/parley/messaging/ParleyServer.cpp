@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <set>
 #include <thread>
 #include <vector>
@@ -95,8 +96,8 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
           timers(std::move(timers)),
           clock(clock),
           rate(rate),
-          // Connections that never speak give way at the door too, not only in the handshakes' pool.
-          listener(clock, AcceptedConnections::Crowding::lesserGiveWay) {}
+          // While the handshakes' pool has no place, newcomers wait their turn in the system's queue.
+          listener(clock, AcceptedConnections::Crowding::holdBack) {}
 
     const std::shared_ptr<const ContractSchema> contract;
     const PairingRecord record;
@@ -111,6 +112,8 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
     ParleyListener listener;
 
     mutable std::mutex lock;
+    // Told when a pending place frees or the server stops serving.
+    std::condition_variable_any placesChanged;
     std::stop_source accepting;
     // Connections whose handshake runs, by the id they keep as peers.
     using PendingMap = std::map<Uuid, std::shared_ptr<PeerLink>>;
@@ -168,6 +171,7 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
             active = false;
             stopped = true;
             accepting.request_stop();
+            placesChanged.notify_all();
             for (auto& [id, call] : calls) teardown.calls.push_back(call.stop);
             std::vector<Uuid> present;
             for (const auto& [id, peer] : peers) present.push_back(id);
@@ -209,62 +213,56 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         startReader(id, std::move(link));
     }
 
+    // A full pool of handshakes takes a newcomer in the place of one that does not get on, by the
+    // pools' one rule; while every one does, the newcomer waits here and the others behind it in the
+    // listener's queue and the system's, in the order they came.
     void accept(ParleyConnection connection) {
-        // How far the waiting handshakes have come is read before the lock: it asks the I/O thread.
-        std::vector<std::pair<Uuid, std::shared_ptr<PeerLink>>> crowd;
-        {
-            std::lock_guard guard(lock);
-            if (admitsLocked() && pending.size() >= kMaximumPendingHandshakes)
-                for (const auto& [id, link] : pending) crowd.emplace_back(Uuid(id), link);
-        }
-        const auto place = platform::placeForNewcomer(standingsOf(crowd));
-        {
-            Teardown teardown;
-            std::lock_guard guard(lock);
-            if (admitsLocked()) {
-                if (pending.size() >= kMaximumPendingHandshakes) {
-                    if (!place || !pending.contains(crowd[*place].first)) {
-                        recordRefusalLocked(connection);
-                        teardown.closing.push_back(std::move(connection));
-                        return;
-                    }
-                    evictPendingLocked(crowd[*place].first, teardown);
+        bool told = false;
+        for (;;) {
+            std::vector<std::pair<Uuid, std::shared_ptr<PeerLink>>> crowd;
+            {
+                std::lock_guard guard(lock);
+                if (!admitsLocked()) {
+                    recordRejectLocked(connection);
+                    break;
                 }
+                if (pending.size() < kMaximumPendingHandshakes) {
+                    admitPendingLocked(connection);
+                    return;
+                }
+                for (const auto& [id, link] : pending) crowd.emplace_back(Uuid(id), link);
+            }
+            // How far the handshakes have come is asked of the I/O thread, outside the lock.
+            std::vector<platform::PlaceFacts> facts;
+            for (const auto& [id, link] : crowd)
+                facts.push_back(link->connection.handshakePlace(link->arrived));
+            const auto admission =
+                platform::admitNewcomer(platform::PoolKind::parleyHandshakes, facts,
+                                        kMaximumPendingHandshakes, std::chrono::steady_clock::now());
+            Teardown teardown;
+            std::unique_lock guard(lock);
+            if (!admitsLocked() || pending.size() < kMaximumPendingHandshakes) continue;
+            if (admission.kind == platform::PoolAdmission::Kind::takePlaceOf &&
+                pending.contains(crowd[admission.leaving].first)) {
+                evictPendingLocked(crowd[admission.leaving].first, teardown);
                 admitPendingLocked(connection);
                 return;
             }
-            recordRejectLocked(connection);
+            if (admission.kind != platform::PoolAdmission::Kind::wait) continue;
+            if (!std::exchange(told, true)) recordWaitLocked(connection);
+            const auto size = pending.size();
+            if (!placesChanged.wait_until(guard, accepting.get_token(), admission.askAgainAt,
+                                          [&] { return !admitsLocked() || pending.size() < size; }) &&
+                accepting.get_token().stop_requested())
+                break;
         }
         connection.close();
     }
 
-    // A handshake under way keeps its place; one that has sent nothing, or stopped in its hello, or
-    // has been answered and not gone on for a second (a consumer's next flight follows at once on
-    // this machine) does not.
-    static std::vector<platform::PoolOccupant> standingsOf(
-        const std::vector<std::pair<Uuid, std::shared_ptr<PeerLink>>>& crowd) {
-        using Progress = ParleyConnection::HandshakeProgress;
-        using platform::PlaceStanding;
-        const auto now = std::chrono::steady_clock::now();
-        std::vector<platform::PoolOccupant> occupants;
-        for (const auto& [id, link] : crowd) {
-            const Progress progress = link->connection.handshakeProgress();
-            PlaceStanding standing = PlaceStanding::underWay;
-            if (progress == Progress::silent)
-                standing = PlaceStanding::silent;
-            else if (progress == Progress::begun ||
-                     (progress == Progress::hello &&
-                      now - link->arrived >= std::chrono::duration<double>(kAnsweredHelloSeconds)))
-                standing = PlaceStanding::stalled;
-            occupants.push_back({standing, static_cast<std::int64_t>(link->admission)});
-        }
-        return occupants;
-    }
-
-    void recordRefusalLocked(const ParleyConnection& connection) const {
+    void recordWaitLocked(const ParleyConnection& connection) const {
         TransportDiagnostics::recordIfEnabled([&] {
             return "connection=" + std::to_string(connection.diagnosticID()) +
-                   " server-refuse pending=" + std::to_string(pending.size());
+                   " server-wait pending=" + std::to_string(pending.size());
         });
     }
 
@@ -285,6 +283,7 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
         if (found == pending.end()) return false;
         auto link = found->second;
         pending.erase(found);
+        placesChanged.notify_all();
         if (!admitsLocked()) {
             recordRejectLocked(link->connection);
             link->reader.request_stop();
@@ -387,6 +386,7 @@ struct ParleyServer::Core : std::enable_shared_from_this<ParleyServer::Core> {
             // so a flood of connections cannot slow the admission of the next one.
             waiting->second->reader.request_stop();
             pending.erase(waiting);
+            placesChanged.notify_all();
             return;
         }
         const auto found = peers.find(peerID);

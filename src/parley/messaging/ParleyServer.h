@@ -21,14 +21,14 @@ namespace wharfside::parley {
 // accepted connections become peers (at most 8) once their TLS handshake completes. Until then a
 // connection waits in a pool of its own (at most 16, 3 s each): anyone on the machine can connect,
 // so one that has not completed its handshake holds no peer's place, and when the pool is full a
-// newcomer takes the place of one that has sent nothing, or stopped in its hello, or was answered
-// and has not gone on for a second, by the pools' one rule (placeForNewcomer); a handshake under way
-// never gives way, and when all are, the newcomer is closed. Each peer has a reader, which admits
-// its requests one at a time, and a writer, which sends what the server queued for it (at most 64
-// messages). The server answers "parley.negotiate" itself, runs contract calls on the handler pool
-// under a watchdog, at the rate it is given, and pushes published events to subscribed peers. A peer
-// that breaks a rule or a limit is disconnected without a word; everything else gets an error reply.
-// Safe from any thread.
+// newcomer takes the place of one that does not get on, by the pools' one rule (admitNewcomer): a
+// handshake has a moment to read its hello, and as long again for each flight after; one that sent
+// nothing, or stopped inside a flight, gives way, the first come first. While none does, newcomers
+// wait their turn in the system's queue. Each peer has a reader, which admits its requests one at a
+// time, and a writer, which sends what the server queued for it (at most 64 messages). The server
+// answers "parley.negotiate" itself, runs contract calls on the handler pool under a watchdog, at the
+// rate it is given, and pushes published events to subscribed peers. A peer that breaks a rule or a
+// limit is disconnected without a word; everything else gets an error reply. Safe from any thread.
 class ParleyServer {
   public:
     // The application's handler: the action id and the payload; returns the result payload. A thrown
@@ -47,8 +47,6 @@ class ParleyServer {
     static constexpr std::size_t kMaximumPeers = 8;
     static constexpr std::size_t kMaximumPendingHandshakes = 16;
     static constexpr double kPendingHandshakeSeconds = 3;
-    // How long an answered hello counts as a handshake under way.
-    static constexpr double kAnsweredHelloSeconds = 1;
     static constexpr std::size_t kMaximumCalls = 128;
     static constexpr int kMaximumPeerCalls = 16;
     static constexpr std::size_t kMaximumStagedEvents = 64;

@@ -7,12 +7,11 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -71,12 +70,13 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
     bool reading = false;
     int writes = 0;
     bool closed = false;
-    // The handshake has read something of the peer; read from any thread.
-    std::atomic<bool> heard{false};
-    // The provider's handshake has read the consumer's whole hello and answered it.
-    bool helloRead = false;
+    // The handshake has read something of the peer.
+    bool heard = false;
+    // When the provider's handshake read the consumer's whole hello and answered it.
+    std::optional<platform::PoolInstant> helloRead;
 
     Phase phase = Phase::idle;
+    platform::PoolInstant readyAt{};
     bool watched = false;
     std::uint32_t handshakeWants = 0;
     std::uint32_t writeWants = 0;
@@ -124,8 +124,10 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
         const int result = SSL_do_handshake(session);
         if (!heard && BIO_number_read(SSL_get_rbio(session)) > 0) heard = true;
         if (!helloRead && tls->role() == TLSRole::server) {
+            // The state moves past the hello only once OpenSSL parsed it and could answer it.
             const OSSL_HANDSHAKE_STATE state = SSL_get_state(session);
-            helloRead = state != TLS_ST_BEFORE && state != TLS_ST_SR_CLNT_HELLO;
+            if (state != TLS_ST_BEFORE && state != TLS_ST_SR_CLNT_HELLO)
+                helloRead = std::chrono::steady_clock::now();
         }
         if (result == 1) {
             if (!LoopbackTLSParameters::agreedOnProtocol(session)) {
@@ -133,6 +135,7 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
                 return;
             }
             phase = Phase::ready;
+            readyAt = std::chrono::steady_clock::now();
             record("ready");
             readiness->succeed(Done{});
             drive();
@@ -312,30 +315,13 @@ struct ParleyConnection::Transport : std::enable_shared_from_this<ParleyConnecti
         if (confirm && wasRunning) record("cancelled");
     }
 
-    // What waits unread on the socket: nothing, part of a first TLS record, or a whole one that holds
-    // a whole handshake message (a hello, when nothing was read before).
-    ParleyConnection::HandshakeProgress waitingProgress() const {
-        if (socket < 0) return HandshakeProgress::silent;
-        int count = 0;
-        if (::ioctl(socket, FIONREAD, &count) != 0 || count <= 0) return HandshakeProgress::silent;
-        // A record's header, then the handshake message's type and length.
-        unsigned char header[9];
-        const ssize_t peeked = ::recv(socket, header, sizeof header, MSG_PEEK | MSG_DONTWAIT);
-        if (peeked < static_cast<ssize_t>(sizeof header) || header[0] != 0x16)
-            return HandshakeProgress::begun;
-        const std::size_t record = (std::size_t{header[3]} << 8) | header[4];
-        const std::size_t message =
-            (std::size_t{header[6]} << 16) | (std::size_t{header[7]} << 8) | header[8];
-        const bool whole = static_cast<std::size_t>(count) >= 5 + record && message + 4 <= record;
-        return whole ? HandshakeProgress::hello : HandshakeProgress::begun;
-    }
-
-    ParleyConnection::HandshakeProgress progress() const {
-        if (phase == Phase::ready) return HandshakeProgress::ready;
-        if (helloRead) return HandshakeProgress::hello;
-        // Read in part, the rest waiting: a whole hello waits only where nothing was read yet.
-        if (heard) return HandshakeProgress::begun;
-        return waitingProgress();
+    platform::PlaceFacts place(platform::PoolInstant arrived) const {
+        platform::PlaceFacts facts;
+        facts.arrived = arrived;
+        facts.progressed = phase == Phase::ready ? std::optional(readyAt) : helloRead;
+        // Heard from and not ready: inside the hello, or between the flights the hello began.
+        facts.partway = heard && phase != Phase::ready;
+        return facts;
     }
 
     void release() {
@@ -449,23 +435,9 @@ bool ParleyConnection::started() const {
     return transport_->io.run([this] { return transport_->started; });
 }
 
-bool ParleyConnection::heardFrom() const {
-    return transport_->heard.load();
-}
-
-bool ParleyConnection::bytesWaiting() const {
-    if (!transport_ || !transport_->io.isCurrent() || transport_->socket < 0) return false;
-    int count = 0;
-    return ::ioctl(transport_->socket, FIONREAD, &count) == 0 && count > 0;
-}
-
-bool ParleyConnection::spoke() const {
-    return heardFrom() || transport_->io.run([this] { return bytesWaiting(); });
-}
-
-ParleyConnection::HandshakeProgress ParleyConnection::handshakeProgress() const {
-    if (!transport_) return HandshakeProgress::silent;
-    return transport_->io.run([this] { return transport_->progress(); });
+platform::PlaceFacts ParleyConnection::handshakePlace(platform::PoolInstant arrived) const {
+    if (!transport_) return {arrived};
+    return transport_->io.run([&] { return transport_->place(arrived); });
 }
 
 bool ParleyConnection::reading() const {

@@ -8,6 +8,7 @@
 #include "parley/pairing/LoopbackTLS.h"
 #include "parley/pairing/PairingCredential.h"
 #include "platform/Clock.h"
+#include "platform/PoolPlaces.h"
 
 namespace wharfside::parley {
 
@@ -19,10 +20,6 @@ namespace wharfside::parley {
 class ParleyConnection {
   public:
     static constexpr int kMaximumWrites = 16;
-
-    // How far the peer has come in the handshake of an accepted connection, in order: nothing yet,
-    // part of its hello, its whole hello (the handshake answers it), proved and ready.
-    enum class HandshakeProgress { silent, begun, hello, ready };
 
     // The consumer's end to a provider's port. unavailable for port 0; the failures of the loopback
     // TLS parameters. Touches no socket.
@@ -49,17 +46,10 @@ class ParleyConnection {
     void close();
 
     bool started() const;
-    // Whether the handshake has read anything the peer sent yet. Any thread, without waiting.
-    bool heardFrom() const;
-    // Whether bytes the peer sent wait unread on the socket. On the Parley I/O thread only (elsewhere
-    // false); for an accepted connection before its start.
-    bool bytesWaiting() const;
-    // Whether the peer has sent anything yet: read by the handshake, or waiting to be read. Any thread
-    // but the I/O thread, which it waits for.
-    bool spoke() const;
-    // How far the peer of an accepted connection has come, counting a whole first record waiting
-    // unread as its hello. Any thread; the I/O thread answers at once, others wait for it.
-    HandshakeProgress handshakeProgress() const;
+    // What the handshake of an accepted connection the pool took at `arrived` has reached, for the
+    // pools' rule: the hello it answered and when, or only part of one. Bytes not read yet count for
+    // nothing. Any thread but the I/O thread, which it waits for.
+    platform::PlaceFacts handshakePlace(platform::PoolInstant arrived) const;
     bool reading() const;
     int writes() const;
     bool closed() const;

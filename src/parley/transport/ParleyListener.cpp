@@ -18,48 +18,41 @@
 #include "parley/transport/Completion.h"
 #include "parley/transport/LoopbackSocket.h"
 #include "parley/transport/ParleyIOThread.h"
-#include "platform/PoolPlaces.h"
 
 namespace wharfside::parley {
 
 std::optional<ParleyConnection> AcceptedConnections::next(std::stop_token cancellation) {
-    std::unique_lock guard(lock_);
-    if (!changed_.wait(guard, cancellation, [this] { return !connections_.empty() || ended_; }))
-        throw CancellationError();
-    if (connections_.empty()) return std::nullopt;
-    ParleyConnection connection = std::move(connections_.front());
-    connections_.pop_front();
+    std::function<void()> room;
+    std::optional<ParleyConnection> connection;
+    {
+        std::unique_lock guard(lock_);
+        if (!changed_.wait(guard, cancellation, [this] { return !connections_.empty() || ended_; }))
+            throw CancellationError();
+        if (connections_.empty()) return std::nullopt;
+        if (connections_.size() >= kCapacity) room = room_;
+        connection = std::move(connections_.front());
+        connections_.pop_front();
+    }
+    if (room) room();
     return connection;
 }
 
 bool AcceptedConnections::offer(ParleyConnection& connection) {
-    std::optional<ParleyConnection> leaving;
     std::lock_guard guard(lock_);
-    if (ended_) return false;
-    if (connections_.size() >= kCapacity) {
-        if (crowding_ != Crowding::lesserGiveWay) return false;
-        // Waiting here is no fault of the peer's: a whole hello is a handshake under way.
-        std::vector<platform::PoolOccupant> occupants;
-        for (const auto& waiting : connections_) {
-            using Progress = ParleyConnection::HandshakeProgress;
-            const Progress progress = waiting.handshakeProgress();
-            occupants.push_back({progress == Progress::silent  ? platform::PlaceStanding::silent
-                                 : progress == Progress::begun ? platform::PlaceStanding::stalled
-                                                               : platform::PlaceStanding::underWay,
-                                 static_cast<std::int64_t>(occupants.size())});
-        }
-        const auto place = platform::placeForNewcomer(occupants);
-        if (!place) return false;
-        const auto least = connections_.begin() + static_cast<std::ptrdiff_t>(*place);
-        // Its socket closes when `leaving` goes.
-        leaving = std::move(*least);
-        connections_.erase(least);
-        TransportDiagnostics::recordIfEnabled(
-            [&] { return "connection=" + std::to_string(leaving->diagnosticID()) + " gave-way"; });
-    }
+    if (ended_ || connections_.size() >= kCapacity) return false;
     connections_.push_back(std::move(connection));
     changed_.notify_all();
     return true;
+}
+
+bool AcceptedConnections::holdsBack() const {
+    std::lock_guard guard(lock_);
+    return crowding_ == Crowding::holdBack && connections_.size() >= kCapacity;
+}
+
+void AcceptedConnections::onRoom(std::function<void()> room) {
+    std::lock_guard guard(lock_);
+    room_ = std::move(room);
 }
 
 void AcceptedConnections::end() {
@@ -82,8 +75,8 @@ namespace {
 
 // The listen queue of the socket; the accepted-connections queue is what bounds the owner's backlog.
 constexpr int kBacklog = 16;
-// Connections the system keeps until they speak.
-constexpr int kUnspokenBacklog = 1024;
+// Connections the system keeps until they speak, or until the owner has room for them.
+constexpr int kKeptBacklog = 1024;
 
 // One listening socket, from its start to its stop or failure. Touched on the I/O thread only.
 struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
@@ -105,8 +98,18 @@ struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
         portChannel->succeed(port);
     }
 
+    // The system keeps the newcomers while the owner has no room; taking them again once it has.
+    bool paused = false;
+
     void accept() {
         for (;;) {
+            if (socket < 0 || paused) return;
+            if (incoming->holdsBack()) {
+                io.unwatch(socket);
+                paused = true;
+                record("hold-back");
+                return;
+            }
             const int accepted = ::accept4(socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (accepted < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
@@ -120,6 +123,19 @@ struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
             // A refused connection's socket closes when `connection` goes.
             if (!incoming->offer(connection)) record("rejected-full-or-ended");
         }
+    }
+
+    void resume() {
+        if (!paused || socket < 0) return;
+        paused = false;
+        watch();
+        accept();
+    }
+
+    void watch() {
+        io.watch(socket, EPOLLIN, [weak = weak_from_this()](std::uint32_t) {
+            if (auto alive = weak.lock()) alive->accept();
+        });
     }
 
     void failed(const TransportError& error) {
@@ -136,7 +152,7 @@ struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
 
     void shut() {
         if (socket >= 0) {
-            io.unwatch(socket);
+            if (!paused) io.unwatch(socket);
             ::close(socket);
         }
         socket = -1;
@@ -207,15 +223,18 @@ ParleyListener::Started ParleyListener::start(const PairingCredential& credentia
         state->incoming = listener->incoming;
         int error = 0;
         const bool spoken = state->admission == Admission::onceSpoken;
-        listener->socket =
-            listenLoopback(spoken ? kUnspokenBacklog : kBacklog, listener->port, error, spoken);
+        const bool kept = spoken || state->crowding == AcceptedConnections::Crowding::holdBack;
+        listener->socket = listenLoopback(kept ? kKeptBacklog : kBacklog, listener->port, error, spoken);
         if (listener->socket < 0) {
             listener->failed(TransportError::posix(error));
             return listener;
         }
-        listener->io.watch(listener->socket, EPOLLIN, [weak = std::weak_ptr(listener)](std::uint32_t) {
-            if (auto alive = weak.lock()) alive->accept();
+        listener->incoming->onRoom([weak = std::weak_ptr(listener), &io = listener->io] {
+            io.post([weak] {
+                if (auto alive = weak.lock()) alive->resume();
+            });
         });
+        listener->watch();
         listener->io.post([weak = std::weak_ptr(listener)] {
             if (auto alive = weak.lock()) alive->ready();
         });

@@ -16,35 +16,38 @@
 namespace wharfside::parley {
 
 // The connections a listener accepted that its owner has not taken yet: at most 8, in arrival order.
-// A newcomer beyond that is refused and the waiting ones stay, unless the queue lets the lesser give
-// way: then a waiting connection that has sent nothing or stopped in its first record gives the
-// newcomer its place, by the pools' one rule (placeForNewcomer), and one whose whole hello came never
-// does. So connections that never speak, or stop in their first record, cannot keep out a consumer,
-// whose whole hello comes with its connection. Safe from any thread.
+// A newcomer beyond that is refused and the waiting ones stay, unless the queue holds newcomers back:
+// then the listener takes no connection from the system while 8 wait, and the system keeps them in
+// the listening socket's queue, in the order they came, until the owner takes one. So a flood of
+// connections makes a consumer wait its turn but never refuses it. Safe from any thread.
 class AcceptedConnections {
   public:
     static constexpr std::size_t kCapacity = 8;
 
-    enum class Crowding { refuseNewcomer, lesserGiveWay };
+    enum class Crowding { refuseNewcomer, holdBack };
     explicit AcceptedConnections(Crowding crowding = Crowding::refuseNewcomer) : crowding_(crowding) {}
 
     // The oldest waiting connection, waiting for one; nothing once the queue has ended and is empty.
     // A stop requested through `cancellation` fails the wait with CancellationError.
     std::optional<ParleyConnection> next(std::stop_token cancellation = {});
-    // Queues the connection; false (the connection untouched) when 8 wait and none gives way, or the
-    // queue has ended. On the Parley I/O thread, where the listener accepts and the peers' progress
-    // is read.
+    // Queues the connection; false (the connection untouched) when 8 wait or the queue has ended.
     bool offer(ParleyConnection& connection);
     // No connection is queued after this; those waiting are still handed out.
     void end();
     bool ended() const;
     std::size_t waiting() const;
 
+    // Whether the listener must leave newcomers in the system's queue now.
+    bool holdsBack() const;
+    // Called on the taking thread whenever a connection is taken from a full queue.
+    void onRoom(std::function<void()> room);
+
   private:
     const Crowding crowding_;
     mutable std::mutex lock_;
     std::condition_variable_any changed_;
     std::deque<ParleyConnection> connections_;
+    std::function<void()> room_;
     bool ended_ = false;
 };
 
@@ -72,7 +75,8 @@ class ParleyListener {
     enum class Admission { asTheyCome, onceSpoken };
 
     // `clock` dates the certificates of its handshakes and must outlive the listener; `crowding` is how
-    // its queue of accepted connections treats a newcomer when full.
+    // its queue of accepted connections treats a newcomer when full (holding it back, the system keeps
+    // a thousand).
     explicit ParleyListener(
         const platform::Clock& clock = platform::Clock::system(),
         AcceptedConnections::Crowding crowding = AcceptedConnections::Crowding::refuseNewcomer,

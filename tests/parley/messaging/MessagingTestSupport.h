@@ -14,6 +14,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "../ParleyTestSupport.h"
 #include "../schema/SchemaTestSupport.h"
@@ -160,6 +161,10 @@ class SilentConnection {
     }
     // One more byte of a hello, as a peer that sends its hello a byte at a time.
     void sendByte(char byte = 0x16) { EXPECT_EQ(::send(socket_, &byte, 1, MSG_NOSIGNAL), 1); }
+    void sendBytes(const std::vector<unsigned char>& bytes) {
+        EXPECT_EQ(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
 
     // The provider closed it within the time: past what the provider answered, a read finds the end
     // (or a reset) instead of waiting.

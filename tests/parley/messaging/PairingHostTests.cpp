@@ -163,41 +163,35 @@ TEST_F(PairingHostTest, SilenceMakesRoomAndTheConsumerTakesThePlaceOfASilentConn
         return std::count_if(crowd.begin(), crowd.end(),
                              [](const auto& connection) { return connection->closedByProvider(0.02); });
     };
-    // A silent newcomer finds no place while those there have not been silent for long.
+    // A silent newcomer waits for a place while those there are in their first moment, then takes
+    // the place of one of them (the system handed them over in an order of its own).
     SilentConnection early(invitation.port);
-    EXPECT_TRUE(early.closedByProvider());
-    EXPECT_EQ(closed(), 0);
-    // Once they have, it takes the place of one of them.
-    clock.advance(PairingHost::kSilenceSeconds);
-    SilentConnection later(invitation.port);
     ASSERT_TRUE(eventually([&] { return closed() == 1; }));
-    EXPECT_FALSE(later.closedByProvider(0.2));
-    // The consumer, which speaks at once, comes at once and takes the place of another.
+    EXPECT_FALSE(early.closedByProvider(0.05));
+    // The consumer, which speaks at once, takes the place of another.
     RawConsumer consumer(invitation.port, credential);
     EXPECT_EQ(closed(), 2);
-    EXPECT_FALSE(later.closedByProvider(0.05));
+    EXPECT_FALSE(early.closedByProvider(0.05));
 }
 
-TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndTheConsumerTakesOneFromAnyStaller) {
-    enum class Staller { partOfARecord, aByteAtATime, wholeHello };
+TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndANewcomerTakesOneFromAnyStaller) {
+    enum class Staller { partOfARecord, aByteAtATime, wholeHello, lookAlikeHello };
     enum class Newcomer { consumer, partOfARecord };
     const struct {
         const char* what;
         Staller stallers;
-        double later;
         Newcomer newcomer;
-        bool takesAPlace;
     } cases[] = {
-        {"the consumer, among peers stopped in their first record", Staller::partOfARecord, 0,
-         Newcomer::consumer, true},
-        {"the consumer, among peers that send a byte now and then", Staller::aByteAtATime, 0,
-         Newcomer::consumer, true},
-        {"the consumer, among peers stopped after their hello", Staller::wholeHello, 0, Newcomer::consumer,
-         true},
-        {"a peer as far as those there", Staller::partOfARecord, 0, Newcomer::partOfARecord, true},
-        {"a peer less far than those there", Staller::wholeHello, 0, Newcomer::partOfARecord, false},
-        {"a peer less far, once those there stalled", Staller::wholeHello, PairingHost::kHelloSeconds,
-         Newcomer::partOfARecord, true},
+        {"the consumer, among peers stopped in their first record", Staller::partOfARecord,
+         Newcomer::consumer},
+        {"the consumer, among peers that send a byte now and then", Staller::aByteAtATime,
+         Newcomer::consumer},
+        {"the consumer, among peers stopped after their hello", Staller::wholeHello, Newcomer::consumer},
+        {"the consumer, among records that only look like a hello", Staller::lookAlikeHello,
+         Newcomer::consumer},
+        {"a peer as far as those there", Staller::partOfARecord, Newcomer::partOfARecord},
+        {"a peer less far than those there, once their moment is over", Staller::wholeHello,
+         Newcomer::partOfARecord},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,13 +211,17 @@ TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndTheConsumerTakesOne
             stalled.push_back(std::make_unique<SilentConnection>(invitation.port));
             if (c.stallers == Staller::wholeHello)
                 stalled.back()->sendHello();
+            else if (c.stallers == Staller::lookAlikeHello)
+                stalled.back()->sendBytes({0x16, 0x03, 0x01, 0x00, 0x04, 0x01, 0x00, 0x00, 0x00});
             else
                 stalled.back()->beginHandshake();
-            ASSERT_TRUE(eventually([&] { return timers->armed() == armed + stalled.size(); }));
+            // A look-alike hello fails its handshake at once and leaves no place held.
+            if (c.stallers != Staller::lookAlikeHello) {
+                ASSERT_TRUE(eventually([&] { return timers->armed() == armed + stalled.size(); }));
+            }
         }
         if (c.stallers == Staller::aByteAtATime)
             for (auto& peer : stalled) peer->sendByte(0x03);
-        clock.advance(c.later);
         // Those that should be closed are given time to be (a loaded machine has the door late);
         // those that should stay open, a moment.
         const auto closed = [&](double seconds) {
@@ -233,19 +231,15 @@ TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndTheConsumerTakesOne
         if (c.newcomer == Newcomer::consumer) {
             EXPECT_EQ(PairingClient::pair(invitation, {}, timers, clock), answer);
             EXPECT_EQ(served, 1);
-        } else {
-            SilentConnection newcomer(invitation.port);
-            newcomer.beginHandshake();
-            EXPECT_EQ(newcomer.closedByProvider(c.takesAPlace ? 0.3 : 10), !c.takesAPlace);
-        }
-        // The oldest of those least far gave way, and none else.
-        if (c.takesAPlace) {
-            EXPECT_TRUE(stalled.front()->closedByProvider());
-            const bool all = c.newcomer == Newcomer::consumer;
-            EXPECT_EQ(closed(all ? 10 : 0.02), all ? PairingHost::kMaximumHandshakes : 1)
+            EXPECT_EQ(closed(10), PairingHost::kMaximumHandshakes)
                 << "a served offer ends everything under way";
         } else {
-            EXPECT_EQ(closed(0.02), 0);
+            // It waits for a place, never refused, and the one that came first gives way to it.
+            SilentConnection newcomer(invitation.port);
+            newcomer.beginHandshake();
+            EXPECT_TRUE(stalled.front()->closedByProvider());
+            EXPECT_FALSE(newcomer.closedByProvider(0.05));
+            EXPECT_EQ(closed(0.02), 1);
         }
         door.stop();
     }

@@ -480,16 +480,14 @@ TEST_F(ServerTest, connectionsThatNeverSpeakKeepNoConsumerOut) {
     for (const int socket : silent) ::close(socket);
 }
 
-TEST_F(ServerTest, aHandshakeUnderWayNeverGivesWayToAStallerAndStallersGiveWayToAnyone) {
+TEST_F(ServerTest, handshakesThatDoNotGoOnGiveWayTheFirstComeFirstAndNewcomersWaitNeverRefused) {
     using testing::SilentConnection;
     const struct {
         const char* what;
-        bool othersSendAWholeHello;
-        std::size_t newcomers;
-        bool newcomersTakePlaces;
+        bool wholeHellos;
     } cases[] = {
-        {"among connections stopped in their first record", false, 20, true},
-        {"among handshakes under way", true, 4, false},
+        {"among connections stopped in their first record", false},
+        {"among hellos answered whose peers went no further", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -500,30 +498,28 @@ TEST_F(ServerTest, aHandshakeUnderWayNeverGivesWayToAStallerAndStallersGiveWayTo
             return std::count_if(lines.begin(), lines.end(),
                                  [&](const std::string& line) { return line.ends_with(ending); });
         };
-        // The first is answered and, like a consumer between its flights, has not gone on yet.
         std::vector<std::unique_ptr<SilentConnection>> held;
         for (std::size_t i = 0; i < ParleyServer::kMaximumPendingHandshakes; ++i) {
             held.push_back(std::make_unique<SilentConnection>(port));
-            if (i == 0 || c.othersSendAWholeHello)
+            if (c.wholeHellos)
                 held.back()->sendHello();
             else
                 held.back()->beginHandshake();
             ASSERT_TRUE(eventually([&] { return server.pendingHandshakes() == i + 1; })) << i;
         }
         std::vector<std::unique_ptr<SilentConnection>> newcomers;
-        for (std::size_t i = 0; i < c.newcomers; ++i) {
+        constexpr std::size_t kNewcomers = 4;
+        for (std::size_t i = 0; i < kNewcomers; ++i) {
             newcomers.push_back(std::make_unique<SilentConnection>(port));
             newcomers.back()->beginHandshake();
             ASSERT_TRUE(eventually([&] {
-                return count(c.newcomersTakePlaces
-                                 ? " server-evict pending=16"
-                                 : " server-refuse pending=16") == static_cast<std::ptrdiff_t>(i + 1);
+                return count(" server-evict pending=16") == static_cast<std::ptrdiff_t>(i + 1);
             })) << i;
         }
-        EXPECT_FALSE(held.front()->closedByProvider(0.05)) << "the handshake under way keeps its place";
-        if (!c.newcomersTakePlaces) {
-            for (std::size_t i = 1; i < held.size(); ++i) EXPECT_FALSE(held[i]->closedByProvider(0.01)) << i;
-        }
+        for (std::size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(held[i]->closedByProvider(i < kNewcomers ? 10 : 0.01), i < kNewcomers) << i;
+        for (auto& newcomer : newcomers) EXPECT_FALSE(newcomer->closedByProvider(0.01));
+        EXPECT_EQ(count(" server-reject active=true peers=0"), 0);
         EXPECT_EQ(server.pendingHandshakes(), ParleyServer::kMaximumPendingHandshakes);
         server.stop();
     }

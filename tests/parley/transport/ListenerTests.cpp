@@ -95,7 +95,7 @@ TEST_F(ListenerTest, ninthWaitingConnectionIsRefusedAndTheEightStayInOrder) {
 }
 
 TEST_F(ListenerTest, admittingOnceSpokenTheSystemKeepsAFloodOfSilentConnectionsUntilTheirSecondIsOver) {
-    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::lesserGiveWay,
+    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::holdBack,
                         ParleyListener::Admission::onceSpoken);
     const auto started = door.start(credential);
     const DiagnosticMark mark;
@@ -116,9 +116,7 @@ TEST_F(ListenerTest, admittingOnceSpokenTheSystemKeepsAFloodOfSilentConnectionsU
     ASSERT_TRUE(eventually([&] { return accepted() >= 1; }));
     EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(900));
     EXPECT_EQ(accepted(), 1);
-    const auto first = started.incoming->next();
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->spoke());
+    ASSERT_TRUE(started.incoming->next());
     // The silent ones come once their second is over.
     EXPECT_TRUE(eventually([&] { return accepted() > 1; }));
     EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(900));
@@ -126,62 +124,8 @@ TEST_F(ListenerTest, admittingOnceSpokenTheSystemKeepsAFloodOfSilentConnectionsU
     ::close(speaking);
 }
 
-TEST_F(ListenerTest, withSilentOnesGivingWayANewcomerTakesThePlaceOfTheOldestThatHasSentNothing) {
-    ParleyListener crowded(platform::Clock::system(), AcceptedConnections::Crowding::lesserGiveWay);
-    const auto started = crowded.start(credential);
-    const DiagnosticMark mark;
-    const auto count = [&](std::string_view text) {
-        const auto lines = mark.lines();
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    };
-    const auto closedByServer = [](int socket) {
-        return eventually([&] {
-            char byte = 0;
-            return ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0;
-        });
-    };
-    // A whole hello: a handshake under way.
-    const auto speak = [](int socket) {
-        const std::string hello = testing::clientHello();
-        ASSERT_EQ(::send(socket, hello.data(), hello.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(hello.size()));
-    };
-    // The oldest speaks, the seven after it do not.
-    std::vector<int> sockets;
-    for (int index = 0; index < 8; ++index) {
-        sockets.push_back(rawConnect(started.port));
-        if (index == 0) speak(sockets[0]);
-        ASSERT_TRUE(eventually([&] { return count(" accept connection=") == index + 1; }));
-    }
-    // A silent newcomer: the oldest silent one gives way, not the one that spoke.
-    sockets.push_back(rawConnect(started.port));
-    ASSERT_TRUE(eventually([&] { return count(" gave-way") == 1; }));
-    EXPECT_TRUE(closedByServer(sockets[1]));
-    EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
-    // Once every waiting peer's handshake is under way, a newcomer is refused as without the choice.
-    for (int index = 2; index < 9; ++index) speak(sockets[index]);
-    sockets.push_back(rawConnect(started.port));
-    ASSERT_TRUE(eventually([&] { return count(" rejected-full-or-ended") == 1; }));
-    EXPECT_TRUE(closedByServer(sockets[9]));
-    EXPECT_EQ(count(" gave-way"), 1);
-    // The rest wait in their order of arrival.
-    std::vector<std::string> acceptedIDs;
-    for (const auto& line : mark.lines())
-        if (const auto at = line.find(" accept connection="); at != std::string::npos)
-            acceptedIDs.push_back(line.substr(at + 19));
-    ASSERT_EQ(acceptedIDs.size(), 10u);
-    for (const std::size_t index : {0, 2, 3, 4, 5, 6, 7, 8}) {
-        auto connection = started.incoming->next();
-        ASSERT_TRUE(connection);
-        EXPECT_EQ(std::to_string(connection->diagnosticID()), acceptedIDs[index]) << index;
-    }
-    for (const int socket : sockets) ::close(socket);
-}
-
-TEST_F(ListenerTest, aNewcomerWhoseWholeHelloCameTakesThePlaceOfTheOldestThatSentLess) {
-    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::lesserGiveWay,
-                        ParleyListener::Admission::onceSpoken);
+TEST_F(ListenerTest, holdingNewcomersBackAFullQueueLeavesThemToTheSystemAndHandsEachOnInTurn) {
+    ParleyListener door(platform::Clock::system(), AcceptedConnections::Crowding::holdBack);
     const auto started = door.start(credential);
     const DiagnosticMark mark;
     const auto count = [&](std::string_view text) {
@@ -189,37 +133,37 @@ TEST_F(ListenerTest, aNewcomerWhoseWholeHelloCameTakesThePlaceOfTheOldestThatSen
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
     };
-    const auto send = [](int socket, const std::string& bytes) {
-        ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(bytes.size()));
+    const auto closedByServer = [](int socket) {
+        char byte = 0;
+        return ::recv(socket, &byte, 1, MSG_DONTWAIT) == 0;
     };
-    // Eight that stopped in their first record wait.
+    // Twice what the queue holds, silent, stopped in a record, or with a whole hello.
     std::vector<int> sockets;
-    for (int index = 0; index < 8; ++index) {
+    for (int index = 0; index < 16; ++index) {
         sockets.push_back(rawConnect(started.port));
-        send(sockets.back(), "\x16\x03\x01");
-        ASSERT_TRUE(eventually([&] { return count(" accept connection=") == index + 1; }));
+        const std::string bytes = index % 3 == 0   ? ""
+                                  : index % 3 == 1 ? "\x16\x03\x01"
+                                                   : testing::clientHello();
+        if (!bytes.empty()) {
+            ASSERT_EQ(::send(sockets.back(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(bytes.size()));
+        }
     }
-    // Each newcomer takes the place of the oldest that stopped, also one as far: one whose whole
-    // hello came keeps its place against them.
-    sockets.push_back(rawConnect(started.port));
-    send(sockets.back(), testing::clientHello());
-    ASSERT_TRUE(eventually([&] { return count(" gave-way") == 1; }));
-    for (int index = 0; index < 8; ++index) {
-        sockets.push_back(rawConnect(started.port));
-        send(sockets.back(), "\x16\x03\x01");
-        ASSERT_TRUE(eventually([&] { return count(" gave-way") == index + 2; }));
+    ASSERT_TRUE(eventually([&] { return count(" hold-back") >= 1; }));
+    EXPECT_EQ(count(" accept connection="), 8);
+    EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
+    // Each one taken lets the system hand on the next; none is refused or closed.
+    std::vector<ParleyConnection> taken;
+    for (int index = 0; index < 16; ++index) {
+        auto next = started.incoming->next();
+        ASSERT_TRUE(next) << index;
+        taken.push_back(std::move(*next));
+        ASSERT_TRUE(eventually([&] { return count(" accept connection=") == std::min(index + 9, 16); }))
+            << index;
     }
     EXPECT_EQ(count(" rejected-full-or-ended"), 0);
-    EXPECT_EQ(started.incoming->waiting(), AcceptedConnections::kCapacity);
-    const auto first = started.incoming->next();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->handshakeProgress(), ParleyConnection::HandshakeProgress::hello);
-    for (int index = 1; index < 8; ++index) {
-        const auto next = started.incoming->next();
-        ASSERT_TRUE(next);
-        EXPECT_EQ(next->handshakeProgress(), ParleyConnection::HandshakeProgress::begun) << index;
-    }
+    for (std::size_t index = 0; index < sockets.size(); ++index)
+        EXPECT_FALSE(closedByServer(sockets[index])) << index;
     for (const int socket : sockets) ::close(socket);
 }
 

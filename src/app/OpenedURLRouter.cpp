@@ -104,8 +104,13 @@ void OpenedURLRouter::noteRefusedParleySender(const platform::ProcessHandle& sen
     if (refusedSenders_.size() >= kRemembered) refusedSenders_.clear();
     refusedSenders_.insert(sender.pid());
     static const platform::Log log("Parley");
-    log.notice(fmt::format("parley.inbox.senderRefused pid={} reason={}", sender.pid(),
-                           refusalReason(c_.judgeSender ? c_.judgeSender(sender) : sender.foreignCode())));
+    // The variables of its start that name what could change its code are what the user removes.
+    std::string variables;
+    for (const auto& name : sender.foreignLoaderVariables())
+        variables += (variables.empty() ? "" : ",") + name;
+    log.notice(fmt::format("parley.inbox.senderRefused pid={} reason={}{}", sender.pid(),
+                           refusalReason(c_.judgeSender ? c_.judgeSender(sender) : sender.foreignCode()),
+                           variables.empty() ? "" : " variables=" + variables));
     if (c_.parley) c_.parley->noteRefusedSender(sender);
 }
 

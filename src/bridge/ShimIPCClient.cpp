@@ -17,6 +17,7 @@
 #include "bridge/NDJSON.h"
 #include "platform/FileCallPath.h"
 #include "platform/NumberText.h"
+#include "platform/SocketHolders.h"
 #include "platform/UnixSocketAddress.h"
 #include "platform/Uuid.h"
 
@@ -385,7 +386,10 @@ void ShimIPCClient::performHandshake() {
         line = readLine();
     } catch (const ShimIPCError&) {
         throw;
-    } catch (const ConnectionFailure&) {
+    } catch (const ConnectionFailure& failure) {
+        if (failure.kind == ConnectionFailure::Kind::readFailed &&
+            (failure.code == EAGAIN || failure.code == EWOULDBLOCK))
+            throw unansweredHelloError(failure.code);
         throw ipcError(std::current_exception(), true);
     } catch (const std::exception& error) {
         throw unexpectedIPCError(Operation::handshake, error);
@@ -564,6 +568,34 @@ ShimIPCError ShimIPCClient::ipcError(const std::exception_ptr& failure, bool dur
                             ShimIPCDiagnostic{write ? Operation::write : Operation::read, path,
                                               connection.code, text, kRestartHint});
     }
+}
+
+ShimIPCError ShimIPCClient::unansweredHelloError(int code) const {
+    const std::string& path = configuration_.socketPath;
+    const std::string within = " within " + formattedSeconds(configuration_.readTimeout) + " seconds";
+    // The bridge takes a connection only when it has a place for it; until then the system keeps it.
+    const auto taken = platform::connectedPeerSocket(fd_);
+    if (taken && *taken == 0) {
+        constexpr const char* kWaitHint =
+            "Close the AI clients you do not use, or wait until their calls are done, then try again";
+        return ShimIPCError(
+            MCPErrorCode::appNotRunning,
+            "Wharfside's AI bridge at " + path +
+                " is running but had no place for this "
+                "connection" +
+                within + ": every place is held by other clients whose calls are under way. " + kWaitHint +
+                ".",
+            std::nullopt,
+            ShimIPCDiagnostic{Operation::connect, path, std::nullopt,
+                              "the bridge is full: every place is held by calls under way", kWaitHint});
+    }
+    const std::string text = systemText(code);
+    return ShimIPCError(MCPErrorCode::appNotRunning,
+                        "Wharfside took the connection at " + path + " but did not answer its hello" +
+                            within + ", so it is not responding. Restart Wharfside and try again.",
+                        std::nullopt,
+                        ShimIPCDiagnostic{Operation::handshake, path, std::nullopt,
+                                          "the hello was not answered" + within, kRestartHint});
 }
 
 ShimIPCError ShimIPCClient::unexpectedIPCError(Operation operation, const std::exception& error) const {

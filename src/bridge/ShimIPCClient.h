@@ -162,6 +162,9 @@ class ShimIPCClient {
                                     bool keepsAnsweredCalls);
     ShimIPCError connectError(int code, const std::string& detail) const;
     ShimIPCError ipcError(const std::exception_ptr& failure, bool duringHandshake) const;
+    // The hello went unanswered: a bridge that never took the connection is full, one that took it
+    // and said nothing does not respond.
+    ShimIPCError unansweredHelloError(int code) const;
     ShimIPCError unexpectedIPCError(ShimIPCDiagnostic::Operation operation,
                                     const std::exception& error) const;
     ShimIPCError ambiguousDeliveryError(const std::string& tool, const std::exception_ptr& failure) const;

@@ -211,7 +211,9 @@ void ParleyCompanionCard::refresh() {
     guidance_->setText(guidance);
     guidance_->setVisible(!guidance.isEmpty());
     const bool saved = pane_.hasTidewalkRow();
-    savedNote_->setVisible(saved);
+    // A refused companion reaches nothing with its saved access: the card says why and what to do.
+    const bool refused = provider_.companionRefusal().has_value();
+    savedNote_->setVisible(saved && !refused);
 
     checklist_->setVisible(!saved);
     checklist_->setEnabled(!provider_.connecting() && !provider_.busy());
@@ -219,7 +221,6 @@ void ParleyCompanionCard::refresh() {
     hint_->setVisible(!saved && !pane_.allowControl());
 
     // A refused companion's guidance asks for "Check Again", also when its access is saved.
-    const bool refused = provider_.companionRefusal().has_value();
     buttons_->setVisible(!saved || refused);
     const bool connecting = provider_.connecting();
     checkAgain_->setVisible(

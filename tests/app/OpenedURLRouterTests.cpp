@@ -1,9 +1,11 @@
 // The links the program is asked to open: their order, the companion's settings link, and the
 // import of a shared dock from its question to its result.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <deque>
 
@@ -203,7 +205,14 @@ TEST(OpenedURLRouter, TakesLinksInTheirOrderOfPrecedence) {
 
 TEST(OpenedURLRouter, ASenderThatCannotBeProvedIsLoggedOncePerProcessWithWhy) {
     RouterFixture f;
+    // Started with a plugin folder anyone can write to, which the line names.
+    QTemporaryDir plugins;
+    ASSERT_TRUE(plugins.isValid());
+    ASSERT_EQ(::chmod(plugins.path().toLocal8Bit().constData(), 0777), 0);
     QProcess preloaded;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_PLUGIN_PATH", plugins.path());
+    preloaded.setProcessEnvironment(environment);
     preloaded.start("sleep", {"30"});
     ASSERT_TRUE(preloaded.waitForStarted(10000));
     // The other one is judged, as its proof judged it, to run code of no file not known to be its own.
@@ -226,7 +235,7 @@ TEST(OpenedURLRouter, ASenderThatCannotBeProvedIsLoggedOncePerProcessWithWhy) {
     EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(::getpid()) + " reason=unsigned"),
               1);
     EXPECT_EQ(refusals("parley.inbox.senderRefused pid=" + std::to_string(preloaded.processId()) +
-                       " reason=compiledCode"),
+                       " reason=compiledCode variables=QT_PLUGIN_PATH"),
               1);
     EXPECT_EQ(f.log.messages("Parley").size(), 2u);
     preloaded.kill();

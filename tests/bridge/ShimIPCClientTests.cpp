@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "../support/Locales.h"
@@ -12,6 +15,7 @@
 #include "bridge/ShimIPCClient.h"
 #include "bridge/WharfsideMCPBridge.h"
 #include "platform/AtomicFile.h"
+#include "platform/UnixSocketAddress.h"
 
 namespace wharfside::bridge {
 namespace {
@@ -311,6 +315,59 @@ TEST_F(ShimClient, TheHandshakeChecksTokenAndGenerationAgainstTheApplicationsBri
     EXPECT_EQ(notFound->code, MCPErrorCode::notFound);
     EXPECT_EQ(notFound->diagnostic, std::nullopt);
     bridge.stop();
+}
+
+TEST_F(ShimClient, AnUnansweredHelloTellsABridgeWithoutAPlaceFromOneThatDoesNotAnswer) {
+    const struct {
+        const char* what;
+        bool takes;
+        std::string message;
+        std::string line;
+    } cases[] = {
+        {"a bridge that takes no connection now", false,
+         " is running but had no place for this connection within 0.5 seconds: every place is held by other "
+         "clients whose calls are under way. Close the AI clients you do not use, or wait until their calls "
+         "are done, then try again.",
+         ": the bridge is full: every place is held by calls under way. Close the AI clients you do not use, "
+         "or wait until their calls are done, then try again"},
+        {"a bridge that takes it and says nothing", true,
+         " but did not answer its hello within 0.5 seconds, so it is not responding. Restart Wharfside and "
+         "try "
+         "again.",
+         ": the hello was not answered within 0.5 seconds. Restart Wharfside and try again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path socket = folder / (c.takes ? "mute.sock" : "full.sock");
+        std::ofstream(folder / "mcp.token") << "token";
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(platform::bindUnixSocket(listening, socket), 0);
+        ASSERT_EQ(::listen(listening, 8), 0);
+        auto settings = configuration(socket);
+        settings.readTimeout = 0.5;
+        ShimIPCClient client(settings);
+        auto health = client.checkHealth();
+        int taken = -1;
+        if (c.takes) {
+            taken = ::accept(listening, nullptr, nullptr);
+            ASSERT_GE(taken, 0);
+        }
+        std::optional<ShimIPCError> error;
+        try {
+            health.get();
+        } catch (const ShimIPCError& caught) {
+            error = caught;
+        }
+        ASSERT_TRUE(error && error->diagnostic);
+        EXPECT_EQ(error->message, (c.takes ? "Wharfside took the connection at " + socket.string()
+                                           : "Wharfside's AI bridge at " + socket.string()) +
+                                      c.message);
+        EXPECT_EQ(error->diagnostic->stderrLine(), "wharfside-mcp: IPC " +
+                                                       std::string(c.takes ? "handshake" : "connect") +
+                                                       " failed at " + socket.string() + c.line);
+        if (taken >= 0) ::close(taken);
+        ::close(listening);
+    }
 }
 
 TEST_F(ShimClient, SymbolicNamesAreThoseOfThisSystemsNumbers) {

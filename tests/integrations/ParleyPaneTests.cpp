@@ -384,8 +384,9 @@ TEST_F(ParleyPane, APairedCompanionThatIsRefusedSaysWhyInItsHeaderAndRowAndCheck
     EXPECT_EQ(rowView(0).stateLabel()->text(), "Refused: started with LD_PRELOAD");
     EXPECT_EQ(rowView(0).stateLabel()->palette().color(QPalette::WindowText), SettingsStyle::orange());
     EXPECT_TRUE(visible(rowView(0).checkAgainButton()));
-    // The saved note stays, and the button its guidance names is beside it, without "Connect".
-    EXPECT_TRUE(visible(card().savedNote()));
+    // Its saved access reaches nothing: no note says access is saved; the button its guidance names
+    // is there, without "Connect".
+    EXPECT_FALSE(visible(card().savedNote()));
     EXPECT_TRUE(visible(card().guidanceLabel()));
     EXPECT_TRUE(visible(card().checkAgainButton()));
     EXPECT_FALSE(visible(card().connectButton()));

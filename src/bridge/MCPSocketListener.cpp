@@ -131,7 +131,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
                     acceptPendingConnections();
                 } else if (Connection* connection = find(tag)) {
                     if (events[i].events & EPOLLOUT) flushPendingWrite(*connection);
-                    if ((connection = find(tag)) && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+                    if ((connection = find(tag)) && !connection->writeArmed &&
+                        (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
                         readAvailableData(*connection);
                 }
             }
@@ -215,7 +216,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         std::vector<std::uint64_t> waiting;
         for (const auto& [serial, connection] : connections) {
             int bytes = 0;
-            if (::ioctl(connection->fd, FIONREAD, &bytes) == 0 && bytes > 0) waiting.push_back(serial);
+            if (!connection->writeArmed && ::ioctl(connection->fd, FIONREAD, &bytes) == 0 && bytes > 0)
+                waiting.push_back(serial);
         }
         for (const auto serial : waiting)
             if (Connection* connection = find(serial)) readAvailableData(*connection);
@@ -450,10 +452,12 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         watchWritable(connection, false);
     }
 
+    // While answers wait for a client that does not read them, nothing more is read from it: what it
+    // asks meanwhile waits in its own socket, and costs the program nothing.
     void watchWritable(Connection& connection, bool watch) {
         if (connection.writeArmed == watch) return;
         epoll_event event{};
-        event.events = EPOLLIN | (watch ? EPOLLOUT : 0u);
+        event.events = watch ? EPOLLOUT : EPOLLIN;
         event.data.u64 = connection.serial;
         ::epoll_ctl(epollFD, EPOLL_CTL_MOD, connection.fd, &event);
         connection.writeArmed = watch;

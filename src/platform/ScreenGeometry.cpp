@@ -50,8 +50,13 @@ Rect ScreenGeometry::toGlobal(const QRect& topDown) const {
     return toGlobal(fromQRect(topDown));
 }
 
-Point ScreenGeometry::toGlobal(const QPoint& topDown) const {
-    return toGlobal(Point{static_cast<double>(topDown.x()), static_cast<double>(topDown.y())});
+Point ScreenGeometry::pointerToGlobal(const QPointF& topDown) const {
+    return toGlobal(Point{std::floor(topDown.x()) + 0.5, std::floor(topDown.y()) + 0.5});
+}
+
+QPoint ScreenGeometry::pixelAt(Point global) const {
+    const Point topDown = toTopDown(global);
+    return QPoint(static_cast<int>(std::floor(topDown.x)), static_cast<int>(std::floor(topDown.y)));
 }
 
 QRect ScreenGeometry::toQRect(const Rect& global) const {

@@ -23,7 +23,13 @@ class ScreenGeometry {
     Rect toTopDown(const Rect& global) const;
 
     Rect toGlobal(const QRect& topDown) const;
-    Point toGlobal(const QPoint& topDown) const;
+    // Where the pointer is, from Qt's position of it: the pointer is on a pixel, and in our
+    // coordinates it is at that pixel's centre. So it lies inside exactly one screen and one window
+    // whichever way their edges are tested, the far rows and columns of every screen included (a
+    // pixel's top edge, where a plain flip would put it, is the edge of the screen or window above).
+    Point pointerToGlobal(const QPointF& topDown) const;
+    // The pixel that holds a global point, in Qt's coordinates: the inverse of `pointerToGlobal`.
+    QPoint pixelAt(Point global) const;
     // Qt's integer rectangles: the edges are rounded, so adjoining rectangles stay adjoining.
     QRect toQRect(const Rect& global) const;
     QPoint toQPoint(Point global) const;

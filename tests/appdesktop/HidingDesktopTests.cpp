@@ -1,6 +1,6 @@
-// The real program on Xvfb hiding its docks: a bottom autohide dock by the pointer and its edge, a
-// dock's hot key and its autohide delay, and a dock that steps aside for another application's
-// window under the pointer.
+// The real program on Xvfb hiding its docks: a bottom autohide dock by the pointer and its edge, docks
+// fixed to every edge of two screens shown from their outermost pixels, a dock's hot key and its
+// autohide delay, and a dock that steps aside for another application's window under the pointer.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <optional>
@@ -57,6 +57,73 @@ TEST_F(ProgramOnX, ABottomAutohideDockHidesWhenThePointerLeftAndShowsFromTheEdge
     EXPECT_EQ(visibleWindows("Delta").size(), 0u);
     runTool("xdotool", {"mousemove", QString::number(dock.x + 20), "1075"});
     EXPECT_TRUE(waitForWindows("Delta", 1, 5000)) << program.output();
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// Two monitors of different sizes side by side, top-aligned, and the outermost pixel of each of their
+// edges: a hidden dock fixed to that edge shows when the pointer is pushed there, on the inner edges
+// between the two as well as at the far rows and columns.
+TEST_F(ProgramOnX, AHiddenFixedDockShowsFromTheOutermostPixelOfEveryEdgeOfEveryScreen) {
+    struct Monitors {
+        Monitors() {
+            runTool("xrandr", {"--setmonitor", "WHARF-1", "1200/318x1080/286+0+0", "screen"});
+            runTool("xrandr", {"--setmonitor", "WHARF-2", "720/190x800/211+1200+0", "none"});
+        }
+        // The server's own monitor of its one output comes back for the next test.
+        ~Monitors() {
+            for (const char* name : {"WHARF-1", "WHARF-2"}) {
+                QProcess xrandr;
+                xrandr.start("xrandr", {"--delmonitor", name});
+                xrandr.waitForFinished();
+            }
+        }
+    } monitors;
+    using Edge = dock_data_v5::DockPosition::Edge;
+    const struct {
+        const char* name;
+        const char* monitor;
+        Edge edge;
+        int x, y;  // the pixel, top-down
+    } cases[] = {
+        {"Wide top", "WHARF-1", Edge::top, 600, 0},
+        {"Wide bottom", "WHARF-1", Edge::bottom, 600, 1079},
+        {"Wide left", "WHARF-1", Edge::left, 0, 540},
+        {"Wide right", "WHARF-1", Edge::right, 1199, 540},
+        {"Small top", "WHARF-2", Edge::top, 1560, 0},
+        {"Small bottom", "WHARF-2", Edge::bottom, 1560, 799},
+        {"Small left", "WHARF-2", Edge::left, 1200, 400},
+        {"Small right", "WHARF-2", Edge::right, 1919, 400},
+    };
+    DockDataV5 data;
+    for (const auto& c : cases) {
+        auto dock = floatingDock(c.name, 0, 0);
+        dock.behavior.mode = {"fixed"};
+        dock.position.pinnedEdge = c.edge;
+        dock.position.preferredScreenId = c.monitor;
+        if (c.edge == Edge::left || c.edge == Edge::right)
+            dock.appearance.orientation = DockDataV5::DockAppearance::Orientation::vertical;
+        dock.behavior.autohide = {true, 0.3, 0.16};
+        dock.elements = threeItems();
+        data.docks.push_back(dock);
+    }
+    store(encodeDockDataV5(data));
+    writeSettings(home(), nlohmann::json::object());
+    const auto away = [] { runTool("xdotool", {"mousemove", "600", "540"}); };
+    away();
+    Program program(home());
+    program.start();
+    // Past the start-up reveal, which leaves them hidden.
+    ASSERT_TRUE(spinUntil(
+        [&] { return contains(program.output(), "'Small right' hidden after post-deferred reveal"); }, 60000))
+        << program.output();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        away();
+        ASSERT_TRUE(waitForWindows(c.name, 0)) << program.output();
+        runTool("xdotool", {"mousemove", QString::number(c.x), QString::number(c.y)});
+        EXPECT_TRUE(waitForWindows(c.name, 1, 5000)) << "the pointer at " << c.x << ", " << c.y;
+    }
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }

@@ -15,10 +15,15 @@ using wharfside::testing::XServerTest;
 
 using X11PointerTest = XServerTest;
 
+// Where the pointer on that pixel (top-down) is in global coordinates: the pixel's centre.
+Point onPixel(int x, int y) {
+    return {x + 0.5, 1080 - y - 0.5};
+}
+
 TEST_F(X11PointerTest, FollowsThePointerAndItsButtonsOutsideOurWindows) {
     X11Pointer pointer;
     runTool("xdotool", {"mousemove", "300", "200"});
-    EXPECT_EQ(pointer.location(), (Point{300, 1080 - 200}));
+    EXPECT_EQ(pointer.location(), onPixel(300, 200));
     EXPECT_EQ(pointer.pressedButtons(), 0u);
 
     struct Step {
@@ -39,8 +44,11 @@ TEST_F(X11PointerTest, FollowsThePointerAndItsButtonsOutsideOurWindows) {
         runTool("xdotool", {step.action, step.button});
         EXPECT_EQ(pointer.pressedButtons(), step.expected);
     }
+    // The screen's far corner is on the screen.
     runTool("xdotool", {"mousemove", "1919", "0"});
-    EXPECT_EQ(pointer.location(), (Point{1919, 1080}));
+    EXPECT_EQ(pointer.location(), onPixel(1919, 0));
+    EXPECT_LT(pointer.location().x, 1920);
+    EXPECT_LT(pointer.location().y, 1080);
 }
 
 TEST_F(X11PointerTest, ReportsMovementsAnywhereOnlyWhileWatchedAndNothingWhileThePointerRests) {
@@ -50,9 +58,8 @@ TEST_F(X11PointerTest, ReportsMovementsAnywhereOnlyWhileWatchedAndNothingWhileTh
         pointer.events().watchMotion([&](const PointerSample& sample) { seen.push_back(sample.location); });
     ASSERT_TRUE(watch);
     runTool("xdotool", {"mousemove", "400", "500"});
-    ASSERT_TRUE(wharfside::testing::spinUntil([&] {
-        return !seen.empty() && seen.back() == Point{400, 580};
-    }));
+    ASSERT_TRUE(
+        wharfside::testing::spinUntil([&] { return !seen.empty() && seen.back() == onPixel(400, 500); }));
     // A resting pointer reports nothing.
     const std::size_t reports = seen.size();
     wharfside::testing::spinFor(300);
@@ -102,7 +109,7 @@ TEST_F(X11PointerTest, AClickOfFiveMillisecondsAnywhereIsReportedOnceWithItsButt
     }
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(presses[i].first, clicks[i].bit) << i;
-        EXPECT_EQ(presses[i].second, (Point{double(clicks[i].x), 1080.0 - clicks[i].y})) << i;
+        EXPECT_EQ(presses[i].second, onPixel(clicks[i].x, clicks[i].y)) << i;
     }
     // The wheel is no press; and once the watch ends nothing more is reported.
     runTool("xdotool", {"click", "4"});
@@ -137,7 +144,7 @@ TEST_F(X11PointerTest, AnAreaReportsThePointerComingInAndLeavingAndLetsClicksThr
     runTool("xdotool", {"mousemove", "200", "1070"});
     ASSERT_TRUE(wharfside::testing::spinUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen.front().first, PointerEvents::Crossing::entered);
-    EXPECT_EQ(seen.front().second, (Point{200, 10}));
+    EXPECT_EQ(seen.front().second, onPixel(200, 1070));
     // In the area, the window beneath takes the clicks.
     wharfside::testing::spinFor(100);
     runTool("xdotool", {"click", "1"});

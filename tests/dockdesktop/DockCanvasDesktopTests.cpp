@@ -119,7 +119,9 @@ TEST_F(DockCanvasOnX, ThePointerMovingAlongTheDockMagnifiesTheIconsUnderIt) {
     const std::string green = items_->elements()[2].id().toString();
     ASSERT_TRUE(spinUntil([&] { return canvas_->magnification().nodes().size() == 3; }, 3000));
 
-    pointAt(800 + 5 + 52 + 24, 950);  // the middle icon's centre
+    // The middle icon's centre line, at 881, lies between two pixels: the pointer on the pixel right
+    // of it is half a pixel off the centre.
+    pointAt(800 + 5 + 52 + 24, 950);
     ASSERT_TRUE(spinUntil(
         [&] {
             return !canvas_->root()->isAnimating() &&
@@ -127,7 +129,7 @@ TEST_F(DockCanvasOnX, ThePointerMovingAlongTheDockMagnifiesTheIconsUnderIt) {
         },
         3000));
     const auto& painted = canvas_->root()->paintedPose();
-    EXPECT_NEAR(painted.scales.valueOr(blue, 1), 1.5, 1e-6);
+    EXPECT_NEAR(painted.scales.valueOr(blue, 1), 1.5, 1e-4);
     EXPECT_LT(painted.scales.valueOr(green, 1), 1.5);
     EXPECT_GT(painted.offsets.valueOr(green, 0), 0);  // pushed to the right
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ScreenGeometry.h"
 
 namespace wharfside::platform {
@@ -46,11 +48,46 @@ TEST(ScreenGeometry, PointsFlipLikeTheCornersOfRectangles) {
     const Point bottomLeftOfPrimary{100, 1130};
     EXPECT_EQ(geometry.toGlobal(bottomLeftOfPrimary), (Point{0, 0}));
     EXPECT_EQ(geometry.toGlobal(topLeftOfPrimary), (Point{0, 1080}));
-    EXPECT_EQ(geometry.toGlobal(QPoint(400, 300)), (Point{300, 830}));
     EXPECT_EQ(geometry.toQPoint(Point{300, 830}), QPoint(400, 300));
     // A rectangle's global origin is its bottom-left corner, which is its top-down bottom edge.
     const Rect topDown(400, 300, 200, 100);
     EXPECT_EQ(geometry.toGlobal(topDown).origin, geometry.toGlobal(Point{400, 400}));
+}
+
+// The pointer on a pixel is at that pixel's centre: the outermost rows and columns of a screen are
+// inside it, and each pixel lies on one screen only, also where two screens of different sizes meet.
+TEST(ScreenGeometry, ThePointerOnAnEdgePixelOfAScreenIsOnThatScreenAlone) {
+    // Qt's coordinates: the primary screen, a smaller one to its right aligned at the top, and one
+    // above the primary.
+    const std::vector<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024),
+                                     QRect(0, -900, 1600, 900)};
+    const ScreenGeometry geometry(Rect(0, 0, 1920, 1080));
+    const auto halfOpen = [](const Rect& r, Point p) {
+        return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
+    };
+    const auto closed = [](const Rect& r, Point p) {
+        return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY();
+    };
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        const QRect s = screens[index];
+        const QPoint pixels[] = {{s.center().x(), s.top()},  {s.center().x(), s.bottom()},
+                                 {s.left(), s.center().y()}, {s.right(), s.center().y()},
+                                 {s.left(), s.top()},        {s.right(), s.bottom()}};
+        for (const QPoint pixel : pixels) {
+            SCOPED_TRACE(::testing::Message()
+                         << "screen " << index << ", pixel " << pixel.x() << ", " << pixel.y());
+            const Point p = geometry.pointerToGlobal(QPointF(pixel));
+            for (std::size_t other = 0; other < screens.size(); ++other) {
+                const Rect frame = geometry.toGlobal(screens[other]);
+                EXPECT_EQ(halfOpen(frame, p), other == index) << "screen " << other;
+                EXPECT_EQ(closed(frame, p), other == index) << "screen " << other;
+            }
+            EXPECT_EQ(geometry.pixelAt(p), pixel);
+        }
+    }
+    // Within a pixel (a scaled screen's fractions) the pointer is at the same place.
+    EXPECT_EQ(geometry.pointerToGlobal(QPointF(400.75, 300.25)), geometry.pointerToGlobal(QPointF(400, 300)));
+    EXPECT_EQ(geometry.pointerToGlobal(QPointF(400, 300)), (Point{400.5, 779.5}));
 }
 
 TEST(ScreenGeometry, QtRectanglesRoundEdgesSoNeighboursStayNeighbours) {

@@ -64,7 +64,7 @@ ContentView::ContentView(DockItemsModel& itemsModel, DockState& dockState, DockC
     // also raises a desktop-widget dock, or a menu of its own for views without a window.
     connect(this, &ContentView::quickMenuRequested, this, [this](QPoint globalPosition) {
         if (auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock()))
-            window->rightMouseDown({platform::ScreenGeometry::current().toGlobal(globalPosition)});
+            window->rightMouseDown({platform::ScreenGeometry::current().pointerToGlobal(globalPosition)});
         else
             DockQuickMenuContent::popUp(dockState_, globalPosition, context_);
     });

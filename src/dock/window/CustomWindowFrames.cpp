@@ -180,8 +180,7 @@ bool CustomWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPointF global = mouse->globalPosition();
-    const DockMouseEvent dockEvent{
-        platform::ScreenGeometry::current().toGlobal(Point{global.x(), global.y()})};
+    const DockMouseEvent dockEvent{platform::ScreenGeometry::current().pointerToGlobal(global)};
     // Window managers raise a window that is clicked before the click reaches it; the canvas, which
     // shows the dock's content, must come back above the dock window.
     if (type == QEvent::MouseButtonPress && canvasController_) canvasController_->syncVisibility();

@@ -141,7 +141,7 @@ void CustomWindow::rightMouseDown(const DockMouseEvent& event) {
         return;
     }
     connect(contextMenu_.get(), &QMenu::aboutToHide, this, demoteLater, Qt::SingleShotConnection);
-    contextMenu_->popup(platform::ScreenGeometry::current().toQPoint(event.location));
+    contextMenu_->popup(platform::ScreenGeometry::current().pixelAt(event.location));
 }
 
 // ---- Observers ----

@@ -108,7 +108,7 @@ bool DockCanvasController::eventFilter(QObject* watched, QEvent* event) {
             const auto& mouse = static_cast<const QMouseEvent&>(*event);
             const Qt::MouseButtons down = mouse.buttons();
             const platform::PointerSample sample{
-                platform::ScreenGeometry::current().toGlobal(mouse.globalPosition().toPoint()),
+                platform::ScreenGeometry::current().pointerToGlobal(mouse.globalPosition()),
                 (down & Qt::LeftButton ? platform::kLeftMouseButton : 0u) |
                     (down & Qt::RightButton ? platform::kRightMouseButton : 0u) |
                     (down & Qt::MiddleButton ? platform::kMiddleMouseButton : 0u)};
@@ -178,8 +178,7 @@ bool DockCanvasController::takeDockWindowMouseEvent(const QMouseEvent& event) {
             window->requestedDockAlpha() * window->overlapOpacity < 0.99)
             return false;
         const QPointF at = event.globalPosition();
-        if (!contentTakesPointer(platform::ScreenGeometry::current().toGlobal(Point{at.x(), at.y()})))
-            return false;
+        if (!contentTakesPointer(platform::ScreenGeometry::current().pointerToGlobal(at))) return false;
         lastPointer_.reset();
         pollPointer();
         canvas_->setIgnoresMouseEvents(false);

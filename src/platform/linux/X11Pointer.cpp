@@ -21,7 +21,7 @@ PointerEvents& X11Pointer::events() const {
 Point X11Pointer::location() const {
     if (events_ && events_->currentSample()) return events_->currentSample()->location;
     // Qt asks the server and turns its device pixels into Qt's coordinates.
-    return ScreenGeometry::current().toGlobal(QCursor::pos());
+    return ScreenGeometry::current().pointerToGlobal(QCursor::pos());
 }
 
 std::uint32_t X11Pointer::pressedButtons() const {

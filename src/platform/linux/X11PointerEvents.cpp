@@ -29,7 +29,7 @@ Point globalFromServerPixels(int x, int y) {
         logical = g.topLeft() + QPoint(int((x - g.x()) / ratio), int((y - g.y()) / ratio));
         break;
     }
-    return ScreenGeometry::current().toGlobal(logical);
+    return ScreenGeometry::current().pointerToGlobal(logical);
 }
 
 QRect serverPixelsFromGlobal(const Rect& rect) {
@@ -349,7 +349,7 @@ void X11PointerEvents::handle(const xcb_generic_event_t& event) {
 }
 
 PointerSample X11PointerEvents::read() {
-    if (!reader_) return {ScreenGeometry::current().toGlobal(QCursor::pos()), buttonsFromQt()};
+    if (!reader_) return {ScreenGeometry::current().pointerToGlobal(QCursor::pos()), buttonsFromQt()};
     XConnection& x = reader_->connection();
     const auto reply =
         ownReply(xcb_query_pointer_reply(x.raw(), xcb_query_pointer(x.raw(), x.root()), nullptr));

@@ -56,7 +56,7 @@ class DockFolderKeyPanel final : public QWidget {
 
 std::optional<Rect> screenUsableAreaAt(Point point) {
     const auto geometry = platform::ScreenGeometry::current();
-    QScreen* screen = QGuiApplication::screenAt(geometry.toQPoint(point));
+    QScreen* screen = QGuiApplication::screenAt(geometry.pixelAt(point));
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
     return geometry.toGlobal(screen->availableGeometry());

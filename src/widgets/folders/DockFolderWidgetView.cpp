@@ -312,7 +312,7 @@ void DockFolderWidgetView::handleTap() {
     if (!panels) return;
     // A click on the stack whose panel is open leaves it as it is.
     if (panels->isVisible() && panels->activeWidgetId() == widget_.id) return;
-    const Point pointer = platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+    const Point pointer = platform::ScreenGeometry::current().pointerToGlobal(QCursor::pos());
     panels->show(widget_.configuration, widget_.id, customWindowOf(dockState_), dockState_.orientation(),
                  dockState_.id(), pointer);
     panels->takeKeyboard();

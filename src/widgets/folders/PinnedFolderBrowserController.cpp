@@ -57,7 +57,7 @@ class PinnedFolderPanel final : public QFrame {
 
 Rect screenUsableArea(Point point) {
     const auto geometry = platform::ScreenGeometry::current();
-    const QPoint topDown = geometry.toQPoint(point);
+    const QPoint topDown = geometry.pixelAt(point);
     QScreen* screen = QGuiApplication::screenAt(topDown);
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return Rect(0, 0, 1024, 768);
@@ -103,7 +103,7 @@ void PinnedFolderBrowserController::show(const DockItem& folder, const Uuid& doc
         return;
     }
     const auto geometry = platform::ScreenGeometry::current();
-    activeAnchor_ = anchor.iconFrame.isNull() ? Rect(geometry.toGlobal(QCursor::pos()), Size{})
+    activeAnchor_ = anchor.iconFrame.isNull() ? Rect(geometry.pointerToGlobal(QCursor::pos()), Size{})
                                               : geometry.toGlobal(anchor.iconFrame);
     activeUsable_ = services_.usableArea(Point{activeAnchor_.midX(), activeAnchor_.midY()});
     activeVertical_ = anchor.orientation == DockOrientation::vertical;

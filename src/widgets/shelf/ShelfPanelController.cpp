@@ -33,7 +33,7 @@ ShelfPanelController& ShelfPanelController::shared() {
 
 Point ShelfPanelController::pointerLocation() const {
     if (pointer_) return pointer_->location();
-    return platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+    return platform::ScreenGeometry::current().pointerToGlobal(QCursor::pos());
 }
 
 void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const Anchor& anchor) {
@@ -102,7 +102,7 @@ void ShelfPanelController::watchPointer() {
 
 void ShelfPanelController::pointerReported(Point location) {
     // Movements and clicks over our own windows (the dock, the panel) leave the panel as it is.
-    const QPoint at = platform::ScreenGeometry::current().toQPoint(location);
+    const QPoint at = platform::ScreenGeometry::current().pixelAt(location);
     if (QApplication::topLevelAt(at) || !isVisible_ || containsKeepOpenPoint(location)) return;
     if (recheck_.isActive()) return;
     // Outside now: closed if the pointer is still outside half a second later.

@@ -70,7 +70,7 @@ void tapShelf(const Uuid& id, ShelfKind kind, const WidgetAction& action) {
     if (action.kind != WidgetAction::Kind::tap) return;
     if (ShelfWidgetView* view = ShelfWidgetView::viewOf(id)) return view->togglePanel();
     ShelfPanelController::Anchor anchor;
-    anchor.location = platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+    anchor.location = platform::ScreenGeometry::current().pointerToGlobal(QCursor::pos());
     ShelfPanelController::shared().show(ShelfDataSourceStore::shared().dataSource(kind), kind, anchor);
 }
 

@@ -231,7 +231,7 @@ ShelfPanelController::Anchor shelfAnchorOf(const ShelfWidgetView& view, DockStat
         anchor.applications = context->services.applications;
     }
     anchor.location = anchor.pointer ? anchor.pointer->location()
-                                     : platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+                                     : platform::ScreenGeometry::current().pointerToGlobal(QCursor::pos());
     if (state) {
         anchor.window = state->window;
         anchor.vertical = state->orientation() == DockOrientation::vertical;

@@ -184,8 +184,7 @@ bool FolderStackPanelController::eventFilter(QObject* watched, QEvent* event) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const bool press = type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton;
             if (type == QEvent::MouseMove || press) {
-                const Point at =
-                    platform::ScreenGeometry::current().toGlobal(mouse->globalPosition().toPoint());
+                const Point at = platform::ScreenGeometry::current().pointerToGlobal(mouse->globalPosition());
                 handlePointer(pointerLocation(at), press);
             }
         }

@@ -206,7 +206,7 @@ void FolderStackWidgetView::handleTap() {
         panels->dismiss(widget_.id);
         return;
     }
-    const Point pointer = platform::ScreenGeometry::current().toGlobal(QCursor::pos());
+    const Point pointer = platform::ScreenGeometry::current().pointerToGlobal(QCursor::pos());
     panels->show(widget_.configuration, widget_.id, customWindowOf(dockState_), dockState_.orientation(),
                  dockState_.id(), pointer);
 }

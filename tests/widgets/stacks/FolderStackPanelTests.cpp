@@ -78,7 +78,7 @@ class FolderStackPanelTest : public ::testing::Test {
 
     Point anchor() const {
         const QRect screen = QApplication::primaryScreen()->availableGeometry();
-        return platform::ScreenGeometry::current().toGlobal(
+        return platform::ScreenGeometry::current().pointerToGlobal(
             QPoint(screen.center().x(), screen.bottom() - 40));
     }
     void open(const Uuid& widget, const FolderStackConfiguration& configuration,
@@ -95,11 +95,12 @@ class FolderStackPanelTest : public ::testing::Test {
         pointer.simEvents().scheduler().advance(platform::PointerEvents::kPollInterval);
     }
     Point inside() const {
-        return platform::ScreenGeometry::current().toGlobal(controller->panel()->geometry().center());
+        return platform::ScreenGeometry::current().pointerToGlobal(controller->panel()->geometry().center());
     }
     Point farAway() const {
         const QRect panel = controller->panel()->geometry();
-        return platform::ScreenGeometry::current().toGlobal(QPoint(panel.left() - 200, panel.top() - 100));
+        return platform::ScreenGeometry::current().pointerToGlobal(
+            QPoint(panel.left() - 200, panel.top() - 100));
     }
 
     FixtureFolder fixture;

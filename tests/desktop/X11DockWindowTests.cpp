@@ -1,10 +1,15 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "DesktopTestSupport.h"
 #include "platform/OwnReservedSpaces.h"
@@ -585,6 +590,53 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, X11DockWindowUnderWindowManagers,
                              return std::string(info.param.manager) +
                                     (info.param.startedAfter ? "StartedAfter" : "");
                          });
+
+// The frame a window manager nests the window in (IceWM: two levels) gets every shape the window
+// gets, and none of that waits for the X server: with the server held still, shapes are set at once.
+TEST_F(X11DockWindowOtherManagers, ShapesReachTheWindowManagersFrameWithoutWaitingForTheServer) {
+    ASSERT_TRUE(XSession::shared().useWindowManager("icewm"));
+    X11DockWindow nested{"Nested"};
+    nested.setFrame(Rect(300, 300, 200, 60));
+    nested.setVisibleRegion(std::vector<Rect>{Rect(10, 0, 180, 60)});
+    nested.show();
+    const std::uint32_t id = nested.windowId();
+    ASSERT_TRUE(spinUntil([&] { return serverState(id).viewable; }));
+    const auto frameShape = [&] {
+        const std::uint32_t frame = wharfside::testing::topLevelOf(id);
+        if (frame == 0 || frame == id) return std::string();
+        return runTool("xwininfo", {"-id", QString::number(frame), "-shape"});
+    };
+    ASSERT_TRUE(spinUntil([&] { return contains(frameShape(), "Window shape extents:  180x60+10+0"); }))
+        << frameShape();
+
+    // As the program does: room for what is written while the server reads nothing (the window's
+    // pictures among it), so that only a question to the server could hold the shapes up.
+    XConnection::qt()->holdUnreadRequests(1 << 20);
+    spinFor(200);
+    const pid_t server = XSession::shared().serverProcess();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    // Should a shape wait after all, the server goes on after a while and the time shows it.
+    std::atomic<bool> shaped = false;
+    std::thread resume([server, &shaped] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!shaped && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(server, SIGCONT);
+    });
+    QElapsedTimer shaping;
+    shaping.start();
+    for (int step = 1; step <= 40; ++step) {
+        nested.setVisibleRegion(std::vector<Rect>{Rect(step, 0, 200 - 2 * step, 60)});
+        nested.setInputRegion(std::vector<Rect>{Rect(step, 0, 100, 60)});
+    }
+    const qint64 elapsed = shaping.elapsed();
+    shaped = true;
+    resume.join();
+    EXPECT_LT(elapsed, 1000) << "setting shapes waited for the server";
+    EXPECT_TRUE(spinUntil([&] { return contains(frameShape(), "Window shape extents:  120x60+40+0"); }))
+        << frameShape();
+}
 
 // The window manager comes, goes and is replaced after the watch was made: it restacks as soon as one
 // that restacks runs, and an owned window goes back right above its owner after a raise of the owner.

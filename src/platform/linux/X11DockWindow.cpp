@@ -15,6 +15,7 @@
 #include "platform/OwnReservedSpaces.h"
 #include "platform/ScreenGeometry.h"
 #include "platform/linux/X11CompositingWatch.h"
+#include "platform/linux/X11FrameWatch.h"
 #include "platform/linux/X11StackingWatch.h"
 #include "platform/linux/X11Struts.h"
 #include "platform/linux/XConnection.h"
@@ -110,12 +111,14 @@ class X11DockWindow::Host final : public QWidget {
 
 X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing,
                              std::shared_ptr<OwnReservedSpaces> ownSpaces,
-                             std::shared_ptr<X11StackingWatch> stacking)
+                             std::shared_ptr<X11StackingWatch> stacking,
+                             std::shared_ptr<X11FrameWatch> frames)
     : x_(XConnection::qt()),
       host_(std::make_unique<Host>(*this)),
       compositing_(std::move(compositing)),
       ownSpaces_(std::move(ownSpaces)),
-      stacking_(std::move(stacking)) {
+      stacking_(std::move(stacking)),
+      frames_(std::move(frames)) {
     host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
     // A dock acts on other applications' windows and never takes the keyboard: no input hint (Qt
     // writes it from this flag and, with it, asks for no activation when the window is pressed).
@@ -139,6 +142,10 @@ X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11Compos
         std::erase(kept, x_->atom("WM_TAKE_FOCUS"));
         x_->setProperty32(windowId(), protocols, XCB_ATOM_ATOM, kept);
         x_->flush();
+        // Frames are learnt whoever made the window; the windows of one factory share a watch.
+        if (!frames_) frames_ = std::make_shared<X11FrameWatch>();
+        frameWatch_ =
+            frames_->watch(windowId(), [this](std::optional<WindowFraming> framing) { framed(framing); });
     }
     // Struts count from the edges of the whole desktop, which move when screens come and go.
     auto watchScreen = [this](QScreen* screen) {
@@ -353,23 +360,13 @@ void X11DockWindow::applyVisibleRegion() {
     applyShape(XCB_SHAPE_SK_BOUNDING, visibleRegion_);
 }
 
-std::optional<X11DockWindow::Framing> X11DockWindow::windowManagerFrame() const {
-    xcb_window_t window = windowId();
-    // The root's child that holds the window; a handful of levels at most.
-    for (int depth = 0; depth < 8; ++depth) {
-        const auto tree =
-            ownReply(xcb_query_tree_reply(x_->raw(), xcb_query_tree(x_->raw(), window), nullptr));
-        if (!tree || tree->parent == XCB_NONE) return std::nullopt;
-        if (tree->parent == tree->root) {
-            if (window == windowId()) return std::nullopt;
-            const auto at = ownReply(xcb_translate_coordinates_reply(
-                x_->raw(), xcb_translate_coordinates(x_->raw(), windowId(), window, 0, 0), nullptr));
-            if (!at) return std::nullopt;
-            return Framing{window, at->dst_x, at->dst_y};
-        }
-        window = tree->parent;
-    }
-    return std::nullopt;
+void X11DockWindow::framed(std::optional<WindowFraming> framing) {
+    frame_ = framing ? framing->frame : 0;
+    frameX_ = framing ? framing->x : 0;
+    frameY_ = framing ? framing->y : 0;
+    if (!frame_) return;
+    if (inputRegion_) applyInputRegion();
+    if (visibleRegion_) applyVisibleRegion();
 }
 
 void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region) {
@@ -381,11 +378,10 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
     // rectangle and does not copy the input shape onto it (as some do) takes every press over the
     // window's pass-through parts, and the window below never sees the pointer; likewise the frame's
     // whole rectangle is drawn where the window's shape leaves out. The frame gets the window's shape
-    // as well.
-    const std::optional<Framing> frame = windowManagerFrame();
+    // as well, once the frame watch has learnt it.
     if (!region) {
         xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, windowId(), 0, 0, XCB_PIXMAP_NONE);
-        if (frame) xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, frame->window, 0, 0, XCB_PIXMAP_NONE);
+        if (frame_) xcb_shape_mask(x_->raw(), XCB_SHAPE_SO_SET, kind, frame_, 0, 0, XCB_PIXMAP_NONE);
     } else {
         // Counted in device pixels from the window's top-left corner, without rounding to whole points
         // first: a region made of device pixels comes back as the same pixels at any scale.
@@ -403,9 +399,9 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
         }
         xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, windowId(), 0, 0,
                              rectangles.size(), rectangles.data());
-        if (frame)
-            xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, frame->window,
-                                 frame->x, frame->y, rectangles.size(), rectangles.data());
+        if (frame_)
+            xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, frame_,
+                                 frameX_, frameY_, rectangles.size(), rectangles.data());
     }
     x_->flush();
 }
@@ -466,8 +462,9 @@ std::unique_ptr<DockWindow> X11DockWindowFactory::create(const std::string& titl
     if (XConnection::qt()) {
         if (!compositing_) compositing_ = std::make_shared<X11CompositingWatch>();
         if (!stacking_) stacking_ = std::make_shared<X11StackingWatch>();
+        if (!frames_) frames_ = std::make_shared<X11FrameWatch>();
     }
-    return std::make_unique<X11DockWindow>(title, compositing_, ownSpaces_, stacking_);
+    return std::make_unique<X11DockWindow>(title, compositing_, ownSpaces_, stacking_, frames_);
 }
 
 }  // namespace wharfside::platform

@@ -13,7 +13,9 @@ namespace wharfside::platform {
 class OwnReservedSpaces;
 class XConnection;
 class X11CompositingWatch;
+class X11FrameWatch;
 class X11StackingWatch;
+struct WindowFraming;
 
 // A dock window on X11 with the desktop's window manager hints (EWMH): the dock window type,
 // above or below the other windows, on all desktops, out of taskbars and pagers, an input shape
@@ -23,9 +25,12 @@ class X11DockWindow final : public DockWindow {
   public:
     // Without a compositing watch the window counts as composited. Its reserved strip is entered in
     // `ownSpaces` when given. With a stacking watch, a window given an owner is kept right above it.
+    // The window manager's frame around it gets its shapes too, learnt by the frame watch given or
+    // by one of its own.
     explicit X11DockWindow(const std::string& title, std::shared_ptr<X11CompositingWatch> compositing = {},
                            std::shared_ptr<OwnReservedSpaces> ownSpaces = {},
-                           std::shared_ptr<X11StackingWatch> stacking = {});
+                           std::shared_ptr<X11StackingWatch> stacking = {},
+                           std::shared_ptr<X11FrameWatch> frames = {});
     ~X11DockWindow() override;
 
     QWidget* widget() override;
@@ -65,12 +70,7 @@ class X11DockWindow final : public DockWindow {
     void applyInputRegion();
     void applyVisibleRegion();
     void applyShape(std::uint8_t kind, const std::optional<std::vector<Rect>>& region);
-    // The window manager's frame around the window and where the window lies in it.
-    struct Framing {
-        std::uint32_t window = 0;
-        std::int16_t x = 0, y = 0;
-    };
-    std::optional<Framing> windowManagerFrame() const;
+    void framed(std::optional<WindowFraming> framing);
     void applyReservedSpace();
     void writeOwner();
     void keepExactSize();
@@ -88,6 +88,11 @@ class X11DockWindow final : public DockWindow {
     QPointer<QWidget> owner_;
     std::shared_ptr<X11StackingWatch> stacking_;
     std::shared_ptr<void> keptAbove_;
+    std::shared_ptr<X11FrameWatch> frames_;
+    std::shared_ptr<void> frameWatch_;
+    // The window manager's frame, as the frame watch last learnt it.
+    std::uint32_t frame_ = 0;
+    std::int16_t frameX_ = 0, frameY_ = 0;
     std::function<void()> frameObserver_;
     bool settingFrame_ = false;
     // Where the window goes among the others when it next shows: as the window manager maps it, or
@@ -96,8 +101,8 @@ class X11DockWindow final : public DockWindow {
     Stacking pendingStacking_ = Stacking::asMapped;
 };
 
-// Its windows share one watch of the compositing manager, and enter their reserved strips in
-// `ownSpaces` when given.
+// Its windows share one watch of the compositing manager, of the stacking and of the window
+// manager's frames, and enter their reserved strips in `ownSpaces` when given.
 class X11DockWindowFactory final : public DockWindowFactory {
   public:
     explicit X11DockWindowFactory(std::shared_ptr<OwnReservedSpaces> ownSpaces = {})
@@ -107,6 +112,7 @@ class X11DockWindowFactory final : public DockWindowFactory {
   private:
     std::shared_ptr<X11CompositingWatch> compositing_;
     std::shared_ptr<X11StackingWatch> stacking_;
+    std::shared_ptr<X11FrameWatch> frames_;
     std::shared_ptr<OwnReservedSpaces> ownSpaces_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -27,12 +28,26 @@ class XEventReader {
     // the socket does not wake us for those. Call after each reply.
     void drainQueued();
 
+    // Asks without waiting: the request of this sequence number (sent on this connection, whose
+    // requests are flushed here) is answered once its reply has come, on the main thread, as the
+    // socket wakes us. `answered` takes the reply, which the caller frees, or null for an error or
+    // a connection that went away.
+    using Answered = std::function<void(void* reply)>;
+    void whenAnswered(unsigned int sequence, Answered answered);
+
   private:
     XEventReader(std::unique_ptr<XConnection> connection, Handler handler);
     void drain(bool queuedOnly);
+    void handAnswers();
 
     std::unique_ptr<XConnection> connection_;
     Handler handler_;
+    struct Question {
+        unsigned int sequence;
+        Answered answered;
+    };
+    // In the order they were asked, which is the order the server answers in.
+    std::deque<Question> questions_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

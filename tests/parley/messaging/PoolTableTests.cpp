@@ -188,7 +188,7 @@ class BridgeOccupant : public UnixOccupant {
         // Answers larger than the socket holds, a few a second: the bridge's bound on what waits for
         // a client is far off when its deadline passes.
         asking_ = std::jthread([this](std::stop_token stop) {
-            while (!stop.stop_requested() && say(R"({"id":"1","tool":"bytes:262144"})"
+            while (!stop.stop_requested() && say(R"({"id":"1","tool":"bytes:900000"})"
                                                  "\n") >= 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
         });
@@ -290,7 +290,9 @@ TEST(PoolTable, EveryPoolGivesANewcomerItsMomentCountsOnlyProgressAndGivesWayThe
             auto pool = poolOf(kind);
             ASSERT_TRUE(pool) << "a pool without a driver in this table";
             if (c.fill == Fill::askingUnread && !pool->answers()) continue;
-            const bool ordered = c.fill != Fill::silent || !pool->keepsSilentOnesBack();
+            // Which of those that ask and never read stalls first is the system's to say.
+            const bool ordered =
+                (c.fill != Fill::silent || !pool->keepsSilentOnesBack()) && c.fill != Fill::askingUnread;
             const auto before = platform::poolCounts(kind);
             std::vector<std::unique_ptr<Occupant>> occupants;
             for (std::size_t i = 0; i < pool->capacity(); ++i) {

@@ -4,8 +4,10 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/CanonicalText.h"
 #include "platform/DesktopEntries.h"
 #include "platform/DesktopEntriesCatalogue.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 
@@ -140,7 +142,10 @@ void FolderOpeningRouter::openInFileManager(const std::filesystem::path& folder,
                      });
     QTimer::singleShot(static_cast<int>(verdictSeconds * 1000), process, [report] { report(std::nullopt); });
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->start(QString::fromStdString(opener), {QString::fromStdString(folder.string())});
+    // The toolkit passes arguments as text: a path that is no UTF-8 would name another folder, so it
+    // goes as its file address, which the opener takes as well and which is plain ASCII.
+    const std::string target = isUtf8Text(folder.native()) ? folder.string() : platform::fileURLText(folder);
+    process->start(QString::fromStdString(opener), {QString::fromStdString(target)});
 }
 
 void FolderOpeningRouter::defaultOpenWithApplication(const std::filesystem::path& folder,

@@ -3,14 +3,14 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/FileURLs.h"
+
 namespace wharfside::platform {
 
 namespace {
 
 std::string tileUrl(const std::filesystem::path& path) {
-    return QUrl::fromLocalFile(QString::fromStdString(path.string()))
-        .toString(QUrl::FullyEncoded)
-        .toStdString();
+    return fileURLText(path);
 }
 
 // Where an ID's file may lie in one applications folder: as named, or with one "-" standing for a

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <QProcess>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <sstream>
 
 #include "AtomicFile.h"
+#include "DetachedProcess.h"
+#include "FileURLs.h"
 #include "Paths.h"
 #include "platform/FileCallPath.h"
 
@@ -128,9 +129,7 @@ bool isInstalledApplication(const DesktopEntry& entry) {
 }
 
 std::string fileUrl(const std::filesystem::path& file) {
-    return QUrl::fromLocalFile(QString::fromStdString(file.string()))
-        .toString(QUrl::FullyEncoded)
-        .toStdString();
+    return fileURLText(file);
 }
 
 }  // namespace
@@ -315,13 +314,12 @@ std::string desktopEntryValue(const std::string& text) {
 
 std::optional<std::string> launchDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return std::string("No program to start");
-    QProcess process;
-    process.setProgram(QString::fromStdString(arguments.front()));
-    QStringList rest;
-    for (std::size_t i = 1; i < arguments.size(); ++i) rest << QString::fromStdString(arguments[i]);
-    process.setArguments(rest);
-    if (process.startDetached()) return std::nullopt;
-    return process.errorString().toStdString();
+    try {
+        startDetachedProcess({arguments, {}, std::nullopt});
+        return std::nullopt;
+    } catch (const std::system_error& error) {
+        return error.code().message();
+    }
 }
 
 }  // namespace wharfside::platform

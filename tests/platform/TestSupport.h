@@ -42,6 +42,14 @@ class TempFolder {
     explicit TempFolder(const QString& pattern) : dir_(pattern) {
         if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
     }
+    // Removed by bytes: the toolkit's removal cannot name entries whose names are no UTF-8.
+    ~TempFolder() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(path(), ignored))
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()); }
     std::filesystem::path operator/(const std::string& name) const { return path() / name; }
 

@@ -9,6 +9,8 @@
 #include "platform/Applications.h"
 #include "platform/DesktopEntries.h"
 #include "platform/DesktopExec.h"
+#include "platform/DetachedProcess.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/ProcessStarts.h"
 
@@ -61,18 +63,18 @@ int startProcess(const std::vector<std::string>& arguments, const std::filesyste
                  const std::optional<QProcessEnvironment>& environment) {
     if (arguments.empty() || arguments.front().empty())
         throw LaunchError(LaunchError::Code::invalidCommand, "There is no program to start");
-    QProcess process;
-    process.setProgram(QString::fromStdString(arguments.front()));
-    QStringList rest;
-    for (std::size_t i = 1; i < arguments.size(); ++i) rest << QString::fromStdString(arguments[i]);
-    process.setArguments(rest);
-    if (!workingFolder.empty()) process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
-    if (environment) process.setProcessEnvironment(*environment);
-    qint64 pid = 0;
-    if (!process.startDetached(&pid))
-        throw LaunchError(LaunchError::Code::startFailed, "Could not start " + arguments.front() + ": " +
-                                                              process.errorString().toStdString());
-    return static_cast<int>(pid);
+    DetachedStart start{arguments, workingFolder, std::nullopt};
+    if (environment) {
+        start.environment.emplace();
+        for (const QString& entry : environment->toStringList())
+            start.environment->push_back(entry.toStdString());
+    }
+    try {
+        return startDetachedProcess(start);
+    } catch (const std::system_error& error) {
+        throw LaunchError(LaunchError::Code::startFailed,
+                          "Could not start " + arguments.front() + ": " + error.code().message());
+    }
 }
 
 }  // namespace
@@ -151,8 +153,7 @@ void ApplicationLauncher::reveal(const std::filesystem::path& path) {
     QDBusMessage call =
         QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                        "org.freedesktop.FileManager1", "ShowItems");
-    const QString uri =
-        QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(QUrl::FullyEncoded);
+    const QString uri = QString::fromStdString(fileURLText(path));
     call << QStringList{uri} << QString();
     auto* watcher = new QDBusPendingCallWatcher(options_.sessionBus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include "platform/Applications.h"
 #include "platform/Bytes.h"
 #include "platform/Clipboard.h"
+#include "platform/DesktopEntries.h"
 #include "platform/FileCallPath.h"
 #include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderFileManager.h"
@@ -79,8 +79,8 @@ std::vector<std::string> readFileTags(const fs::path& item) {
 DockFolderBrowserActions::DockFolderBrowserActions(DockFolderBrowserActionServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     if (!services_.startProgram)
-        services_.startProgram = [](const QString& program, const QStringList& arguments) {
-            return QProcess::startDetached(program, arguments);
+        services_.startProgram = [](const std::vector<std::string>& arguments) {
+            return !platform::launchDetached(arguments);
         };
 }
 
@@ -243,9 +243,9 @@ void DockFolderBrowserActions::showInfo(DockFolderBrowser& browser) {
 void DockFolderBrowserActions::shareByEmail(DockFolderBrowser& browser) {
     const auto selected = browser.selectedURLs();
     if (selected.empty()) return;
-    QStringList arguments;
-    for (const auto& url : selected) arguments << "--attach" << QString::fromStdString(url.string());
-    if (!services_.startProgram("xdg-email", arguments))
+    std::vector<std::string> arguments{"xdg-email"};
+    for (const auto& url : selected) arguments.insert(arguments.end(), {"--attach", url.string()});
+    if (!services_.startProgram(arguments))
         browser.showFailure("The e-mail program could not be started (xdg-email).");
 }
 

@@ -24,8 +24,9 @@ struct DockFolderBrowserActionServices {
     platform::Clipboard* clipboard = nullptr;  // "Copy Path" as text
     const DockFolderFileManager* fileManager = nullptr;
     DockFolderPreview* preview = nullptr;
-    // Starts a program without a shell; false when it could not start.
-    std::function<bool(const QString&, const QStringList&)> startProgram;
+    // Starts a program (first) with its arguments, byte for byte and without a shell; false when it
+    // could not start.
+    std::function<bool(const std::vector<std::string>&)> startProgram;
 };
 
 // Every action of the folder browser beyond opening, selecting all and refreshing: showing in the

@@ -147,8 +147,7 @@ class DockFolderCollection final : public QWidget {
         const auto urls = browser_->dragURLs(index);
         if (urls.empty()) return;
         QList<QUrl> list;
-        for (const auto& url : urls)
-            list.push_back(QUrl::fromLocalFile(QString::fromStdString(url.string())));
+        for (const auto& url : urls) list.push_back(platform::fileURL(url));
         auto* data = new QMimeData;
         data->setUrls(list);
         auto* drag = new QDrag(this);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "platform/FileURLs.h"
+
 namespace wharfside {
 
 void DockFolderFileManager::showItemProperties(const std::vector<std::filesystem::path>& items,
@@ -16,8 +18,7 @@ void DockFolderFileManager::showItemProperties(const std::vector<std::filesystem
         return;
     }
     QStringList uris;
-    for (const auto& item : items)
-        uris << QUrl::fromLocalFile(QString::fromStdString(item.string())).toString(QUrl::FullyEncoded);
+    for (const auto& item : items) uris << QString::fromStdString(platform::fileURLText(item));
     QDBusMessage call =
         QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                        "org.freedesktop.FileManager1", "ShowItemProperties");

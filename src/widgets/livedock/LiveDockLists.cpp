@@ -9,6 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/SystemDockPreferences.h"
 
@@ -39,7 +40,11 @@ const Json* objectMember(const Json& object, const char* key) {
 std::optional<std::string> urlPath(const std::string& text) {
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty()) return std::nullopt;
-    std::string path = (url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded)).toStdString();
+    std::string path;
+    if (!url.isLocalFile())
+        path = url.path(QUrl::FullyDecoded).toStdString();
+    else if (const auto local = platform::localFilePath(url))
+        path = local->string();
     if (path.empty()) return std::nullopt;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;

@@ -298,8 +298,7 @@ void ShelfItemGrid::dragOut() {
 void ShelfItemGrid::beginDrag(const ShelfDragStaging& staging) {
     if (staging.staged().empty()) return;
     QList<QUrl> urls;
-    for (const auto& staged : staging.staged())
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(staged.path.string())));
+    for (const auto& staged : staging.staged()) urls.push_back(platform::fileURL(staged.path));
     auto* data = new QMimeData;
     data->setUrls(urls);
     auto* drag = new QDrag(this);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QUrl>
 
+#include "platform/FileURLs.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -12,8 +13,7 @@ namespace fs = std::filesystem;
 
 std::string DockFolderClipboard::uriList(const std::vector<fs::path>& paths) {
     std::string text;
-    for (const auto& path : paths)
-        text += QUrl::fromLocalFile(QString::fromStdString(path.string())).toEncoded().toStdString() + "\r\n";
+    for (const auto& path : paths) text += platform::fileURLText(path) + "\r\n";
     return text;
 }
 
@@ -28,8 +28,8 @@ std::vector<fs::path> DockFolderClipboard::localPaths(const std::string& uriList
         if (!url.isValid() || !url.isLocalFile() || !(url.host().isEmpty() || url.host() == "localhost"))
             continue;
         // Qt reads a host as a network share; "localhost" is this machine.
-        const std::string path = url.path(QUrl::FullyDecoded).toStdString();
-        if (!path.empty() && path.front() == '/') paths.emplace_back(path);
+        const auto path = platform::localFilePath(url);
+        if (path && !path->empty() && path->native().front() == '/') paths.push_back(*path);
     }
     return paths;
 }

@@ -10,6 +10,7 @@
 #include "model/FolderOpenerPreference.h"
 #include "platform/Applications.h"
 #include "platform/DesktopEntriesCatalogue.h"
+#include "platform/FileURLs.h"
 #include "platform/Log.h"
 
 namespace wharfside {
@@ -88,9 +89,7 @@ void FileManagerWindows::showFolder(const std::filesystem::path& folder, std::fu
     QDBusMessage call =
         QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                        "org.freedesktop.FileManager1", "ShowFolders");
-    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder.string()))
-                            .toString(QUrl::FullyEncoded)}
-         << QString();
+    call << QStringList{QString::fromStdString(platform::fileURLText(folder))} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, timeout_), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, folder, finish](QDBusPendingCallWatcher* finished) {

@@ -107,7 +107,7 @@ TEST(DockFolderFileChanges, ResultsFollowFilesInTheStackSelectionAndPlaces) {
 
 // Records every program it is asked to start.
 struct StartedPrograms {
-    std::vector<QStringList> calls;
+    std::vector<std::vector<std::string>> calls;
     bool succeeds = true;
 };
 
@@ -119,8 +119,8 @@ class DockFolderActionsTest : public ::testing::Test {
         services.files = &files;
         services.clipboard = &clipboard;
         services.preview = &preview;
-        services.startProgram = [this](const QString& program, const QStringList& arguments) {
-            started.calls.push_back(QStringList{program} + arguments);
+        services.startProgram = [this](const std::vector<std::string>& arguments) {
+            started.calls.push_back(arguments);
             return started.succeeds;
         };
         actions = std::make_unique<DockFolderBrowserActions>(std::move(services));
@@ -335,8 +335,8 @@ TEST_F(DockFolderActionsTest, ClipboardTextTrashAndSharing) {
 
     perform("shareEmail");
     ASSERT_EQ(started.calls.size(), 1u);
-    EXPECT_EQ(started.calls[0], (QStringList{"xdg-email", "--attach", QString::fromStdString(a.string()),
-                                             "--attach", QString::fromStdString(b.string())}));
+    EXPECT_EQ(started.calls[0],
+              (std::vector<std::string>{"xdg-email", "--attach", a.string(), "--attach", b.string()}));
 
     select({a});
     perform("trash");

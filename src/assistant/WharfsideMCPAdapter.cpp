@@ -21,6 +21,7 @@
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
 #include "platform/AccessibilityManager.h"
+#include "platform/CanonicalText.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileCallPath.h"
@@ -479,9 +480,9 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
         if (!query.isEmpty() && !QString::fromStdString(name).contains(query, Qt::CaseInsensitive) &&
             !QString::fromStdString(bundleID).contains(query, Qt::CaseInsensitive))
             continue;
-        found.push_back(JSONValue::object({{"name", JSONValue::string(name)},
-                                           {"path", JSONValue::string(path)},
-                                           {"bundle_id", JSONValue::string(bundleID)}}));
+        found.push_back(JSONValue::object({{"name", JSONValue::string(utf8TextOf(name))},
+                                           {"path", JSONValue::string(utf8TextOf(path))},
+                                           {"bundle_id", JSONValue::string(utf8TextOf(bundleID))}}));
     }
     return JSONValue::array(std::move(found));
 }

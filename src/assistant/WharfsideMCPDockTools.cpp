@@ -14,6 +14,7 @@
 #include "model/DockElement.h"
 #include "model/DockLayoutBounds.h"
 #include "model/DockState.h"
+#include "platform/CanonicalText.h"
 #include "platform/JsonCoding.h"
 #include "platform/KeyboardShortcuts.h"
 
@@ -71,8 +72,9 @@ JSONValue WharfsideMCPAdapter::itemObject(const DockElement& element) {
     return JSONValue::object(
         {{"id", JSONValue::string(item.id.toString())},
          {"kind", JSONValue::string(kind)},
-         {"name", JSONValue::string(item.name)},
-         {"path", JSONValue::string(item.path)},
+         // A file's bytes that are no text reach the assistant as U+FFFD: its answers are text.
+         {"name", JSONValue::string(utf8TextOf(item.name))},
+         {"path", JSONValue::string(utf8TextOf(item.path))},
          {"customDisplayName", JSONValue::string(item.customDisplayName.value_or(""))},
          {"customVisibleName", JSONValue::string(item.customVisibleName.value_or(""))},
          {"displayNameMode", JSONValue::string(std::string(toRaw(item.displayNameMode)))},

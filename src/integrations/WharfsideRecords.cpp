@@ -4,6 +4,7 @@
 
 #include "model/DockItem.h"
 #include "platform/JsonCoding.h"
+#include "platform/StoredNames.h"
 
 namespace wharfside {
 
@@ -18,20 +19,21 @@ struct Coder<WharfsideInfo::PublishedItem> {
     static WharfsideInfo::PublishedItem decode(JsonView value, const CodingPath& path) {
         const ObjectReader o(value, path);
         return {o.required<std::string>("id"),
-                o.required<std::string>("name"),
+                requiredStoredName(o, "name"),
                 o.required<WharfsideInfo::PublishedItem::ItemKind>("kind"),
-                o.optional<std::string>("bundleID"),
-                o.optional<std::string>("path"),
+                optionalStoredName(o, "bundleID"),
+                optionalStoredName(o, "path"),
                 o.optional<std::string>("iconSymbolName")};
     }
+    // An item's name and path are its file's bytes, as the dock data file keeps them.
     static Json encode(const WharfsideInfo::PublishedItem& item) {
-        return JsonObject()
-            .set("id", item.id)
-            .set("name", item.name)
-            .set("kind", item.kind)
-            .setIfPresent("bundleID", item.bundleID)
-            .setIfPresent("path", item.path)
-            .setIfPresent("iconSymbolName", item.iconSymbolName);
+        JsonObject object;
+        object.set("id", item.id);
+        setStoredName(object, "name", item.name);
+        object.set("kind", item.kind);
+        setStoredNameIfPresent(object, "bundleID", item.bundleID);
+        setStoredNameIfPresent(object, "path", item.path);
+        return std::move(object).setIfPresent("iconSymbolName", item.iconSymbolName);
     }
 };
 

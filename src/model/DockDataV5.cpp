@@ -5,6 +5,7 @@
 #include "PersistenceLog.h"
 #include "platform/FileCallPath.h"
 #include "platform/JsonCoding.h"
+#include "platform/StoredNames.h"
 
 namespace wharfside {
 
@@ -445,9 +446,10 @@ V5::DockItem Coder<V5::DockItem>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     V5::DockItem item;
     item.id = r.required<Uuid>("id");
-    item.name = r.required<std::string>("name");
-    item.path = r.required<std::string>("path");
-    item.bundleID = r.optional<std::string>("bundleID");
+    // A file's name, path and launcher id are its bytes.
+    item.name = requiredStoredName(r, "name");
+    item.path = requiredStoredName(r, "path");
+    item.bundleID = optionalStoredName(r, "bundleID");
     item.type = r.required<V5::DockItem::ItemType>("type");
     item.metadata = r.required<V5::DockItem::ItemMetadata>("metadata");
     item.customDisplayName = r.optional<std::string>("customDisplayName");
@@ -465,14 +467,14 @@ V5::DockItem Coder<V5::DockItem>::decode(JsonView v, const CodingPath& path) {
 
 Json Coder<V5::DockItem>::encode(const V5::DockItem& item) {
     JsonObject o;
-    o.set("id", encodeJson(item.id))
-        .set("name", item.name)
-        .set("path", item.path)
-        .set("type", encodeJson(item.type))
+    o.set("id", encodeJson(item.id));
+    setStoredName(o, "name", item.name);
+    setStoredName(o, "path", item.path);
+    o.set("type", encodeJson(item.type))
         .set("metadata", encodeJson(item.metadata))
         .set("displayNameMode", item.displayNameMode)
         .set("folderBrowser", encodeJson(item.folderBrowser));
-    o.setIfPresent("bundleID", item.bundleID);
+    setStoredNameIfPresent(o, "bundleID", item.bundleID);
     o.setIfPresent("customDisplayName", item.customDisplayName);
     o.setIfPresent("customVisibleName", item.customVisibleName);
     o.setIfPresent("iconTintColor", item.iconTintColor);

@@ -10,6 +10,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/JsonCoding.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 
 namespace wharfside {
 
@@ -123,17 +124,16 @@ FolderOpenerPreference Coder<FolderOpenerPreference>::decode(JsonView v, const C
     const ObjectReader reader(v, path);
     return FolderOpenerPreference(reader.valueOr<std::string>("displayName", {}),
                                   reader.valueOr<std::string>("bundleIdentifier", {}),
-                                  reader.optional<std::string>("applicationPath"));
+                                  optionalStoredName(reader, "applicationPath"));
 }
 
 Json Coder<FolderOpenerPreference>::encode(const FolderOpenerPreference& v) {
     requireUtf8(v.displayName);
     requireUtf8(v.bundleIdentifier);
-    if (v.applicationPath) requireUtf8(*v.applicationPath);
-    return JsonObject()
-        .set("displayName", v.displayName)
-        .set("bundleIdentifier", v.bundleIdentifier)
-        .setIfPresent("applicationPath", v.applicationPath);
+    JsonObject object;
+    object.set("displayName", v.displayName).set("bundleIdentifier", v.bundleIdentifier);
+    setStoredNameIfPresent(object, "applicationPath", v.applicationPath);
+    return object;
 }
 
 }  // namespace wharfside

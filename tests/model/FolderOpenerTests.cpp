@@ -108,7 +108,10 @@ TEST(FolderOpenerPreference, JsonForm) {
     EXPECT_EQ(writeJson(encodeJson(Pref("Files", "org.example.Files", std::nullopt))),
               R"({"bundleIdentifier":"org.example.Files","displayName":"Files"})");
     EXPECT_EQ(decodeJson<Pref>(encodeJson(Pref::finder())), Pref::finder());
-    EXPECT_THROW(encodeJson(Pref("Files", "org.example.Files", std::string("/a/\xc3"))), EncodeError);
+    // The application's path is its file's bytes; the names beside it are text.
+    const Pref odd("Files", "org.example.Files", std::string("/a/\xc3"));
+    EXPECT_EQ(decodeJsonText<Pref>(writeJson(encodeJson(odd))), odd);
+    EXPECT_THROW(encodeJson(Pref("Fil\xc3", "org.example.Files", std::nullopt)), EncodeError);
 }
 
 TEST(FolderOpenerPreference, FromApplicationEntry) {

@@ -5,6 +5,7 @@
 
 #include "model/HashCombine.h"
 #include "platform/Paths.h"
+#include "platform/StoredNames.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 
 namespace wharfside {
@@ -97,17 +98,17 @@ FinderConfiguration Coder<FinderConfiguration>::decode(JsonView v, const CodingP
     FinderConfiguration c;
     c.id = reader.required<Uuid>("id");
     c.locationPreset = reader.required<FinderLocationPreset>("locationPreset");
-    c.customPath = reader.required<std::string>("customPath");
+    c.customPath = requiredStoredName(reader, "customPath");
     c.behavior = reader.required<FinderBehaviorPreset>("behavior");
     c.showRunningIndicator = reader.required<bool>("showRunningIndicator");
     return c;
 }
 
 Json Coder<FinderConfiguration>::encode(const FinderConfiguration& c) {
-    return JsonObject()
-        .set("id", c.id)
-        .set("locationPreset", encodeJson(c.locationPreset))
-        .set("customPath", c.customPath)
+    JsonObject object;
+    object.set("id", c.id).set("locationPreset", encodeJson(c.locationPreset));
+    setStoredName(object, "customPath", c.customPath);
+    return std::move(object)
         .set("behavior", encodeJson(c.behavior))
         .set("showRunningIndicator", c.showRunningIndicator);
 }

@@ -2,6 +2,7 @@
 
 #include "model/HashCombine.h"
 #include "platform/JsonCoding.h"
+#include "platform/StoredNames.h"
 
 namespace wharfside {
 
@@ -21,9 +22,9 @@ ShelfItem Coder<ShelfItem>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     ShelfItem item;
     item.id = r.required<Uuid>("id");
-    item.originalPath = r.required<std::string>("originalPath");
-    item.originalName = r.required<std::string>("originalName");
-    item.storedFileName = r.required<std::string>("storedFileName");
+    item.originalPath = requiredStoredName(r, "originalPath");
+    item.originalName = requiredStoredName(r, "originalName");
+    item.storedFileName = requiredStoredName(r, "storedFileName");
     item.dateAdded = r.required<Date>("dateAdded");
     item.fileType = r.required<ShelfItemType>("fileType");
     item.cloudFileID = r.optional<std::string>("cloudFileID");
@@ -38,11 +39,12 @@ ShelfItem Coder<ShelfItem>::decode(JsonView v, const CodingPath& path) {
 }
 
 Json Coder<ShelfItem>::encode(const ShelfItem& item) {
-    return JsonObject()
-        .set("id", item.id)
-        .set("originalPath", item.originalPath)
-        .set("originalName", item.originalName)
-        .set("storedFileName", item.storedFileName)
+    JsonObject object;
+    object.set("id", item.id);
+    setStoredName(object, "originalPath", item.originalPath);
+    setStoredName(object, "originalName", item.originalName);
+    setStoredName(object, "storedFileName", item.storedFileName);
+    return std::move(object)
         .set("dateAdded", item.dateAdded)
         .set("fileType", item.fileType)
         .setIfPresent("cloudFileID", item.cloudFileID)

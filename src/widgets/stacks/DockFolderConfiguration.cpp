@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/FileIcons.h"
 #include "platform/PathQuestions.h"
+#include "platform/StoredNames.h"
 #include "widgets/stacks/FileTransfers.h"
 
 namespace wharfside {
@@ -116,18 +117,19 @@ DockFolderItem Coder<DockFolderItem>::decode(JsonView v, const CodingPath& path)
     const ObjectReader reader(v, path);
     DockFolderItem item;
     item.id = reader.required<Uuid>("id");
-    item.name = reader.required<std::string>("name");
-    item.path = reader.required<std::string>("path");
+    item.name = requiredStoredName(reader, "name");
+    item.path = requiredStoredName(reader, "path");
     item.kind = reader.required<DockFolderItemKind>("kind");
     item.addedAt = Date{reader.required<double>("addedAt")};
     return item;
 }
 
 Json Coder<DockFolderItem>::encode(const DockFolderItem& item) {
-    return JsonObject()
-        .set("id", item.id)
-        .set("name", item.name)
-        .set("path", item.path)
+    JsonObject object;
+    object.set("id", item.id);
+    setStoredName(object, "name", item.name);
+    setStoredName(object, "path", item.path);
+    return std::move(object)
         .set("kind", encodeJson(item.kind))
         .set("addedAt", item.addedAt.secondsSinceReferenceDate);
 }

@@ -9,6 +9,7 @@
 #include "model/HashCombine.h"
 #include "platform/CanonicalText.h"
 #include "platform/FileIcons.h"
+#include "platform/StoredNames.h"
 
 namespace wharfside {
 
@@ -137,10 +138,10 @@ FolderStackConfiguration Coder<FolderStackConfiguration>::decode(JsonView v, con
     c.alwaysDisplayName = reader.valueOr("alwaysDisplayName", false);
     c.customIconId = reader.optional<Uuid>("customIconId");
     c.openWithAppPath =
-        FolderStackConfiguration::normalizedOptionalText(reader.optional<std::string>("openWithAppPath"));
-    if (auto paths = reader.optional<std::vector<std::string>>("sourceFolderPaths")) {
+        FolderStackConfiguration::normalizedOptionalText(optionalStoredName(reader, "openWithAppPath"));
+    if (auto paths = optionalStoredNames(reader, "sourceFolderPaths")) {
         c.sourceFolderPaths = FolderStackConfiguration::normalizedFolderPaths(*paths);
-    } else if (auto single = reader.optional<std::string>("sourceFolderPath"); single && !single->empty()) {
+    } else if (auto single = optionalStoredName(reader, "sourceFolderPath"); single && !single->empty()) {
         // The older form's one folder, as it was stored; every reader normalises.
         c.sourceFolderPaths = {*single};
     }
@@ -149,15 +150,16 @@ FolderStackConfiguration Coder<FolderStackConfiguration>::decode(JsonView v, con
 
 Json Coder<FolderStackConfiguration>::encode(const FolderStackConfiguration& c) {
     const auto name = FolderStackConfiguration::normalizedOptionalText(c.customVisibleName);
-    return JsonObject()
-        .set("id", c.id)
-        .set("sourceFolderPaths", c.normalizedPaths())
-        .set("displayMode", encodeJson(c.displayMode))
+    JsonObject object;
+    object.set("id", c.id);
+    setStoredNames(object, "sourceFolderPaths", c.normalizedPaths());
+    object.set("displayMode", encodeJson(c.displayMode))
         .set("customVisibleName", name ? Json(*name) : Json(nullptr))
         .setIfPresent("iconTintColor", c.iconTintColor)
         .set("alwaysDisplayName", c.alwaysDisplayName)
-        .setIfPresent("customIconId", c.customIconId)
-        .setIfPresent("openWithAppPath", c.openWithAppPath);
+        .setIfPresent("customIconId", c.customIconId);
+    setStoredNameIfPresent(object, "openWithAppPath", c.openWithAppPath);
+    return object;
 }
 
 }  // namespace wharfside

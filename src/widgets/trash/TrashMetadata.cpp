@@ -2,9 +2,8 @@
 
 #include <limits>
 
-#include "platform/Bytes.h"
-#include "platform/CanonicalText.h"
 #include "platform/JsonCoding.h"
+#include "platform/StoredNames.h"
 
 namespace wharfside {
 
@@ -26,40 +25,13 @@ void TrashMetadata::restamp(Date now) {
             metadata.totalSize = std::numeric_limits<std::int64_t>::max();
 }
 
-namespace {
-
-// A name or a path holds whatever bytes the file system holds. JSON holds text: a name that is no
-// UTF-8 is written as text with each odd byte as U+FFFD, so that every reader of the format can
-// still show it, and byte for byte, Base64-encoded, under the key with "Bytes" after it.
-std::string bytesKey(const char* key) {
-    return std::string(key) + "Bytes";
-}
-
-std::string requiredName(const ObjectReader& r, const char* key) {
-    std::string text = r.required<std::string>(key);
-    if (const auto encoded = r.optional<std::string>(bytesKey(key)))
-        // An encoding that does not read back leaves the text, which is still a name.
-        if (const auto bytes = base64Decode(*encoded)) return stringFromBytes(*bytes);
-    return text;
-}
-
-void setName(JsonObject& object, const char* key, const std::string& name) {
-    if (isUtf8Text(name)) {
-        object.set(key, name);
-        return;
-    }
-    object.set(key, utf8TextOf(name)).set(bytesKey(key).c_str(), base64Encode(bytesFromString(name)));
-}
-
-}  // namespace
-
 TrashedFileMetadata Coder<TrashedFileMetadata>::decode(JsonView v, const CodingPath& path) {
     const ObjectReader r(v, path);
     TrashedFileMetadata record;
     record.id = r.required<Uuid>("id");
-    record.fileName = requiredName(r, "fileName");
-    record.trashedFileName = requiredName(r, "trashedFileName");
-    record.originalPath = requiredName(r, "originalPath");
+    record.fileName = requiredStoredName(r, "fileName");
+    record.trashedFileName = requiredStoredName(r, "trashedFileName");
+    record.originalPath = requiredStoredName(r, "originalPath");
     record.trashedDate = r.required<Date>("trashedDate");
     record.fileSize = r.required<std::int64_t>("fileSize");
     record.fileType = r.optional<std::string>("fileType");
@@ -70,9 +42,9 @@ TrashedFileMetadata Coder<TrashedFileMetadata>::decode(JsonView v, const CodingP
 Json Coder<TrashedFileMetadata>::encode(const TrashedFileMetadata& record) {
     JsonObject object;
     object.set("id", record.id);
-    setName(object, "fileName", record.fileName);
-    setName(object, "trashedFileName", record.trashedFileName);
-    setName(object, "originalPath", record.originalPath);
+    setStoredName(object, "fileName", record.fileName);
+    setStoredName(object, "trashedFileName", record.trashedFileName);
+    setStoredName(object, "originalPath", record.originalPath);
     return std::move(object)
         .set("trashedDate", record.trashedDate)
         .set("fileSize", record.fileSize)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -293,18 +294,66 @@ const Log& fileCopyLog() {
     return log;
 }
 
+// A private name beside the target, unlike any a user gives: the copy is made under it.
+std::string partialName() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    std::string name = kPartialCopyPrefix;
+    for (int i = 0; i < 16; ++i) name += kHex[random() & 0x0F];
+    return name;
+}
+
+// Gives the item the target's name; never over anything there. Throws as a rename does.
+void placeWithoutReplacing(int fromDir, const std::string& from, int toDir, const std::string& to) {
+    if (::renameat2(fromDir, platform::fileCallPath(from), toDir, platform::fileCallPath(to),
+                    RENAME_NOREPLACE) == 0)
+        return;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP) throwCopyErrno(error, from);
+    // A file system that cannot refuse to replace: a hard link refuses for files; otherwise the
+    // check just before the rename is the best it allows.
+    struct stat info {};
+    if (::fstatat(fromDir, platform::fileCallPath(from), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        throwCopyErrno(errno, from);
+    if (!S_ISDIR(info.st_mode) &&
+        ::linkat(fromDir, platform::fileCallPath(from), toDir, platform::fileCallPath(to), 0) == 0) {
+        ::unlinkat(fromDir, platform::fileCallPath(from), 0);
+        return;
+    }
+    struct stat existing {};
+    if (errno == EEXIST || ::fstatat(toDir, platform::fileCallPath(to), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        throwCopyErrno(EEXIST, to);
+    if (::renameat(fromDir, platform::fileCallPath(from), toDir, platform::fileCallPath(to)) != 0)
+        throwCopyErrno(errno, from);
+}
+
+// The copy is made under a private name beside the target and takes the target's name only once
+// it is whole: one cut off part way (a kill, a full disk, a disk pulled out) never stands under the
+// name as if it were complete.
 void copyWithRun(const ParentAndName& source, const ParentAndName& target, bool follow, CopyRun& run) {
+    struct stat existing {};
+    if (::fstatat(target.directory, platform::fileCallPath(target.name), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        throwCopyErrno(EEXIST, target.name);
+    const std::string partial = partialName();
     bool created = false;
     try {
-        copyNode(source.directory, source.name, target.directory, target.name, follow, run, created);
+        copyNode(source.directory, source.name, target.directory, partial, follow, run, created);
+        placeWithoutReplacing(target.directory, partial, target.directory, target.name);
     } catch (...) {
         if (created) {
             try {
-                removeTreeAt(target.directory, target.name);
+                removeTreeAt(target.directory, partial);
             } catch (const std::system_error&) {
             }
         }
-        throw;
+        try {
+            throw;
+        } catch (const std::system_error& error) {
+            // The private name is no business of the caller's: a failure of the item itself names it.
+            if (std::string_view(error.what()).starts_with(partial))
+                throw std::system_error(error.code(), target.name);
+            throw;
+        }
     }
     // The new entry itself reaches the disk before a move lets the source go.
     if (run.durable && target.directory >= 0) ::fsync(target.directory);
@@ -344,23 +393,7 @@ void moveFileItem(const FileLocation& source, const FileLocation& target, const 
         return;
     }
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP) throwCopyErrno(error, from.name);
-    // A file system that cannot refuse to replace: a hard link refuses for files; otherwise the
-    // check just before the rename is the best it allows.
-    struct stat info {};
-    if (::fstatat(from.directory, platform::fileCallPath(from.name), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        throwCopyErrno(errno, from.name);
-    if (!S_ISDIR(info.st_mode) && ::linkat(from.directory, platform::fileCallPath(from.name), to.directory,
-                                           platform::fileCallPath(to.name), 0) == 0) {
-        ::unlinkat(from.directory, platform::fileCallPath(from.name), 0);
-        return;
-    }
-    struct stat existing {};
-    if (errno == EEXIST ||
-        ::fstatat(to.directory, platform::fileCallPath(to.name), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        throwCopyErrno(EEXIST, to.name);
-    if (::renameat(from.directory, platform::fileCallPath(from.name), to.directory,
-                   platform::fileCallPath(to.name)) != 0)
-        throwCopyErrno(errno, from.name);
+    placeWithoutReplacing(from.directory, from.name, to.directory, to.name);
 }
 
 }  // namespace wharfside::platform

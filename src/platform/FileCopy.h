@@ -14,8 +14,14 @@ namespace wharfside::platform {
 // file system does not take are left behind and logged once per copy; the copy stands. Folders
 // are copied with everything in them, opened relative to their parent without following links;
 // links are copied as links. Pipes, sockets and devices are refused (ENOTSUP), never opened.
-// Nothing is ever replaced: the target must not exist (EEXIST). Failures throw std::system_error
-// and remove what the copy made. Any thread; blocks on the disk.
+// Nothing is ever replaced: the target must not exist (EEXIST). The copy is made under a private
+// name beside the target and renamed to it only when whole, so a copy cut off part way never looks
+// complete. Failures throw std::system_error and remove what the copy made. Any thread; blocks on
+// the disk.
+
+// How the private name of a copy under way begins: what a copy cut off by the end of the process
+// leaves behind, and only that, is named so.
+inline constexpr const char* kPartialCopyPrefix = ".wharfside-partial-";
 
 // An item named relative to a folder open as a descriptor, or AT_FDCWD and a path.
 struct FileLocation {

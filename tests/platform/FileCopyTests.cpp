@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -213,6 +214,53 @@ TEST(FileCopy, RefusesWhatIsNoDocumentAndReplacesNothing) {
         }
     }
     EXPECT_EQ(readText(temp / "taken.txt"), "keep me");
+}
+
+// What the target's folder saw of one copy: each name made in it, and each name a rename gave.
+struct FolderEvents {
+    std::vector<std::string> created;
+    std::vector<std::string> renamedTo;
+};
+template <class Copy>
+FolderEvents watchWhile(const fs::path& folder, Copy copy) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    copy();
+    FolderEvents events;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const std::string name = event->len ? event->name : "";
+            (event->mask & IN_CREATE ? events.created : events.renamedTo).push_back(name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    return events;
+}
+
+TEST(FileCopy, TheTargetsNameIsGivenOnlyToAWholeCopy) {
+    TempFolder temp;
+    writeText(temp / "from" / "report.pdf", std::string(1 << 20, 'r'));
+    writeText(temp / "from" / "Box" / "inner" / "a.txt", "a");
+    fs::create_directories(temp / "to");
+    const struct {
+        const char* what;
+        fs::path source;
+        std::string target;
+    } cases[] = {{"a file", temp / "from" / "report.pdf", "report.pdf"},
+                 {"a folder", temp / "from" / "Box", "Box"}};
+    for (const auto& c : cases) {
+        const FolderEvents events =
+            watchWhile(temp / "to", [&] { copyFileItem(c.source, temp / "to" / c.target); });
+        // Made under a private name, then renamed: a copy cut off part way never stands under the name.
+        ASSERT_EQ(events.created.size(), 1u) << c.what;
+        EXPECT_TRUE(events.created[0].starts_with(kPartialCopyPrefix)) << c.what << ": " << events.created[0];
+        EXPECT_EQ(events.renamedTo, std::vector<std::string>{c.target}) << c.what;
+    }
+    EXPECT_EQ(entryNames(temp / "to"), (std::vector<std::string>{"Box", "report.pdf"}));
+    EXPECT_EQ(readText(temp / "to" / "report.pdf"), std::string(1 << 20, 'r'));
+    EXPECT_EQ(readText(temp / "to" / "Box" / "inner" / "a.txt"), "a");
 }
 
 TEST(FileCopy, ALinkIsCopiedAsALinkUnlessItsTargetIsWanted) {

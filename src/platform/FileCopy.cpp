@@ -385,6 +385,7 @@ void moveFileItem(const FileLocation& source, const FileLocation& target, const 
         CopyRun run;
         run.durable = true;
         copyWithRun(from, to, options.followTopLink, run);
+        if (options.copied) options.copied();
         try {
             removeTreeAt(from.directory, from.name);
         } catch (const std::system_error& removal) {

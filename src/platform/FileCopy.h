@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -40,6 +41,9 @@ struct FileCopyOptions {
     // Give each file a second name (a hard link: no data copied, no space taken) where the file
     // system allows it, and copy only where it does not; folders are made anew either way.
     bool linkFiles = false;
+    // A move across file systems: told once the copy stands whole under its name, before the source
+    // goes (what a caller that keeps a record of the move writes there).
+    std::function<void()> copied = nullptr;
 };
 
 void copyFileItem(const FileLocation& source, const FileLocation& target,

@@ -42,8 +42,42 @@ ShelfDataSource::ShelfDataSource(ShelfScope scope, Collaborators collaborators,
     }
     cloudSyncEnabled_ = isCloud(scope_.kind);
     items_ = storage_->loadMetadata();
+    recoverInterruptedWork();
     // What was loaded is written back once: entries whose files went are gone from the file too.
     itemsChanged();
+}
+
+void ShelfDataSource::recoverInterruptedWork() {
+    ShelfRecovery recovery = storage_->recoverTransfers(items_);
+    for (const Uuid& id : recovery.settled) awaitingSave_.insert(id);
+    movesToFinish_ = std::move(recovery.movesToFinish);
+    for (ShelfItem& entry : items_) {
+        // An upload that was under way when the program ended: tried again, first asking whether the
+        // file reached the storage all the same.
+        if (entry.cloudFileID || entry.cloudSyncStatus != ShelfCloudSyncStatus::syncing) continue;
+        entry.cloudSyncStatus = ShelfCloudSyncStatus::failed;
+        log("datasource.upload.interrupted",
+            "itemID=" + entry.id.toString() + " " + desc(entry.originalName));
+    }
+}
+
+void ShelfDataSource::saveList() {
+    if (!storage_->saveMetadata(items_)) return;
+    listSaved();
+}
+
+void ShelfDataSource::listSaved() {
+    // The list holds what these transfers did: their records have done their work.
+    for (const Uuid& id : awaitingSave_) storage_->forgetTransfer(id);
+    awaitingSave_.clear();
+    if (movesToFinish_.empty()) return;
+    // The entries of moves left half done are saved: only now may their originals go.
+    transfers_.start([storage = storage_, moves = std::exchange(movesToFinish_, {})] {
+        for (const ShelfTransfer& move : moves) {
+            storage->finishMove(move);
+            storage->forgetTransfer(move.entry.id);
+        }
+    });
 }
 
 ShelfDataSource::~ShelfDataSource() {
@@ -54,7 +88,8 @@ ShelfDataSource::~ShelfDataSource() {
     // A change not yet saved is saved now: at quit the list must not lose what the files have.
     if (saveTask_.isPending()) {
         saveTask_.cancel();
-        storage_->saveMetadata(items_);
+        if (storage_->saveMetadata(items_))
+            for (const Uuid& id : awaitingSave_) storage_->forgetTransfer(id);
     }
 }
 
@@ -79,7 +114,7 @@ void ShelfDataSource::itemsChanged() {
     saveTask_.cancel();
     std::weak_ptr<bool> alive = alive_;
     saveTask_ = scheduler_.schedule(kSaveDelay, [this, alive] {
-        if (alive.lock()) storage_->saveMetadata(items_);
+        if (alive.lock()) saveList();
     });
 }
 
@@ -213,43 +248,47 @@ void ShelfDataSource::addItem(const std::filesystem::path& source, const std::st
     const int place = report->handedOut++;
     const ShelfItem entry = newEntry(source, name);
     items_.push_back(entry);
+    inFlight_.emplace(entry.id, entry);
     if (replacing) pendingReplacements_[entry.id] = *replacing;
     postItemsDidChange();
     itemsChanged();
 
     const std::string id = entry.id.toString();
-    transfers_.start([this, storage = storage_, files = c_.files, source, stored = entry.storedFileName, name,
-                      id, itemID = entry.id, action, report, place] {
-        const auto& log = files.syncLog();
-        log.log("local.pending.start",
-                "itemID=" + id + " action=" + std::string(toRaw(action)) + " " + desc(name));
-        bool done = false;
-        std::string failure;
-        try {
-            if (action == ShelfAction::copy)
-                storage->copyFileIntoStore(source, stored);
-            else
-                storage->moveFileIntoStore(source, stored);
-            log.log("local.pending.success", "itemID=" + id + " " + desc(name));
-            done = true;
-        } catch (const std::exception& error) {
-            log.log("local.pending.error",
-                    "itemID=" + id + " " + desc(name) + " error=" + ShelfCloudSyncLog::describe(error));
-            failure = shelfTransferFailureText(error);
-        }
-        // The source outlives its workers (its end waits for them); the answer is dropped if it has
-        // gone by the time the main loop takes it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, itemID, done, name, failure, report, place] {
-                if (done)
-                    completePendingTransfer(itemID);
-                else
-                    failPendingTransfer(itemID, ItemFailure{name, failure}, place, *report);
-                settleDropReport(*report);
-            },
-            Qt::QueuedConnection);
-    });
+    transfers_.start(
+        [this, storage = storage_, files = c_.files, source, entry, name, id, action, report, place] {
+            const auto& log = files.syncLog();
+            log.log("local.pending.start",
+                    "itemID=" + id + " action=" + std::string(toRaw(action)) + " " + desc(name));
+            bool done = false;
+            std::string failure;
+            try {
+                // Looked at here, off the main thread: the source may lie on a disk that is slow to answer.
+                const ShelfTransfer transfer{entry, action, source, ShelfSourceState::of(source)};
+                if (const auto stayed = storage->transferIntoStore(transfer))
+                    failure = "it is on the Shelf, but the original could not be removed: " + *stayed + ".";
+                log.log("local.pending.success", "itemID=" + id + " " + desc(name));
+                done = true;
+            } catch (const std::exception& error) {
+                log.log("local.pending.error",
+                        "itemID=" + id + " " + desc(name) + " error=" + ShelfCloudSyncLog::describe(error));
+                failure = shelfTransferFailureText(error);
+                // Nothing was stored and the source was not touched: the record has nothing to tell.
+                storage->forgetTransfer(entry.id);
+            }
+            // The source outlives its workers (its end waits for them); the answer is dropped if it has
+            // gone by the time the main loop takes it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, itemID = entry.id, done, name, failure, report, place] {
+                    if (done)
+                        completePendingTransfer(itemID);
+                    else
+                        failPendingTransfer(itemID, ItemFailure{name, failure}, place, *report);
+                    if (done && !failure.empty()) report->failures.emplace(place, ItemFailure{name, failure});
+                    settleDropReport(*report);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 ShelfItem ShelfDataSource::newEntry(const std::filesystem::path& source, const std::string& name) const {
@@ -267,8 +306,14 @@ ShelfItem ShelfDataSource::newEntry(const std::filesystem::path& source, const s
 
 void ShelfDataSource::completePendingTransfer(const Uuid& id) {
     const auto replaced = pendingReplacements_.extract(id);
+    awaitingSave_.insert(id);
+    const auto arrived = inFlight_.extract(id);
     ShelfItem* entry = findItem(id);
-    if (!entry) return;
+    if (!entry) {
+        // Removed while its file was on the way: what it stored goes as its removal would have taken it.
+        if (!arrived.empty()) storage_->removeFile(arrived.mapped());
+        return;
+    }
     if (isCloud(scope_.kind)) entry->cloudSyncStatus = ShelfCloudSyncStatus::localOnly;
     const ShelfItem done = *entry;
     // The new file is in: only now may the entry it replaces, its file and remote copy go.
@@ -289,6 +334,7 @@ void ShelfDataSource::completePendingTransfer(const Uuid& id) {
 void ShelfDataSource::failPendingTransfer(const Uuid& id, const ItemFailure& failure, int place,
                                           DropReport& report) {
     pendingReplacements_.erase(id);
+    inFlight_.erase(id);
     ShelfItem* entry = findItem(id);
     if (!entry) return;
     if (isCloud(scope_.kind))
@@ -502,6 +548,7 @@ void ShelfDataSource::addDownloadedCloudFile(const std::filesystem::path& file, 
     auto imported =
         storage_->importCloudFile(file, uniqueName(name), cloudFileID, *cloudOwnerUserID_, *cloudServer_);
     if (!imported) return;
+    awaitingSave_.insert(imported->id);
     items_.push_back(std::move(*imported));
     itemsChanged();
     postItemsDidChange();

@@ -188,6 +188,11 @@ class ShelfDataSource final : public QObject {
     void changed();
 
   private:
+    // What the last run left half done: transfers finished or undone, interrupted uploads to retry.
+    void recoverInterruptedWork();
+    // Writes the list, and then lets go of what waited for it.
+    void saveList();
+    void listSaved();
     ShelfItem* findItem(const Uuid& id);
     // A new entry for a file about to be stored under that display name.
     ShelfItem newEntry(const std::filesystem::path& source, const std::string& name) const;
@@ -226,6 +231,12 @@ class ShelfDataSource final : public QObject {
     ShelfAction currentDefaultAction_ = ShelfAction::copy;
     // New entries by id whose transfer, once done, replaces an older entry.
     std::map<Uuid, Uuid> pendingReplacements_;
+    // The entries whose files are on their way, as they were made.
+    std::map<Uuid, ShelfItem> inFlight_;
+    // Transfers whose outcome the list holds once it is next saved: their records go then.
+    std::set<Uuid> awaitingSave_;
+    // Moves a start found half done, their originals to remove once the list with their entries is saved.
+    std::vector<ShelfTransfer> movesToFinish_;
     platform::Scheduler::Task saveTask_;
     std::vector<platform::Scheduler::Task> deferredUploads_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

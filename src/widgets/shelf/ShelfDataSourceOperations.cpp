@@ -48,6 +48,7 @@ void ShelfDataSource::saveNow(const char* resultKey, const Uuid& id) {
     emit changed();
     try {
         storage_->writeMetadata(items_);
+        listSaved();
     } catch (const std::exception& error) {
         throw MCPHostError::persistenceFailed(
             JSONValue::object({{resultKey, JSONValue::string(id.toString())},
@@ -93,10 +94,12 @@ void ShelfAddition::transfer() {
     entry_.storedFileName = ShelfStorageService::storedNameFor(entry_.originalName);
     // Of the file as it is before a move takes it away.
     entry_.fileType = ShelfStorageService::typeOf(path_.filename().string(), path_);
-    if (action_ == ShelfAction::copy)
-        storage_->copyFileIntoStore(path_, entry_.storedFileName);
-    else
-        storage_->moveFileIntoStore(path_, entry_.storedFileName);
+    try {
+        storage_->transferIntoStore({entry_, action_, path_, ShelfSourceState::of(path_)});
+    } catch (...) {
+        storage_->forgetTransfer(entry_.id);
+        throw;
+    }
 }
 
 ShelfItem ShelfDataSource::completeAddition(ShelfAddition addition) {
@@ -106,6 +109,7 @@ ShelfItem ShelfDataSource::completeAddition(ShelfAddition addition) {
     entry.originalName = uniqueName(entry.originalName);
     entry.dateAdded = c_.files.now().now();
     items_.push_back(entry);
+    awaitingSave_.insert(entry.id);
     postItemsDidChange();
     saveNow("added_content_id", entry.id);
     if (isCloud(scope_.kind)) scheduleDeferredUpload(entry.id);

@@ -127,6 +127,7 @@ void ShelfStorageService::moveFileIntoStore(const std::filesystem::path& source,
     if (seen && S_ISLNK(info.st_mode)) {
         // Moving a link takes the link away and keeps a copy of what it leads to.
         platform::copyFileItem(source, {folder.descriptor(), storedFileName}, {.followTopLink = true});
+        if (files_.step) files_.step(ShelfTransferStep::copied);
         if (::unlink(platform::fileCallPath(source)) != 0)
             throw platform::SourceNotRemoved(errno, std::generic_category(), source.string());
         return;
@@ -134,7 +135,9 @@ void ShelfStorageService::moveFileIntoStore(const std::filesystem::path& source,
     // A rename would take in what a copy refuses: pipes, sockets and devices are no documents.
     if (seen && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         throw std::system_error(std::make_error_code(std::errc::not_supported), source.string());
-    platform::moveFileItem(source, {folder.descriptor(), storedFileName});
+    platform::FileCopyOptions options;
+    if (files_.step) options.copied = [this] { files_.step(ShelfTransferStep::copied); };
+    platform::moveFileItem(source, {folder.descriptor(), storedFileName}, options);
 }
 
 void ShelfStorageService::writeMetadata(const std::vector<ShelfItem>& items) const {
@@ -210,31 +213,33 @@ std::optional<ShelfItem> ShelfStorageService::importCloudFile(const std::filesys
     log("local.import_cloud.start",
         "cloudFilePresent=true " + source + " " + destination + " " + Log::nameDescriptor(originalName));
     const auto target = filesDirectory() / stored;
-    try {
-        if (!isPlainName(stored)) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-        const platform::OwnFolder folder = filesFolder();
-        if (folder.hasEntry(stored)) folder.removeEntry(stored);
-        platform::moveFileItem(downloaded, {folder.descriptor(), stored});
-    } catch (const std::exception& error) {
-        log("local.import_cloud.error",
-            "cloudFilePresent=true " + source + " " + destination + " error=" + Log::describe(error));
-        platform::writeConsoleLine(std::string("[ShelfStorage] Failed to import cloud file: ") +
-                                   error.what());
-        return std::nullopt;
-    }
     ShelfItem item;
     item.id = Uuid::generate();
     item.originalPath = "brindle-services://storage/" + cloudFileID;
     item.originalName = originalName;
     item.storedFileName = stored;
     item.dateAdded = files_.now().now();
-    item.fileType = typeOf(originalName, target);
+    item.fileType = typeOf(originalName, downloaded);
     item.cloudFileID = cloudFileID;
     item.cloudOwnerUserID = ownerUserID;
     item.cloudServer = server;
     item.cloudSyncStatus = ShelfCloudSyncStatus::synced;
     item.shelfKind = scope_.kind;
     item.shelfWidgetID = sharedWidgetID(scope_.kind);
+    try {
+        if (!isPlainName(stored)) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+        const platform::OwnFolder folder = filesFolder();
+        if (folder.hasEntry(stored)) folder.removeEntry(stored);
+        // Recorded like a drop: a start after an end here finds the entry with its remote file's id.
+        transferIntoStore({item, ShelfAction::move, downloaded, ShelfSourceState::of(downloaded)});
+    } catch (const std::exception& error) {
+        forgetTransfer(item.id);
+        log("local.import_cloud.error",
+            "cloudFilePresent=true " + source + " " + destination + " error=" + Log::describe(error));
+        platform::writeConsoleLine(std::string("[ShelfStorage] Failed to import cloud file: ") +
+                                   error.what());
+        return std::nullopt;
+    }
     log("local.import_cloud.success",
         "itemID=" + item.id.toString() + " cloudFilePresent=true " + Log::nameDescriptor(originalName) +
             " storedHash=" + Log::nameDescriptor(stored) + " size=" + std::to_string(fileSize(target)));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@ namespace platform {
 class Clock;
 }  // namespace platform
 
+// The steps of one file's way into a store, each of which the process may not outlive.
+enum class ShelfTransferStep {
+    recorded,  // the record of what is about to happen is on disk; no file is touched yet
+    copied,    // a move's copy stands whole under its stored name; its source is still there
+    stored,    // the file is in (and a moved source gone); the list does not show it yet
+};
+
 // Where the shelves live and what their files work logs with. The program's shelves lie in
 // "Wharfside" of the data home, which WHARFSIDE_SUPPORT_DIR does not move; tests pass a folder of
 // their own.
@@ -24,11 +32,46 @@ struct ShelfFiles {
     // The program's sync log and the system clock when none.
     const ShelfCloudSyncLog* log = nullptr;
     const platform::Clock* clock = nullptr;
+    // Told at each step of a transfer, on the thread doing it: tests end the process there and see
+    // what the next start makes of it.
+    std::function<void(ShelfTransferStep)> step = nullptr;
 
     // The data home as the environment names it now.
     static ShelfFiles standard();
     const ShelfCloudSyncLog& syncLog() const;
     const platform::Clock& now() const;
+};
+
+// What a file was when its transfer began: a move left half done is finished only while the
+// original is still that file, unchanged since.
+struct ShelfSourceState {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    // Of the entry itself, a link not followed; none when it cannot be looked at.
+    static std::optional<ShelfSourceState> of(const std::filesystem::path& path);
+    friend bool operator==(const ShelfSourceState&, const ShelfSourceState&) = default;
+};
+
+// One file on its way into a store, as its record keeps it: the entry it becomes, what is done
+// with the source, and the source.
+struct ShelfTransfer {
+    ShelfItem entry;
+    ShelfAction action = ShelfAction::copy;
+    std::filesystem::path source;
+    std::optional<ShelfSourceState> sourceState;
+};
+
+// What a start found of the transfers the last run left: the moves whose originals are still to
+// go (on a worker: they lie outside the program's folders), and the records to forget once the
+// list is saved.
+struct ShelfRecovery {
+    bool changed = false;
+    std::vector<ShelfTransfer> movesToFinish;
+    std::vector<Uuid> settled;
 };
 
 // The stored copies and the item list of one shelf scope: below the support folder, "shelves",
@@ -75,6 +118,28 @@ class ShelfStorageService {
     // platform::UnsafeFolderError.
     void copyFileIntoStore(const std::filesystem::path& source, const std::string& storedFileName) const;
     void moveFileIntoStore(const std::filesystem::path& source, const std::string& storedFileName) const;
+
+    // The one way a file comes into the store, so that no end of the process loses it: the
+    // transfer is recorded (in "transfers" of the scope folder) before anything is touched, a copy
+    // takes its stored name only when whole, and a move's source goes only once its copy is whole.
+    // The record stays until `forgetTransfer`, once the list holds the outcome. Throws as the copy
+    // or move does; a transfer that could not be recorded touches nothing. The file is in unless it
+    // throws; a moved original that could not be removed afterwards is told by the answer, why it
+    // stayed (the store has it whole all the same). Any thread.
+    std::optional<std::string> transferIntoStore(const ShelfTransfer& transfer) const;
+    std::filesystem::path transfersDirectory() const { return scopeDirectory() / "transfers"; }
+    void forgetTransfer(const Uuid& id) const;
+    // The records left, in no particular order; one that cannot be read is set aside.
+    std::vector<ShelfTransfer> pendingTransfers() const;
+    // At a start, before anything else works on the list: every recorded transfer whose file is
+    // whole in the store is on the list (its move finished by `finishMove`), one whose file is not
+    // is undone (its source was never touched); copies cut off part way are removed, and a stored
+    // file that no entry names is taken in as an entry of its own name. Only the program's own
+    // folders are looked at.
+    ShelfRecovery recoverTransfers(std::vector<ShelfItem>& items) const;
+    // Removes the original of a move that the store has whole, while it is still the file that
+    // was moved; whether it went. Any thread: the original lies wherever the user kept it.
+    bool finishMove(const ShelfTransfer& transfer) const;
 
     // The list as one compact array, written whole or not at all. Throws.
     void writeMetadata(const std::vector<ShelfItem>& items) const;

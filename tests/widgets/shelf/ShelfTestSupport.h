@@ -42,7 +42,13 @@ struct ShelfFolders {
         fs::create_directories(support);
         fs::create_directories(drops);
     }
-    ~ShelfFolders() { ShelfCloudSyncLog::waitForWrites(); }
+    ~ShelfFolders() {
+        ShelfCloudSyncLog::waitForWrites();
+        // Removed by bytes: the toolkit's removal cannot name entries whose names are no UTF-8.
+        std::error_code ignored;
+        fs::remove_all(root / "support", ignored);
+        fs::remove_all(drops, ignored);
+    }
 
     fs::path write(const fs::path& relative, const std::string& contents = "contents") const {
         const auto path = relative.is_absolute() ? relative : drops / relative;

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "../support/MemoryFolder.h"
 #include "TestSupport.h"
 #include "platform/FileCopy.h"
 #include "platform/OwnFolder.h"
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wharfside::testing::entryNames;
+using wharfside::testing::MemoryFolder;
 using wharfside::testing::permissionBits;
 using wharfside::testing::readText;
 using wharfside::testing::TempFolder;
@@ -95,22 +97,6 @@ void expectKeptFrom(const fs::path& original, const fs::path& copy) {
 }
 
 // A folder of its own on the memory file system, for moves that cross file systems.
-class MemoryFolder {
-  public:
-    MemoryFolder() {
-        std::string pattern = "/dev/shm/wharfside-copy-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~MemoryFolder() {
-        std::error_code ignored;
-        if (path_) fs::remove_all(*path_, ignored);
-    }
-    const std::optional<fs::path>& path() const { return path_; }
-
-  private:
-    std::optional<fs::path> path_;
-};
-
 std::error_code copyError(const FileLocation& source, const FileLocation& target,
                           FileCopyOptions options = {}) {
     try {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <memory>
 
+#include "../../support/MemoryFolder.h"
 #include "ShelfTestSupport.h"
 #include "TestPaths.h"
 #include "platform/CommandRunner.h"
@@ -24,24 +25,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
         names.push_back(entry.path().filename());
     return names;
 }
-
-// A folder on another file system than the test's own, where this machine has one in memory: a move
-// from there is a copy and a removal, not a rename.
-class OtherFileSystem {
-  public:
-    OtherFileSystem() {
-        std::string pattern = "/dev/shm/wharfside-shelf-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~OtherFileSystem() {
-        std::error_code ignored;
-        if (path_) fs::remove_all(*path_, ignored);
-    }
-    const std::optional<fs::path>& path() const { return path_; }
-
-  private:
-    std::optional<fs::path> path_;
-};
 
 bool sameFileSystem(const fs::path& a, const fs::path& b) {
     struct stat first {
@@ -75,7 +58,7 @@ Restarted restart(const ShelfFolders& folders) {
 }
 
 TEST(ShelfTransferRecovery, AnEndAtAnyStepOfADropLosesNothingAndLeavesNoHalfCopy) {
-    OtherFileSystem other;
+    const MemoryFolder other;
     const std::string contents(256 * 1024, 'x');
     const char* steps[] = {"recorded", "copied", "stored", "listed", "saved"};
     for (const ShelfAction action : {ShelfAction::copy, ShelfAction::move})

@@ -288,8 +288,7 @@ TEST_F(ApplicationsOnX, ItemsShowTheirApplicationsIconsFromTheThemeAndThePixmaps
             return differingPixels(xterm, generic) > 200 && differingPixels(openbox, generic) > 200;
         },
         10000));
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, shown.x, shown.y, shown.width, shown.height)
+    grabScreen(shown.x, shown.y, shown.width, shown.height)
         .save(QString::fromStdString((std::filesystem::current_path() / "theme-icons.png").string()));
     EXPECT_GT(differingPixels(xterm, generic), 200) << "XTerm's SVG icon, not the generic one";
     EXPECT_GT(differingPixels(openbox, generic), 200) << "Openbox's pixmap, not the generic one";

@@ -109,8 +109,7 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     OwnWindow alpha;
     ASSERT_TRUE(windowShown("Alpha", alpha)) << program.output();
     ASSERT_TRUE(program.bridgeListens()) << program.output();
-    EXPECT_EQ(pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), alpha, qRgb(255, 0, 255)),
-              0);
+    EXPECT_EQ(pixelsOf(grabScreen(), alpha, qRgb(255, 0, 255)), 0);
 
     const std::string dock = data.docks[0].id.toString();
     const auto added = assistantCalls(
@@ -131,12 +130,11 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
 
     // The dock shows the entry's picture.
     const auto shownIn = [](const Geometry& window) {
-        return pixelsOf(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), window, qRgb(255, 0, 255));
+        return pixelsOf(grabScreen(), window, qRgb(255, 0, 255));
     };
     // The dock grows by the item: where it is now.
     EXPECT_TRUE(spinUntil([&] { return shownIn(alpha.now()) > 400; }, 10000));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QString::fromStdString((fs::current_path() / "assistant-item.png").string()));
+    grabScreen().save(QString::fromStdString((fs::current_path() / "assistant-item.png").string()));
     // The change was written at once.
     const auto saved = decodeDockDataV5(readText(primary()));
     ASSERT_EQ(saved.docks.size(), 1u);
@@ -157,8 +155,7 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     ASSERT_TRUE(windowShown("Dock 2", second)) << program.output();
     EXPECT_TRUE(spinUntil([&] { return shownIn(second.now()) > 400; }, 10000));
     EXPECT_GT(shownIn(alpha.now()), 400);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QString::fromStdString((fs::current_path() / "assistant-import.png").string()));
+    grabScreen().save(QString::fromStdString((fs::current_path() / "assistant-import.png").string()));
     program.quit();
     const auto after = decodeDockDataV5(readText(primary()));
     ASSERT_EQ(after.docks.size(), 2u);
@@ -204,7 +201,7 @@ TEST_F(ProgramOnX, AnAssistantFindsASpacersOneControlAndOpensItsSettingsWindow) 
         << results[0].dump();
     EXPECT_EQ(results[1], nlohmann::json::parse(R"({"completed":"configure_widget"})"));
     EXPECT_TRUE(waitForWindows("Configure Spacer", 1)) << program.output();
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
+    grabScreen().save(
         QString::fromStdString((fs::current_path() / "assistant-widget-configure.png").string()));
     program.quit();
 }
@@ -396,8 +393,7 @@ TEST_F(ProgramOnX, AssistantsPromptsComeOneAtATimeAboveTheRestAndLeaveWithTheirA
     EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
     EXPECT_NE(runTool("xprop", {"-id", first, "_NET_WM_STATE"}).find("_NET_WM_STATE_ABOVE"),
               std::string::npos);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QString::fromStdString((fs::current_path() / "assistant-prompts.png").string()));
+    grabScreen().save(QString::fromStdString((fs::current_path() / "assistant-prompts.png").string()));
 
     // Two assistants leave: their fifty prompts go, the shown one included.
     assistants[0].reset();

@@ -526,7 +526,7 @@ class DrawingOnX : public ProgramOnX {
             // Icons and gauges arrive in their own time; a dock drawn wrong stays wrong.
             spinUntil(allDrawnRight, 15000);
             for (const auto& kind : kinds) expectDrawnRight(kind, drawnDock(kind, empty));
-            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(
+            grabScreen().save(QString::fromStdString(
                 (fs::current_path() / ("dock-kinds-" + mode + "-start" + std::to_string(start) + ".png"))
                     .string()));
             if (start < starts) {

@@ -3,6 +3,7 @@
 // What the screen shows of the program's windows, read as a user would look: parts of the screen
 // grabbed, told apart from the empty desktop, and the window manager's order of the windows.
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>

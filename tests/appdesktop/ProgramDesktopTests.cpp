@@ -55,7 +55,7 @@ TEST_F(ProgramOnX, AFirstRunShowsADefaultDock) {
     EXPECT_GE(dock.y, manager.y + manager.height);
     EXPECT_LE(dock.y + dock.height, 1080);
     spinFor(1500);  // the windows of the first run settle
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage screen = grabScreen();
     EXPECT_FALSE(screen.isNull());
     screen.save(QString::fromStdString((fs::current_path() / "first-run.png").string()));
     program.quit();
@@ -423,8 +423,7 @@ TEST_F(ProgramOnX, TheStatusIconOpensTheMenuWhoseQuitEndsTheProgramAndSavesTheLa
                         QString::number(icon->y + icon->height / 2), "click", "1"});
     ASSERT_TRUE(spinUntil([&] { return shownWindowsOf(program.pid()) > before; }, 5000)) << program.output();
     spinFor(300);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QString::fromStdString((fs::current_path() / "status-menu.png").string()));
+    grabScreen().save(QString::fromStdString((fs::current_path() / "status-menu.png").string()));
     // "Quit Wharfside" is the last entry: Up from no chosen entry picks it.
     runTool("xdotool", {"key", "Up", "Return"});
     ASSERT_TRUE(program.waitForExit(20000)) << program.output();
@@ -597,7 +596,7 @@ TEST_F(ProgramOnX, AQuickGlideThatStopsOnAMagnifiedIconShowsThatIconsName) {
         const auto& kind = kinds[k];
         const Geometry dock = docks[k];
         // The icons' middles along the dock at rest.
-        const QImage rest = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QImage rest = grabScreen();
         const int across = kind.vertical ? dock.x + dock.width / 2 : dock.y + dock.height / 2;
         std::vector<int> middles;
         for (int i = 0; i < int(kIconColours.size()); ++i) {
@@ -629,7 +628,7 @@ TEST_F(ProgramOnX, AQuickGlideThatStopsOnAMagnifiedIconShowsThatIconsName) {
                 << where << program.output();
             spinFor(500);
             label = shownLabel();
-            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const QImage screen = grabScreen();
             const auto drawn = iconColourAt(screen, to);
             ASSERT_TRUE(drawn.has_value()) << where << ": an icon is drawn under the pointer";
             ASSERT_TRUE(label.has_value()) << where;

@@ -33,9 +33,7 @@ struct Geometry {
 
 // What the screen shows inside a window, now.
 inline QImage shownIn(const Geometry& window) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, window.x, window.y, window.width, window.height)
-        .toImage();
+    return grabScreen(window.x, window.y, window.width, window.height);
 }
 
 // Where a window is, as xwininfo reports it.
@@ -193,7 +191,7 @@ inline ::testing::AssertionResult windowShown(const std::string& name, OwnWindow
 
 // The screen's pixels in the part, as the X server shows them.
 inline QImage screenPart(const Geometry& part) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, part.x, part.y, part.width, part.height).toImage();
+    return grabScreen(part.x, part.y, part.width, part.height);
 }
 
 inline void pointAt(int x, int y) {

@@ -102,15 +102,11 @@ class ControlsOnX : public testing::XServerTest {
     // The widget's current pixels on the screen, as the X server shows them.
     static QImage onScreen(const QWidget& widget) {
         const QPoint at = widget.mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x(), at.y(), widget.width(), widget.height())
-            .toImage();
+        return testing::grabScreen(at.x(), at.y(), widget.width(), widget.height());
     }
     void save(const QString& name) {
         const QPoint at = gallery.mapToGlobal(QPoint(0, 0));
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x(), at.y(), gallery.width(), gallery.height())
-            .save(shots + "/" + name);
+        testing::grabScreen(at.x(), at.y(), gallery.width(), gallery.height()).save(shots + "/" + name);
     }
     static void pointAt(const QWidget& widget) {
         const QPoint centre = widget.mapToGlobal(widget.rect().center());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../platform/ServiceTestSupport.h"
+#include "ScreenGrabs.h"
 #include "XSession.h"
 #include "platform/linux/XConnection.h"
 

@@ -34,6 +34,10 @@ class XSession {
         return session;
     }
 
+    // Set to this process's id for every process the tests start but the window manager: what
+    // the program under test starts detached still carries it.
+    static constexpr const char* kSessionVariable = "WHARFSIDE_TEST_SESSION";
+
     // Starts the servers and points DISPLAY at them; false when they cannot start.
     bool start() {
         int ends[2];
@@ -46,6 +50,7 @@ class XSession {
                                         "-nolisten", "tcp"};
         if (const char* chosen = std::getenv("WHARFSIDE_TEST_DISPLAY"); chosen && *chosen)
             server.insert(server.begin() + 1, std::string(":") + chosen);
+        ::setenv(kSessionVariable, std::to_string(::getpid()).c_str(), 1);
         server_ = spawn(server);
         ::close(ends[1]);
         const std::string number = readLine(ends[0]);
@@ -138,8 +143,9 @@ class XSession {
     }
 
     // Starts the program; given variables, with those and the others of this process but the ones
-    // naming XDG or IceWM folders. A program that leads its own process group takes what it starts
-    // along when it ends. Everything the child needs is made before the fork, as another thread may
+    // naming XDG or IceWM folders and the session's mark. A program that leads its own process group
+    // takes what it starts along when it ends, and takes in what those leave behind, so they stay
+    // known as its own. Everything the child needs is made before the fork, as another thread may
     // hold the allocator's lock then.
     static pid_t spawn(const std::vector<std::string>& arguments,
                        const std::vector<std::pair<std::string, std::string>>& environment = {},
@@ -151,7 +157,8 @@ class XSession {
                 const std::string name = entry.substr(0, entry.find('='));
                 const bool given = std::any_of(environment.begin(), environment.end(),
                                                [&](const auto& pair) { return pair.first == name; });
-                if (!given && name.rfind("XDG_", 0) != 0 && name.rfind("ICEWM_", 0) != 0)
+                if (!given && name.rfind("XDG_", 0) != 0 && name.rfind("ICEWM_", 0) != 0 &&
+                    name != kSessionVariable)
                     entries.push_back(entry);
             }
             for (const auto& [variable, value] : environment) entries.push_back(variable + "=" + value);
@@ -164,7 +171,10 @@ class XSession {
         const pid_t pid = ::fork();
         if (pid != 0) return pid;
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (ownGroup) ::setpgid(0, 0);
+        if (ownGroup) {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        }
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
         ::dup2(null, STDOUT_FILENO);

@@ -38,9 +38,7 @@ class ClockWidgetOnX : public testing::CanvasDockOnXTest {
 
     QImage shotOf(const QWidget& view) {
         const QPoint at = view.mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, at.x(), at.y(), view.width(), view.height())
-            .toImage()
+        return testing::grabScreen(at.x(), at.y(), view.width(), view.height())
             .convertToFormat(QImage::Format_RGB32);
     }
 

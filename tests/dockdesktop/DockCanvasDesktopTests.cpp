@@ -135,7 +135,7 @@ TEST_F(DockCanvasOnX, ThePointerMovingAlongTheDockMagnifiesTheIconsUnderIt) {
 
     // On screen the middle icon now reaches above the dock window into the canvas's margin.
     spinFor(150);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage shot = testing::grabScreen();
     QTemporaryDir dir;
     shot.save(dir.filePath("magnified.png"));
     EXPECT_EQ(QColor(shot.pixel(881, 910)), kIconColours[1])
@@ -268,7 +268,7 @@ TEST_F(DockCanvasOnX, AClickThatLandsOnTheDockWindowLeavesTheContentAboveIt) {
     ASSERT_NE(dockAt, std::string::npos) << stacking;
     ASSERT_NE(canvasAt, std::string::npos) << stacking;
     EXPECT_GT(canvasAt, dockAt) << "the canvas stays above the dock window: " << stacking;
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage shot = testing::grabScreen();
     QTemporaryDir dir;
     shot.save(dir.filePath("clicked.png"));
     EXPECT_EQ(QColor(shot.pixel(881, 950)), kIconColours[1])
@@ -487,7 +487,7 @@ class ShapedDockOnX : public DockCanvasOnX {
 
     QImage shotOfDockArea() {
         spinFor(200);
-        return QGuiApplication::primaryScreen()->grabWindow(0, 500, 700, 900, 380).toImage();
+        return testing::grabScreen(500, 700, 900, 380);
     }
 
     // The white window shows around the plate, right up to its rounded corners: just inside the
@@ -658,8 +658,7 @@ TEST_F(ShapedDockOnX, AViewGrowingOnAClearPlateIsShownWholeAndOnlyItsPartIsDrawn
     spinFor(300);
     const auto shown = [&](QPoint at) {
         spinFor(200);
-        return QColor(
-            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixel(0, 0));
+        return QColor(testing::grabScreen(at.x(), at.y(), 1, 1).pixel(0, 0));
     };
     const QPoint grown = square->mapToGlobal(QPoint(30, 30));
     EXPECT_EQ(shown(square->mapToGlobal(QPoint(5, 5))), kIconColours[1]);
@@ -727,7 +726,7 @@ TEST_F(DockCanvasOnX, EveryRebuildOfTheBarLeavesOnePlateOnScreen) {
         spinFor(900);  // the collapse spring and the resting resize
         EXPECT_FALSE(canvasWidget->grab().isNull()) << step;
         spinFor(100);
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QImage shot = testing::grabScreen();
         const QRect dock = window_->platformWindow().widget()->geometry();
         int inside = 0, outside = 0;
         for (int y = 0; y < shot.height(); ++y)

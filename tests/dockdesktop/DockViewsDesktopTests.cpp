@@ -120,7 +120,7 @@ TEST_F(DockViewsDesktopTest, ADockShowsItsIconsLabelsAndTheEmptyPlate) {
     ASSERT_TRUE(spinUntil([&] { return dock.window.isVisible() && empty.window.isVisible(); }));
     spinFor(600);
 
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage screen = testing::grabScreen();
     if (const QByteArray folderName = qgetenv("WHARFSIDE_SCREENSHOT_DIR"); !folderName.isEmpty())
         screen.save(QString::fromUtf8(folderName) + "/dock-views.png");
 
@@ -276,7 +276,7 @@ TEST_F(RunningDotDesktopTest, AnApplicationLaunchedFromTheDockGetsItsRunningDotU
     ASSERT_EQ(started.size(), 1u);
 
     spinFor(200);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage screen = testing::grabScreen();
     view = dock.view->itemView(item.id);
     const QPoint dot = view->mapToGlobal(QPoint(view->width() / 2, view->height() + 2));
     const QPoint bar = dot + QPoint(8, 0);
@@ -460,9 +460,7 @@ TEST_F(DockBounceDesktopTest, ALaunchingIconBouncesItsWholeHeightAboveADockWitho
     // The top edge of the icon's artwork on screen, searched from well above the dock window.
     const QRect column(box.left() + 8, windowTop - 40, box.width() - 16, 60);
     const auto artworkTop = [&]() -> std::optional<int> {
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, column.x(), column.y(), column.width(), column.height())
-                                .toImage();
+        const QImage shot = testing::grabScreen(column.x(), column.y(), column.width(), column.height());
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 if (const QColor c = shot.pixelColor(x, y); c.red() > 200 && c.green() < 60 && c.blue() > 200)

@@ -82,7 +82,7 @@ TEST_F(TextIconWidgetOnX, ShowsTheIconLeftOfTheTextInsideItsPaddingAndTakesAClic
     ASSERT_TRUE(content);
     spinFor(500);
 
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage shot = testing::grabScreen();
     QTemporaryDir dir;
     const QString saved = qEnvironmentVariableIsSet("WHARFSIDE_SCREENSHOT_DIR")
                               ? qEnvironmentVariable("WHARFSIDE_SCREENSHOT_DIR") + "/text-icon-widget.png"

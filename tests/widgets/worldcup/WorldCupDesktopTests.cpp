@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "../../desktop/ScreenGrabs.h"
 #include "../../desktop/XSession.h"
 #include "../../support/Spin.h"
 #include "LiveServiceFixture.h"
@@ -22,6 +23,7 @@
 namespace wharfside {
 namespace {
 
+using testing::grabScreen;
 using testing::XSession;
 
 // A dock cell on its own: the world cup's ground, counting the presses that reach it.
@@ -80,14 +82,11 @@ TEST(GoalCelebrationOnTheDesktop, ABurstRisesAboveTheCellEndsAndLetsClicksThroug
     ASSERT_TRUE(testing::spinUntil([&] { return cell.windowHandle() && cell.windowHandle()->isExposed(); }));
     const QRect onScreen(cell.mapToGlobal(QPoint(0, 0)), cell.size());
     ASSERT_TRUE(testing::spinUntil([&] {
-        const QImage shot =
-            QGuiApplication::primaryScreen()->grabWindow(0, onScreen.x(), onScreen.y(), 40, 40).toImage();
+        const QImage shot = grabScreen(onScreen.x(), onScreen.y(), 40, 40);
         return !shot.isNull() && shot.pixelColor(20, 20) != QColor(Qt::black);
     }));
     const QRect above(onScreen.x() - 250, onScreen.y() - 300, onScreen.width() + 500, 300);
-    const QImage before = QGuiApplication::primaryScreen()
-                              ->grabWindow(0, above.x(), above.y(), above.width(), above.height())
-                              .toImage();
+    const QImage before = grabScreen(above.x(), above.y(), above.width(), above.height());
     ASSERT_EQ(colouredPixels(before), 0);
 
     GoalCelebrationView confetti(&cell);
@@ -97,9 +96,7 @@ TEST(GoalCelebrationOnTheDesktop, ABurstRisesAboveTheCellEndsAndLetsClicksThroug
     ASSERT_TRUE(confetti.celebration().isActive());
 
     testing::spinUntil([&] { return since.elapsed() >= 500; }, 2000);
-    const QImage during = QGuiApplication::primaryScreen()
-                              ->grabWindow(0, above.x(), above.y(), above.width(), above.height())
-                              .toImage();
+    const QImage during = grabScreen(above.x(), above.y(), above.width(), above.height());
     if (const QByteArray shots = qgetenv("WHARFSIDE_WORLDCUP_SHOTS"); !shots.isEmpty())
         during.save(QString::fromLocal8Bit(shots) + "/confetti-0.5s.png");
     EXPECT_GT(colouredPixels(during), 10);
@@ -115,9 +112,7 @@ TEST(GoalCelebrationOnTheDesktop, ABurstRisesAboveTheCellEndsAndLetsClicksThroug
     EXPECT_FALSE(confetti.celebration().isActive());
     // The window is gone once the server has taken its unmapping.
     EXPECT_TRUE(testing::spinUntil([&] {
-        const QImage after = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, above.x(), above.y(), above.width(), above.height())
-                                 .toImage();
+        const QImage after = grabScreen(above.x(), above.y(), above.width(), above.height());
         return colouredPixels(after) == 0;
     }));
     compositor.terminate();

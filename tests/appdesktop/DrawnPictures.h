@@ -59,6 +59,22 @@ inline Picture grab(Geometry part) {
     return {screenPart(part), part};
 }
 
+// What the screen shows in the part once it stops changing (an animation at rest, a frame drawn
+// whole): the same pixels in two looks a tenth of a second apart. Nothing while it still changes
+// after `milliseconds`.
+inline std::optional<Picture> restingPicture(const Geometry& part, int milliseconds = 5000) {
+    QElapsedTimer waited;
+    waited.start();
+    Picture last = grab(part);
+    while (!waited.hasExpired(milliseconds)) {
+        spinFor(100);
+        Picture now = grab(part);
+        if (now.image == last.image) return now;
+        last = std::move(now);
+    }
+    return std::nullopt;
+}
+
 // The share of the part's pixels that differ between two pictures of it.
 inline double changedShare(const Picture& a, const Picture& b) {
     if (a.image.size() != b.image.size() || a.image.isNull()) return 1;

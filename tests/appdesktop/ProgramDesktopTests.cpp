@@ -591,47 +591,66 @@ TEST_F(ProgramOnX, AQuickGlideThatStopsOnAMagnifiedIconShowsThatIconsName) {
     std::vector<OwnWindow> docks(std::size(kinds));
     for (std::size_t k = 0; k < std::size(kinds); ++k)
         ASSERT_TRUE(windowShown(kinds[k].name, docks[k])) << program.output();
-    spinFor(2000);  // the docks are revealed after their position checks
     for (std::size_t k = 0; k < std::size(kinds); ++k) {
         const auto& kind = kinds[k];
         const Geometry dock = docks[k];
-        // The icons' middles along the dock at rest.
-        const QImage rest = grabScreen();
         const int across = kind.vertical ? dock.x + dock.width / 2 : dock.y + dock.height / 2;
+        // The icons' middles along the dock at rest, once the dock is revealed (after its position
+        // checks) and drawn whole.
         std::vector<int> middles;
-        for (int i = 0; i < int(kIconColours.size()); ++i) {
-            for (int along = kind.vertical ? dock.y : dock.x;
-                 along < (kind.vertical ? dock.y + dock.height : dock.x + dock.width); ++along) {
-                const QPoint at = kind.vertical ? QPoint(across, along) : QPoint(along, across);
-                if (iconColourAt(rest, at) != i) continue;
-                const auto run = drawnRun(rest, at, i, kind.vertical);
-                middles.push_back((run.first + run.second) / 2);
-                break;
+        const auto middlesAtRest = [&] {
+            middles.clear();
+            const auto rest = restingPicture({0, 0, 1920, 1080});
+            if (!rest) return false;
+            for (int i = 0; i < int(kIconColours.size()); ++i) {
+                for (int along = kind.vertical ? dock.y : dock.x;
+                     along < (kind.vertical ? dock.y + dock.height : dock.x + dock.width); ++along) {
+                    const QPoint at = kind.vertical ? QPoint(across, along) : QPoint(along, across);
+                    if (iconColourAt(rest->image, at) != i) continue;
+                    const auto run = drawnRun(rest->image, at, i, kind.vertical);
+                    middles.push_back((run.first + run.second) / 2);
+                    break;
+                }
             }
-        }
-        ASSERT_EQ(middles.size(), kIconColours.size()) << kind.name << " icons drawn at rest";
+            return middles.size() == kIconColours.size();
+        };
+        ASSERT_TRUE(spinUntil(middlesAtRest, 20000))
+            << kind.name << ": " << middles.size() << " icons drawn at rest" << program.output();
         // Past the resting bar, where only a grown icon is drawn, a third of an icon off its middle.
         const int outer = kind.vertical ? dock.x + dock.width + 20 : dock.y - 15;
         for (const auto& [icon, off] : {std::pair(1, 15), std::pair(3, -15)}) {
             const int along = middles[icon] + off;
             const QPoint to = kind.vertical ? QPoint(outer, along) : QPoint(along, outer);
-            // From the middle of the neighbouring icon on the bar.
+            // From the middle of the neighbouring icon on the bar, once the dock grew around it.
             const int start = middles[icon + (off > 0 ? -1 : 1)];
             const QPoint from = kind.vertical ? QPoint(across, start) : QPoint(start, across);
+            const Picture unmoved = grab({0, 0, 1920, 1080});
             runTool("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y())});
-            spinFor(400);
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    const auto grown = restingPicture({0, 0, 1920, 1080});
+                    return grown && grown->image != unmoved.image;
+                },
+                10000))
+                << kind.name << ": the dock grew around the pointer and came to rest";
             glide(from, to);
             const std::string where =
                 kind.name + " at " + std::to_string(to.x()) + "," + std::to_string(to.y());
+            // The label and the grown icons come to rest: the same label and the same picture twice.
             std::optional<Geometry> label;
-            ASSERT_TRUE(spinUntil([&] { return (label = shownLabel()).has_value(); }, 3000))
-                << where << program.output();
-            spinFor(500);
-            label = shownLabel();
-            const QImage screen = grabScreen();
+            std::optional<Picture> rest;
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    const auto before = shownLabel();
+                    rest = restingPicture({0, 0, 1920, 1080}, 3000);
+                    label = shownLabel();
+                    return before && label && rest && *before == *label;
+                },
+                10000))
+                << where << ": the label and the dock came to rest" << program.output();
+            const QImage& screen = rest->image;
             const auto drawn = iconColourAt(screen, to);
             ASSERT_TRUE(drawn.has_value()) << where << ": an icon is drawn under the pointer";
-            ASSERT_TRUE(label.has_value()) << where;
             const auto run = drawnRun(screen, to, *drawn, kind.vertical);
             const double middle =
                 kind.vertical ? label->y + label->height / 2.0 : label->x + label->width / 2.0;

@@ -29,6 +29,7 @@ namespace wharfside::testing {
 
 struct Geometry {
     int x = -1, y = -1, width = -1, height = -1;
+    bool operator==(const Geometry&) const = default;
 };
 
 // What the screen shows inside a window, now.

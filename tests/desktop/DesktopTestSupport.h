@@ -29,11 +29,13 @@ class XServerTest : public ::testing::Test {
 };
 
 // Runs an X tool (xprop, xwininfo, xrandr, xdotool, wmctrl) and gives its standard output.
-// A search walks the whole window tree, one request per window; a window another client destroys
-// during the walk ends the tool with a BadWindow error, which says nothing about the window looked
-// for, so such a search is made again (it only reads).
+// A search walks the whole window tree, and a list asks about every window the window manager
+// lists, one request per window; a window another client destroys meanwhile ends the tool with a
+// BadWindow error, which says nothing about the windows looked for, so such a look is made again
+// (it only reads).
 inline std::string runTool(const QString& program, const QStringList& arguments) {
-    const bool search = program == "xdotool" && arguments.value(0) == "search";
+    const bool search = (program == "xdotool" && arguments.value(0) == "search") ||
+                        (program == "wmctrl" && arguments.value(0) == "-l");
     for (int attempt = 1;; ++attempt) {
         QProcess process;
         process.start(program, arguments);

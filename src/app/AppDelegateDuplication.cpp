@@ -16,6 +16,7 @@
 #include "model/DockNotifications.h"
 #include "model/NativeDockManager.h"
 #include "platform/JsonText.h"
+#include "platform/VisibleName.h"
 #include "ui/management/DockElementTransfer.h"
 
 namespace wharfside {
@@ -260,9 +261,9 @@ void AppDelegate::placeCopyOnEdge(CustomWindow& window) {
         state.setMode(DockMode::floating);
         state.setPinnedEdge(std::nullopt);
         centerDockOnMainScreen(window);
-        const std::string text = "The " + std::string(toRaw(edge)) + " edge has no room for \"" +
-                                 state.customName() +
-                                 "\" beside the docks fixed there, so the copy floats "
+        const std::string text = "The " + std::string(toRaw(edge)) + " edge has no room for " +
+                                 quotedName(state.customName()) +
+                                 " beside the docks fixed there, so the copy floats "
                                  "in the middle of the screen.";
         duplicateLog.info(text);
         c_.alerts.present({"No Room on That Edge", text, {"OK"}, DockAlert::Style::informational},

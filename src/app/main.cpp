@@ -51,6 +51,7 @@
 #include "dock/views/DockToolTips.h"
 #include "dock/views/DynamicAppIcon.h"
 #include "dock/views/IconPicker.h"
+#include "dock/views/PlainTextRule.h"
 #include "dock/views/TooltipManager.h"
 #include "dock/views/WidgetMenu.h"
 #include "dock/window/CustomWindow.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
     // Goes last of all: a quit ends here at once when work on a disk is still under way.
     platform::QuitDeadline::EndOfMain endOfMain;
     QApplication application(argc, argv);
+    // Before any window: no label guesses markup from a name it shows.
+    PlainTextRule::install(application);
     // Qt's pixmap cache keeps what its icons read from files (a theme icon is often drawn from a
     // 512-pixel picture, a megabyte) beside the pictures the docks keep of their own; a megabyte is
     // room enough for the windows' style pictures.

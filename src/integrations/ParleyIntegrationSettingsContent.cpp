@@ -16,6 +16,7 @@
 #include "integrations/ParleyPermissionsSheet.h"
 #include "integrations/WharfsideParleyProviderService.h"
 #include "parley/contracts/WharfsideParley.h"
+#include "platform/VisibleName.h"
 #include "ui/settings/InfoCard.h"
 
 namespace wharfside {
@@ -381,7 +382,8 @@ void ParleyIntegrationSettingsContent::confirmRemoval(const ParleyIntegrationRow
         confirmation_->hide();
         confirmation_->deleteLater();
     }
-    const QString name = row.label ? QString::fromStdString(*row.label) : QString("App connection");
+    const QString name =
+        row.label ? QString::fromStdString(visibleName(*row.label)) : QString("App connection");
     const QString title = "Remove “" + name + "”?";
     confirmation_ = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     confirmation_->setObjectName("parley.settings.removal");

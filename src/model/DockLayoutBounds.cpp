@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/VisibleName.h"
+
 namespace wharfside {
 
 namespace {
-
-std::string quoted(const std::string& name) {
-    return "\"" + name + "\"";
-}
 
 // "1 item" or "3 items and widgets"; the bound speaks of both kinds together.
 std::string elementsText(std::size_t count) {
@@ -72,7 +70,7 @@ std::string overflowSentence(const LayoutOverflow& overflow, const DockDataV5& o
         constexpr std::size_t kNamed = 3;
         std::vector<std::string> names;
         for (std::size_t i = 0; i < overflow.docks.size() && i < kNamed; ++i)
-            names.push_back(quoted(overflow.docks[i].metadata.name));
+            names.push_back(quotedName(overflow.docks[i].metadata.name));
         const std::size_t more = overflow.docks.size() - names.size();
         if (more > 0) names.push_back(std::to_string(more) + " more");
         std::string list;
@@ -84,8 +82,8 @@ std::string overflowSentence(const LayoutOverflow& overflow, const DockDataV5& o
     for (const auto& dock : opened.docks) {
         const std::size_t left = overflow.elementCount(dock.id);
         if (left == 0) continue;
-        text += (text.empty() ? "" : " ") + std::string("Of ") + quoted(dock.metadata.name) + ", the last " +
-                elementsText(left) + (left == 1 ? " was" : " were") + " left out.";
+        text += (text.empty() ? "" : " ") + std::string("Of ") + quotedName(dock.metadata.name) +
+                ", the last " + elementsText(left) + (left == 1 ? " was" : " were") + " left out.";
     }
     return text;
 }
@@ -103,14 +101,14 @@ std::string dockBoundSentence() {
 }
 
 std::string elementBoundSentence(const std::string& dockName) {
-    return "The dock " + quoted(dockName) + " holds at most " + std::to_string(kMaximumElementsPerDock) +
+    return "The dock " + quotedName(dockName) + " holds at most " + std::to_string(kMaximumElementsPerDock) +
            " items and widgets. Remove some to make room.";
 }
 
 std::string partlyAddedSentence(const std::string& dockName, std::size_t added, std::size_t offered) {
     const std::size_t left = offered > added ? offered - added : 0;
     return "Added " + std::to_string(added) + " of " + std::to_string(offered) +
-           (offered == 1 ? " item" : " items") + " to " + quoted(dockName) + ": a dock holds at most " +
+           (offered == 1 ? " item" : " items") + " to " + quotedName(dockName) + ": a dock holds at most " +
            std::to_string(kMaximumElementsPerDock) + " items and widgets, so " + std::to_string(left) +
            (left == 1 ? " was" : " were") + " left out.";
 }

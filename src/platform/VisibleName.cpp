@@ -96,6 +96,14 @@ QString visibleName(const QString& name) {
     return QString::fromStdString(visibleName(name.toStdString()));
 }
 
+std::string quotedName(std::string_view name) {
+    return "\"" + visibleName(name) + "\"";
+}
+
+QString quotedName(const QString& name) {
+    return u'"' + visibleName(name) + u'"';
+}
+
 std::string visibleJsonText(std::string_view json) {
     std::string shown;
     shown.reserve(json.size());

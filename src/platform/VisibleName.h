@@ -26,6 +26,11 @@ inline std::string visibleName(const std::string& name) {
 }
 QString visibleName(const QString& name);
 
+// A name quoted in a sentence (an alert, a status line, a prompt): between straight double quotation
+// marks, as `visibleName` writes it, so the sentence around it stays the program's own.
+std::string quotedName(std::string_view name);
+QString quotedName(const QString& name);
+
 // Whether a character would draw a line of its own, or turn or hide the text around it: what
 // `visibleName` escapes (the backslash aside).
 bool isHiddenOrBreaking(char32_t c);

@@ -2,6 +2,7 @@
 // changed, and the sentence that names it.
 #include <gtest/gtest.h>
 
+#include "../support/OutsideNames.h"
 #include "DockStoreFixture.h"
 #include "model/DockLayoutBounds.h"
 
@@ -64,6 +65,14 @@ TEST(LayoutOverflow, ALayoutWithinTheBoundsLeavesNothingOut) {
     for (std::size_t i = 0; i < kMaximumElementsPerDock; ++i) data.docks[0].elements.push_back(element("x"));
     EXPECT_TRUE(layoutOverflow(data).empty());
     EXPECT_EQ(overflowSentence(layoutOverflow(data), data), "");
+}
+
+TEST(LayoutBoundSentences, QuoteADockNameAsTheListsShowIt) {
+    for (const auto& name : kOutsideNames) {
+        const std::string quoted = std::string("\"") + name.shown + "\"";
+        EXPECT_NE(elementBoundSentence(name.name).find(quoted), std::string::npos) << name.shown;
+        EXPECT_NE(partlyAddedSentence(name.name, 1, 3).find(quoted), std::string::npos) << name.shown;
+    }
 }
 
 }  // namespace

@@ -67,6 +67,13 @@ TEST(DockPropertiesScreens, TextsOfTheListAndTheMenu) {
                                 "Any docks assigned to this screen will lose that screen assignment.\n\n"
                                 "Currently attached to:\nAlpha\nBeta\n\nNo docks or items will be deleted."));
 
+    // A screen's label and the docks' names come from outside: each keeps to its own line.
+    EXPECT_EQ(
+        DockPropertiesContent::forgetMessage(QString::fromUtf8("Studio\u202e\nX"), {"A\nB"}),
+        QString::fromUtf8("This will remove \u201cStudio\\u202e\\nX\u201d from your saved screens list.\n\n"
+                          "Any docks assigned to this screen will lose that screen assignment.\n\n"
+                          "Currently attached to:\nA\\nB\n\nNo docks or items will be deleted."));
+
     KnownScreen pending = known("edid-v1:P", "Monitor", true);
     pending.registrationState = KnownScreenRegistrationState::pending;
     KnownScreen detailed = known("edid-v1:D", "Studio", false);

@@ -19,6 +19,7 @@
 #include "model/NativeDockManager.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -147,8 +148,8 @@ Size DockPositionUpdater::sizeOnEdge(CustomWindow& window, DockEdge edge,
 void DockPositionUpdater::keepFloating(CustomWindow& window, DockEdge edge,
                                        std::function<void(bool)> completion) {
     auto& state = window.dockState();
-    refusal_ = "The " + std::string(toRaw(edge)) + " edge has no room for \"" + state.customName() +
-               "\" beside the docks fixed there, so it stays floating where it is.";
+    refusal_ = "The " + std::string(toRaw(edge)) + " edge has no room for " + quotedName(state.customName()) +
+               " beside the docks fixed there, so it stays floating where it is.";
     log_.notice(*refusal_);
     if (state.mode() == DockMode::fixed) {
         state.setMode(DockMode::floating);

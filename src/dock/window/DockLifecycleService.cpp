@@ -17,6 +17,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/NotificationCenter.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -183,8 +184,8 @@ void DockLifecycleService::floatOffEdge(CustomWindow& window, Point origin,
     state.positionOnScreen = Point{origin.x - screen.frame.minX(), origin.y - screen.frame.minY()};
     state.positionPercentage = state.positionFraction(screen);
     const std::string name = state.customName().empty() ? "Dock" : state.customName();
-    const std::string text = "The " + std::string(toRaw(*edge)) + " edge has no room for \"" + name +
-                             "\" beside the docks fixed there, so it floats beside them.";
+    const std::string text = "The " + std::string(toRaw(*edge)) + " edge has no room for " +
+                             quotedName(name) + " beside the docks fixed there, so it floats beside them.";
     logger_.notice(text);
     if (DockAlertPresenter* alerts = context_.services.alerts)
         alerts->present({"No Room on That Edge", text, {"OK"}, DockAlert::Style::informational}, [](int) {});

@@ -22,6 +22,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/StyledButton.h"
 #include "platform/Paths.h"
+#include "platform/VisibleName.h"
 #include "ui/items/IconThumbnail.h"
 
 namespace wharfside {
@@ -123,7 +124,7 @@ CustomIconPickerSheet::CustomIconPickerSheet(IconPickerRequest request, CustomIc
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
-    auto* name = secondaryLabel(QString::fromStdString(request_.displayName));
+    auto* name = secondaryLabel(QString::fromStdString(visibleName(request_.displayName)));
     name->setObjectName("iconPicker.displayName");
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);

@@ -21,6 +21,7 @@
 #include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/PathQuestions.h"
+#include "platform/VisibleName.h"
 #include "ui/management/DockElementTransfer.h"
 #include "ui/management/DockItemsTab.h"
 #include "ui/widgetpicker/WidgetPickerSheet.h"
@@ -73,7 +74,7 @@ void DockItemsTab::copyToAllDocks(const DockElement& element) {
     if (full.empty()) return;
     std::string names;
     for (std::size_t i = 0; i < full.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == full.size() ? " and " : ", ") + ("\"" + dockName(full[i]) + "\"");
+        names += (i == 0 ? "" : i + 1 == full.size() ? " and " : ", ") + quotedName(dockName(full[i]));
     refuse("Not Copied to Every Dock",
            (full.size() == 1 ? "The dock " + names + " holds" : "The docks " + names + " hold") +
                " as many items and widgets as a dock can (" + std::to_string(kMaximumElementsPerDock) +

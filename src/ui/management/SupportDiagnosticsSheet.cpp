@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/StyledButton.h"
+#include "platform/VisibleName.h"
 #include "ui/management/ManagementViews.h"
 
 namespace wharfside {
@@ -77,9 +78,10 @@ class SupportBadge : public QWidget {
 // MARK: the row
 
 SupportDockSelectionRow::SupportDockSelectionRow(const DockInfo& dock, bool selected, QWidget* parent)
-    : QCheckBox(parent), id_(dock.id), color_(QColor::fromRgbF(static_cast<float>(dock.color.red),
-                                                               static_cast<float>(dock.color.green),
-                                                               static_cast<float>(dock.color.blue))) {
+    : QCheckBox(parent),
+      id_(dock.id),
+      color_(QColor::fromRgbF(static_cast<float>(dock.color.red), static_cast<float>(dock.color.green),
+                              static_cast<float>(dock.color.blue))) {
     setObjectName(QString::fromStdString("supportSheet.dock." + dock.id.toString()));
     setChecked(selected);
     setAccessibleName(shownName(dock.name));
@@ -89,8 +91,10 @@ SupportDockSelectionRow::SupportDockSelectionRow(const DockInfo& dock, bool sele
     name->setFont(bold);
     auto* badge = new QLabel(dock.isVisible ? "Visible" : "Hidden");
     badge->setObjectName("supportSheet.visibility");
-    styleCapsule(*badge, dock.isVisible ? QColor(40, 160, 70) : palette().color(QPalette::PlaceholderText), 8, 3);
-    auto* place = new QLabel(QString::fromStdString(dock.screenName + " \u2022 " + dock.position));
+    styleCapsule(*badge, dock.isVisible ? QColor(40, 160, 70) : palette().color(QPalette::PlaceholderText), 8,
+                 3);
+    auto* place =
+        new QLabel(QString::fromStdString(visibleName(dock.screenName) + " \u2022 " + dock.position));
     QFont caption = place->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     place->setFont(caption);
@@ -148,7 +152,8 @@ void SupportDockSelectionRow::paintEvent(QPaintEvent*) {
 
 SupportDiagnosticsSheet::SupportDiagnosticsSheet(std::vector<DockInfo> docks, std::set<Uuid>& selected,
                                                  std::function<void()> onContinueWithoutDiagnostics,
-                                                 std::function<void()> onContinueWithDiagnostics, QWidget* parent)
+                                                 std::function<void()> onContinueWithDiagnostics,
+                                                 QWidget* parent)
     : QDialog(parent),
       selected_(selected),
       onWithout_(std::move(onContinueWithoutDiagnostics)),
@@ -163,7 +168,8 @@ SupportDiagnosticsSheet::SupportDiagnosticsSheet(std::vector<DockInfo> docks, st
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    auto* lead = new QLabel("Include diagnostics for the docks you need help with so we can investigate faster.");
+    auto* lead =
+        new QLabel("Include diagnostics for the docks you need help with so we can investigate faster.");
     lead->setWordWrap(true);
     auto* headerText = new QVBoxLayout;
     headerText->setSpacing(8);
@@ -185,8 +191,9 @@ SupportDiagnosticsSheet::SupportDiagnosticsSheet(std::vector<DockInfo> docks, st
     choiceHeader->addWidget(summary_);
     auto* listBox = new QFrame;
     listBox->setObjectName("supportSheet.list");
-    listBox->setStyleSheet("QFrame#supportSheet\\.list { background: palette(base); border: 1px solid rgba(0, 0, 0, 15);"
-                           " border-radius: 14px; }");
+    listBox->setStyleSheet(
+        "QFrame#supportSheet\\.list { background: palette(base); border: 1px solid rgba(0, 0, 0, 15);"
+        " border-radius: 14px; }");
     list_ = new QVBoxLayout(listBox);
     list_->setContentsMargins(14, 14, 14, 14);
     list_->setSpacing(10);
@@ -266,8 +273,9 @@ void SupportDiagnosticsSheet::setSelected(const Uuid& dock, bool selected) {
 void SupportDiagnosticsSheet::refresh() {
     const bool any = !selected_.empty();
     summary_->setText(QString::fromStdString(selectionSummary(selected_.size())));
-    styleCapsule(*summary_, any ? palette().color(QPalette::Highlight) : palette().color(QPalette::PlaceholderText),
-                 10, 6);
+    styleCapsule(*summary_,
+                 any ? palette().color(QPalette::Highlight) : palette().color(QPalette::PlaceholderText), 10,
+                 6);
     continue_->setText(any ? "Continue With Diagnostics" : "Continue");
     continue_->setEnabled(any);
 }
@@ -283,7 +291,8 @@ QPushButton* SupportDiagnosticsSheet::withoutDiagnosticsButton() const {
 std::vector<SupportDockSelectionRow*> SupportDiagnosticsSheet::rows() const {
     std::vector<SupportDockSelectionRow*> result;
     for (int i = 0; i < list_->count(); ++i)
-        if (auto* row = qobject_cast<SupportDockSelectionRow*>(list_->itemAt(i)->widget())) result.push_back(row);
+        if (auto* row = qobject_cast<SupportDockSelectionRow*>(list_->itemAt(i)->widget()))
+            result.push_back(row);
     return result;
 }
 

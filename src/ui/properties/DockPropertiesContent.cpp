@@ -19,6 +19,7 @@
 #include "model/DockState.h"
 #include "platform/MainQueue.h"
 #include "platform/Notification.h"
+#include "platform/VisibleName.h"
 #include "ui/management/DockManager.h"
 #include "ui/properties/PropertiesControls.h"
 
@@ -333,11 +334,11 @@ void DockPropertiesContent::requestForgetScreen(const KnownScreen& screen) {
 
 QString DockPropertiesContent::forgetMessage(const QString& label,
                                              const std::vector<std::string>& dockNames) {
-    const QString start = QString::fromUtf8("This will remove \u201c") + label +
+    const QString start = QString::fromUtf8("This will remove \u201c") + visibleName(label) +
                           QString::fromUtf8("\u201d from your saved screens list.\n\n");
     if (dockNames.empty()) return start + "No docks are currently assigned to this screen.";
     QStringList names;
-    for (const auto& name : dockNames) names << QString::fromStdString(name);
+    for (const auto& name : dockNames) names << QString::fromStdString(visibleName(name));
     return start +
            "Any docks assigned to this screen will lose that screen assignment.\n\nCurrently attached to:\n" +
            names.join("\n") + "\n\nNo docks or items will be deleted.";

@@ -16,6 +16,7 @@
 #include "model/AppSettings.h"
 #include "model/CopyableDockSettings.h"
 #include "model/DockState.h"
+#include "platform/VisibleName.h"
 #include "ui/properties/DockPropertiesContent.h"
 #include "ui/properties/FixedEdgePaddingInputs.h"
 #include "ui/properties/PropertiesControls.h"
@@ -52,7 +53,8 @@ QFrame* divider() {
 }
 
 QString quoted(const std::string& name) {
-    return QString::fromUtf8("\u2018") + QString::fromStdString(name) + QString::fromUtf8("\u2019");
+    return QString::fromUtf8("\u2018") + QString::fromStdString(visibleName(name)) +
+           QString::fromUtf8("\u2019");
 }
 
 constexpr DockEdgeAlignment kAlignments[] = {DockEdgeAlignment::leading, DockEdgeAlignment::center,

@@ -14,6 +14,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/IconTitleLabel.h"
 #include "controls/LibraryIconPicture.h"
+#include "platform/VisibleName.h"
 #include "ui/settings/CircleSymbolButton.h"
 #include "ui/settings/SettingsStyle.h"
 
@@ -88,7 +89,7 @@ IconLibraryThumbnail::IconLibraryThumbnail(CustomIconManager& icons, CustomIconL
       onRename_(std::move(onRename)) {
     setObjectName("iconLibrary.cell");
     setAttribute(Qt::WA_Hover);
-    const QString label = QString::fromStdString(item_.displayTitle());
+    const QString label = QString::fromStdString(visibleName(item_.displayTitle()));
     setToolTip(label);
 
     auto* layout = new QVBoxLayout(this);

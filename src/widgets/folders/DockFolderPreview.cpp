@@ -15,6 +15,7 @@
 #include "platform/FileIcons.h"
 #include "platform/FileReaders.h"
 #include "platform/Plugins.h"
+#include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderPreviewContent.h"
 #include "widgets/folders/PdfViews.h"
 
@@ -152,7 +153,7 @@ void DockFolderPreview::showContent(DockFolderPreviewContent content) {
 
 void DockFolderPreview::showIconPage(const QString& note) {
     const auto& file = files_[current_];
-    nameView_->setText(QString::fromStdString(file.filename().string()));
+    nameView_->setText(QString::fromStdString(visibleName(file.filename().string())));
     noteView_->setText(note);
     noteView_->setVisible(!note.isEmpty());
     pages_->setCurrentWidget(iconPage_);

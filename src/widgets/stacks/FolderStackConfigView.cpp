@@ -25,6 +25,7 @@
 #include "platform/KnownPaths.h"
 #include "platform/PathQuestions.h"
 #include "platform/RawEnum.h"
+#include "platform/VisibleName.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/stacks/FileTransfers.h"
 #include "widgets/stacks/FolderStackCards.h"
@@ -495,13 +496,13 @@ void FolderStackConfigView::refresh() {
                 [this, path](std::string name) {
                     openerName_ = std::pair(path, std::move(name));
                     if (configuration_.get().openWithAppPath == path)
-                        appName_->setText(QString::fromStdString(openerName_->second));
+                        appName_->setText(QString::fromStdString(visibleName(openerName_->second)));
                 },
                 {});
         }
         const std::string name = openerName_ ? openerName_->second : std::string();
-        appName_->setText(appExists ? QString::fromStdString(name) : QString("App unavailable"));
-        appDetail_->setText(QString::fromStdString(*c.openWithAppPath));
+        appName_->setText(appExists ? QString::fromStdString(visibleName(name)) : QString("App unavailable"));
+        appDetail_->setText(QString::fromStdString(visibleName(*c.openWithAppPath)));
     }
     if (appExists)
         // Read on a file reader; the picture follows when it is in.

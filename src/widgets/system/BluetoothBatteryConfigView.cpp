@@ -17,6 +17,7 @@
 #include "controls/NamedSymbol.h"
 #include "controls/TextStyle.h"
 #include "platform/Clock.h"
+#include "platform/VisibleName.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/system/BluetoothBatteryWidget.h"
 #include "widgets/system/BluetoothDeviceMonitor.h"
@@ -538,7 +539,7 @@ void BluetoothBatteryConfigView::rebuildDevices() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         const std::string name = device.name.empty() ? std::string(displayName(device.kind)) : device.name;
-        auto* title = new QLabel(QString::fromStdString(name), row);
+        auto* title = new QLabel(QString::fromStdString(visibleName(name)), row);
         QFont titleFont = title->font();
         titleFont.setPixelSize(12);
         titleFont.setWeight(QFont::Medium);

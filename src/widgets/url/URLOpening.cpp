@@ -17,6 +17,7 @@
 #include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -33,7 +34,7 @@ bool confirmOpeningAddress(const std::string& address) {
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(QObject::tr("Open Link"));
-    box.setText(QObject::tr("Open “%1”?").arg(QString::fromStdString(address)));
+    box.setText(QObject::tr("Open “%1”?").arg(QString::fromStdString(visibleName(address))));
     box.setInformativeText(
         QObject::tr("This address is not a web page. The application that handles it will open it."));
     QPushButton* open = box.addButton(QObject::tr("Open"), QMessageBox::AcceptRole);

@@ -16,6 +16,7 @@
 #include "platform/Bytes.h"
 #include "platform/Clipboard.h"
 #include "platform/Log.h"
+#include "platform/VisibleName.h"
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/url/FaviconChain.h"
 #include "widgets/url/URLOpening.h"
@@ -89,7 +90,7 @@ double URLWidgetView::titleFontSize() const {
 }
 
 QString URLWidgetView::shownTitle() const {
-    const QString title = QString::fromStdString(widget_.configuration.displayTitle());
+    const QString title = QString::fromStdString(visibleName(widget_.configuration.displayTitle()));
     const QList<uint> characters = title.toUcs4();
     if (characters.size() < 11) return title;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 9) + "...";

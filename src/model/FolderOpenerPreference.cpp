@@ -8,6 +8,7 @@
 #include "HashCombine.h"
 #include "platform/AsciiCase.h"
 #include "platform/DesktopEntries.h"
+#include "platform/InstalledOpeners.h"
 #include "platform/JsonCoding.h"
 #include "platform/Paths.h"
 #include "platform/StoredNames.h"
@@ -64,13 +65,6 @@ std::optional<std::string> FolderOpenerPreference::normalizedApplicationPath(
     return absoluteStandardPath(text).string();
 }
 
-std::optional<std::filesystem::path> FolderOpenerPreference::existingApplicationFile(
-    const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    return std::filesystem::path(path);
-}
-
 std::optional<FolderOpenerPreference> FolderOpenerPreference::fromApplication(
     const std::filesystem::path& entryFile) {
     const auto path = absoluteStandardPath(entryFile);
@@ -105,8 +99,10 @@ std::optional<std::filesystem::path> FolderOpenerPreference::resolvedApplication
         if (std::filesystem::is_directory(kFinderPath, ec)) return std::filesystem::path(kFinderPath);
         return std::nullopt;
     }
+    // The stored entry file is started only as the installed application's own; anything else it
+    // names is no opener, whatever the file holds.
     if (applicationPath)
-        if (auto file = existingApplicationFile(*applicationPath)) return file;
+        if (auto entry = platform::installedOpener(applications, *applicationPath)) return entry->file;
     if (auto entry = applications.find(bundleIdentifier)) return entry->file;
     return std::nullopt;
 }

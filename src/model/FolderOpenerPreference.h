@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/JsonFwd.h"
 
@@ -11,6 +12,9 @@ namespace wharfside {
 namespace platform {
 class DesktopEntries;
 }
+
+// How a refusal names a folder item's application setting.
+inline constexpr std::string_view kFolderOpenerSetting = "folder\u2019s \u201cOpen With\u201d application";
 
 // The application chosen to open folders. Applications are desktop entries: the identifier is
 // the desktop file ID without ".desktop" ("org.example.Files") and the path that of the entry's
@@ -46,8 +50,6 @@ struct FolderOpenerPreference {
     std::string resolvedDisplayName(const platform::DesktopEntries& applications) const;
 
     static std::optional<std::string> normalizedApplicationPath(const std::optional<std::string>& path);
-    // The path when it names an existing desktop entry file; a missing path or a folder does not count.
-    static std::optional<std::filesystem::path> existingApplicationFile(const std::string& path);
 
     friend bool operator==(const FolderOpenerPreference&, const FolderOpenerPreference&) = default;
 };

@@ -8,8 +8,10 @@
 #include "platform/DesktopEntries.h"
 #include "platform/DesktopEntriesCatalogue.h"
 #include "platform/FileURLs.h"
+#include "platform/InstalledOpeners.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -72,8 +74,13 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
     }
     const auto application = resolveApplicationURL(preference);
     if (!application) {
-        routerLog.info("Folder opener '" + preference.bundleIdentifier +
-                       "' is unavailable; falling back to the file manager");
+        routerLog.info(
+            preference.applicationPath
+                ? std::string(
+                      platform::refusedOpener(kFolderOpenerSetting, *preference.applicationPath).what()) +
+                      " The file manager opens the folder."
+                : "Folder opener '" + visibleName(preference.bundleIdentifier) +
+                      "' is unavailable; falling back to the file manager");
         fallBack();
         return;
     }

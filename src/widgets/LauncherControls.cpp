@@ -10,6 +10,7 @@
 #include "model/DockState.h"
 #include "platform/Applications.h"
 #include "platform/DiskQuestions.h"
+#include "platform/InstalledOpeners.h"
 #include "platform/KnownPaths.h"
 #include "platform/RawEnum.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
@@ -159,10 +160,21 @@ JSONValue folderStackRuntimeAction(const WidgetRuntimeCall& call, LauncherContro
         services.applications->reveal(*path);
         return submitted(call.action);
     }
+    // The stack's chosen application opens it, as a click would: only an installed one, and the
+    // desktop's default where it has gone.
+    std::optional<platform::InstalledApplication> opener;
+    if (stack->openWithAppPath) {
+        try {
+            opener = platform::settingOpener(*services.applications, kFolderStackOpenerSetting,
+                                             *stack->openWithAppPath,
+                                             platform::KnownPaths::shared().state(*stack->openWithAppPath));
+        } catch (const platform::LaunchError& refused) {
+            throw MCPHostError::invalidArgument(refused.what());
+        }
+    }
     try {
-        // The stack's chosen application opens it while its entry is there; else the desktop's default.
-        if (stack->openWithAppPath && knownThere(*stack->openWithAppPath))
-            services.applications->launchFile(*stack->openWithAppPath, {*path});
+        if (opener)
+            services.applications->launch(opener->id, {*path});
         else
             services.applications->open({*path});
     } catch (const platform::LaunchError&) {

@@ -9,12 +9,15 @@
 
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
+#include "dock/views/DockAlerts.h"
 #include "dock/views/TooltipManager.h"
 #include "dock/window/CustomWindow.h"
 #include "platform/Applications.h"
+#include "platform/InstalledOpeners.h"
 #include "platform/Log.h"
 #include "platform/Pointer.h"
 #include "platform/ScreenGeometry.h"
+#include "platform/VisibleName.h"
 #include "platform/WindowActions.h"
 #include "widgets/stacks/FileManagerWindows.h"
 #include "widgets/stacks/FolderStackWidgetView.h"
@@ -34,19 +37,6 @@ Rect folderStackGrown(const Rect& r, double by) {
 
 bool folderStackContains(const Rect& r, Point p) {
     return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY();
-}
-
-// The installed application whose entry file, or desktop file ID, the stack names.
-std::optional<platform::InstalledApplication> folderStackOpener(platform::Applications* applications,
-                                                                const std::string& named) {
-    if (!applications) return std::nullopt;
-    // Compared as written: the entry may lie on a disk that does not answer.
-    const auto wanted = std::filesystem::path(named).lexically_normal();
-    for (const auto& application : applications->installedApplications()) {
-        if (application.id == named) return application;
-        if (application.file.lexically_normal() == wanted) return application;
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -266,17 +256,25 @@ void FolderStackPanelController::openEntry(const FolderStackConfiguration& confi
         if (windows) windows->showFolder(folder);
     };
     bool opened = false;
-    if (configuration.openWithAppPath) {
-        // Only an installed application is started: the path comes from stored or assistant-made
-        // settings and is never run as given.
-        if (const auto application =
-                folderStackOpener(services_.applications, *configuration.openWithAppPath)) {
-            try {
+    if (configuration.openWithAppPath && services_.applications) {
+        const std::string& named = *configuration.openWithAppPath;
+        try {
+            if (const auto application =
+                    platform::settingOpener(*services_.applications, kFolderStackOpenerSetting, named,
+                                            platform::KnownPaths::shared().state(named))) {
                 services_.applications->launch(application->id, {entry.path});
                 opened = true;
-            } catch (const std::exception& error) {
-                platform::writeConsoleLine("[FolderStack] Failed to open " + entry.path + " with " +
-                                           application->file.filename().string() + ": " + error.what());
+            }
+        } catch (const platform::LaunchError& error) {
+            platform::writeConsoleLine("[FolderStack] Failed to open " + visibleName(entry.path) + ": " +
+                                       error.what());
+            // Refused or failed, the folder is not shown another way: the stack's setting said how.
+            if (error.code() == platform::LaunchError::Code::unknownApplication) {
+                if (DockAlertPresenter* alerts = services_.dock ? services_.dock->services.alerts : nullptr)
+                    alerts->present({"Folder Not Opened", error.what(), {"OK"}, DockAlert::Style::warning},
+                                    [](int) {});
+                dismiss(widgetId);
+                return;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "../../dock/DockViewTestSupport.h"
 #include "../../dock/FakeAppDelegate.h"
 #include "../../support/Spin.h"
 #include "StacksTestSupport.h"
@@ -260,15 +261,35 @@ TEST_F(FolderStackPanelTest, AFolderOpensInTheFileManagerOverDBusOrItsEntryAndTh
     EXPECT_EQ(applications.launches()[0].id, "org.example.Files.desktop");
     EXPECT_EQ(applications.launches()[0].targets.size(), 1u);
 
-    // A path that is no installed application is never started: the file manager shows the folder.
-    for (const char* unsafe : {"/bin/sh", "/usr/share/applications/missing.desktop"}) {
+    // A file that is no installed application is never started, nor is the folder shown another way:
+    // an alert names the setting. An application since removed leaves the folder to the file manager.
+    testing::ScriptedAlerts alerts;
+    context.services.alerts = &alerts;
+    const std::string stray = fixture.folder("Downloads").string() + "/files.desktop";
+    fixture.file("Downloads/files.desktop", "[Desktop Entry]\nType=Application\nExec=sh\n");
+    struct Case {
+        std::string opener;
+        std::size_t fileManagerLaunches;
+        bool refused;
+    };
+    for (const Case& c : {Case{"/bin/sh", 1, true}, Case{stray, 1, true},
+                          Case{"/usr/share/applications/missing.desktop", 2, false}}) {
         FolderStackConfiguration odd = two;
-        odd.openWithAppPath = unsafe;
+        odd.openWithAppPath = c.opener;
         open(widgetId, odd);
         controller->view()->entryButtons()[0]->click();
-        EXPECT_EQ(applications.launches().size(), 1u) << unsafe;
+        EXPECT_EQ(applications.launches().size(), 1u) << c.opener;
+        EXPECT_EQ(launches.size(), c.fileManagerLaunches) << c.opener;
+        EXPECT_EQ(alerts.presented.size(), c.refused ? 1u : 0u) << c.opener;
+        if (c.refused) {
+            EXPECT_EQ(alerts.presented[0].informativeText,
+                      "The folder stack\u2019s \u201cOpen Folders With\u201d application \"" + c.opener +
+                          "\" is not an application installed on this computer, so it was not started.");
+        }
+        EXPECT_FALSE(controller->isVisible());
+        alerts.presented.clear();
     }
-    EXPECT_EQ(launches.size(), 3u);
+    context.services.alerts = nullptr;
 }
 
 TEST(FolderStackFileManager, ShowFoldersGoesToTheFileManagerOnThePrivateBus) {

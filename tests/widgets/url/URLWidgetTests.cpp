@@ -336,11 +336,36 @@ TEST(LauncherControls, AFolderStackOpensOnlyTheFoldersItNamesAsItNamesThem) {
     stack.openWithAppPath = (folder / "removed.desktop").string();
     run("open_folder", kept);
     EXPECT_EQ(applications.opened(), std::vector<std::string>{kept}) << "the chosen application went";
+    // An entry file outside the application folders is refused by name, and nothing runs.
     stack.openWithAppPath = (folder / "files.desktop").string();
     applications.setLaunchableFiles({*stack.openWithAppPath});
-    run("open_folder", kept);
-    ASSERT_EQ(applications.fileLaunches().size(), 1u);
-    EXPECT_EQ(applications.fileLaunches()[0].targets, std::vector<std::string>{kept});
+    EXPECT_EQ(refusal([&] { run("open_folder", kept); }),
+              "The folder stack\u2019s \u201cOpen Folders With\u201d application \"" +
+                  *stack.openWithAppPath +
+                  "\" is not an application installed on this computer, so it was not started.");
+    EXPECT_TRUE(applications.fileLaunches().empty());
+    EXPECT_TRUE(applications.launches().empty());
+    EXPECT_EQ(applications.opened().size(), 1u);
+    // An installed one gets the folder, by its ID.
+    applications.setInstalled({{"org.example.Files.desktop",
+                                "Files",
+                                "folder",
+                                "files %U",
+                                {},
+                                {},
+                                "/usr/share/applications/org.example.Files.desktop",
+                                false,
+                                false}});
+    for (const std::string named :
+         {"/usr/share/applications/org.example.Files.desktop", "org.example.Files"}) {
+        stack.openWithAppPath = named;
+        run("open_folder", kept);
+    }
+    ASSERT_EQ(applications.launches().size(), 2u);
+    for (const auto& launch : applications.launches()) {
+        EXPECT_EQ(launch.id, "org.example.Files.desktop");
+        EXPECT_EQ(launch.targets, std::vector<std::string>{kept});
+    }
 
     stack.sourceFolderPaths = {gone};
     EXPECT_EQ(refusal([&] {

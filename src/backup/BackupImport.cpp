@@ -82,8 +82,12 @@ Service::OperationResult Service::importReadBackup(const ReadBackup& read,
 }
 
 Service::OperationResult Service::importMoorpostPackage(const fs::path& package) const {
-    const ReadBackup read = readMoorpostPackage(package);
+    ReadBackup read = readMoorpostPackage(package);
     try {
+        // A package is a stranger's: it arrives as a share is sent, whatever its sender left in it;
+        // above all without settings that start programs or name the sender's files.
+        const WidgetTypeCheck reads = widgetTypeCheck();
+        for (auto& dock : read.dockData.docks) dock = shareSafeDock(dock, reads);
         const DockDataV5 current = currentDockConfiguration();
         // Every package dock is new: named apart from every dock, and from the package's others.
         std::vector<std::string> taken = namesOf(current.docks);

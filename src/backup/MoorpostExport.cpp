@@ -18,6 +18,11 @@ namespace wharfside {
 namespace fs = std::filesystem;
 using Service = WharfsideBackupBundleService;
 
+Service::WidgetTypeCheck Service::widgetTypeCheck() const {
+    if (c_.readsWidgetType) return c_.readsWidgetType;
+    return [](const std::string& type) { return WidgetRegistry::shared().metadata(type).has_value(); };
+}
+
 namespace {
 
 std::optional<std::string> nonBlank(const std::optional<std::string>& text) {
@@ -149,9 +154,7 @@ Service::OperationResult Service::writeMoorpostPackage(
         const fs::path iconsFolder = working / "assets" / "icons";
         fs::create_directories(iconsFolder);
 
-        const WidgetTypeCheck reads = c_.readsWidgetType ? c_.readsWidgetType : [](const std::string& type) {
-            return WidgetRegistry::shared().metadata(type).has_value();
-        };
+        const WidgetTypeCheck reads = widgetTypeCheck();
         std::vector<DockDataV5::DockConfiguration> safeDocks;
         MoorpostPackage package;
         OperationResult result;

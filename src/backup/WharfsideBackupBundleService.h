@@ -294,6 +294,8 @@ class WharfsideBackupBundleService {
     // rule can tell what they hold.
     static DockDataV5::DockConfiguration shareSafeDock(const DockDataV5::DockConfiguration& dock,
                                                        const WidgetTypeCheck& readsWidgetType);
+    // The widget types this service reads: the collaborators' check, else the registered types.
+    WidgetTypeCheck widgetTypeCheck() const;
     static DockDataV5::DockElementData shareSafeElement(const DockDataV5::DockElementData& element,
                                                         const WidgetTypeCheck& readsWidgetType);
     // Hides the user's folder name in every home path of the text ("/Users/<name>", "/home/<name>",

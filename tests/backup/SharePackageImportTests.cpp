@@ -110,6 +110,30 @@ TEST_F(SharePackageImport, APackagePastTheBoundsIsWrittenWholeAndSaysWhatDoesNot
     EXPECT_EQ(persistence->loadDockData().docks.back().elements.size(), kMaximumElementsPerDock + 3);
 }
 
+// A package is read as a share is written, whoever wrote it: nothing in it starts a program, names
+// the sender's files or takes a global key.
+TEST_F(SharePackageImport, ADockArrivesShareSafeWithoutWhatWouldStartAProgram) {
+    auto sent = makeDock("Sent", 0);
+    sent.behavior.hotkey = DockDataV5::DockBehavior::HotkeySettings{true, std::nullopt};
+    sent.elements.push_back({makeWidget(
+        "com.wharfside.widget.folderstack",
+        R"({"sourceFolderPaths":["/home/sender/Work"],"openWithAppPath":"/home/me/Downloads/x.desktop"})")});
+    sent.elements.push_back(
+        {makeWidget("com.wharfside.widget.dockfolder",
+                    R"({"name":"Apps","items":[{"path":"/home/me/Downloads/y.desktop"}]})")});
+    DockDataV5 shared;
+    shared.docks = {sent};
+    service->importMoorpostPackage(writePackage("sent", shared));
+    ASSERT_EQ(application.applied.size(), 1u);
+    const auto& arrived = application.applied[0].docks.back();
+    EXPECT_FALSE(arrived.behavior.hotkey);
+    ASSERT_EQ(arrived.elements.size(), 2u);
+    EXPECT_EQ(stringFromBytes(arrived.elements[0].widget()->configurationData),
+              R"({"alwaysDisplayName":false,"sourceFolderPaths":[]})");
+    EXPECT_EQ(stringFromBytes(arrived.elements[1].widget()->configurationData),
+              R"({"items":[],"name":"Apps"})");
+}
+
 TEST_F(SharePackageImport, APackageWithoutDocksStillSavesAndRebuilds) {
     const auto result = service->importMoorpostPackage(writePackage("empty", DockDataV5{}));
     EXPECT_EQ(result.dockCount, 0);

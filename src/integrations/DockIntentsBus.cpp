@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 
 #include "platform/Log.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -19,8 +20,14 @@ DockEntity entity(const DBusTextPair& pair) {
     return {pair.first.toStdString(), pair.second.toStdString()};
 }
 
+// Names travel as the docks show them: a bus string cannot hold a NUL, and a name cut there would
+// read as another dock's.
+QString busName(const std::string& name) {
+    return QString::fromStdString(visibleName(name));
+}
+
 DBusTextPair pair(const DockEntity& entity) {
-    return {QString::fromStdString(entity.id), QString::fromStdString(entity.name)};
+    return {QString::fromStdString(entity.id), busName(entity.name)};
 }
 
 std::vector<DockEntity> entities(const DBusTextPairList& pairs) {
@@ -119,8 +126,7 @@ QString DockIntentsService::ToggleDock(const DBusTextPair& dock) {
 
 QStringList DockIntentsService::ListDocks() {
     QStringList names;
-    for (const auto& name : ListDocksIntent{}.perform(context_))
-        names.push_back(QString::fromStdString(name));
+    for (const auto& name : ListDocksIntent{}.perform(context_)) names.push_back(busName(name));
     return names;
 }
 

@@ -11,6 +11,7 @@
 #include "DockIntents.h"
 #include "DockIntentsBus.h"
 #include "platform/Log.h"
+#include "platform/VisibleName.h"
 
 namespace wharfside {
 
@@ -116,13 +117,24 @@ std::variant<Resolved, QString> resolve(Copy& copy, const std::string& argument)
     if (auto* error = std::get_if<QString>(&suggested)) return *error;
     QStringList ids;
     Resolved named{{text, text}, false};
+    // Names come as the docks show them; one typed as it is stored finds its dock too.
+    const QString shown = visibleName(text);
     for (const auto& dock : std::get<DBusTextPairList>(suggested))
-        if (dock.second == text) {
+        if (dock.second == text || dock.second == shown) {
             ids.push_back(dock.first);
             named = {dock, true};
         }
     if (ids.size() > 1) return "More than one dock is named '" + text + "': " + ids.join(", ");
     return named;
+}
+
+// A text of the running copy on one line of the terminal. Dock names come escaped as the docks show
+// them, so that each reads as no other dock's; a text that holds what would break or turn the line
+// (a name as typed) is made one line.
+std::string terminalLine(const QString& text) {
+    const bool visible =
+        std::none_of(text.begin(), text.end(), [](QChar c) { return isHiddenOrBreaking(c.unicode()); });
+    return visible ? text.toStdString() : platform::oneLine(text.toStdString());
 }
 
 QString notFound(const std::vector<std::string>& names) {
@@ -164,14 +176,14 @@ struct Answer {
         if (dialog)
             dialogs.showAnswer(title, text, true);
         else
-            err << platform::oneLine(text.toStdString()) << '\n';
+            err << terminalLine(text) << '\n';
         return 1;
     }
     int succeed(const QString& text) const {
         if (dialog)
             dialogs.showAnswer(title, text, false);
         else if (!text.isEmpty())
-            out << platform::oneLine(text.toStdString()) << '\n';
+            out << terminalLine(text) << '\n';
         return 0;
     }
 };
@@ -273,8 +285,8 @@ int runIntentsCommand(const std::vector<std::string>& arguments, QDBusConnection
             const auto& values = std::get<QVariantList>(reply);
             const QStringList names = values.isEmpty() ? QStringList() : values.front().toStringList();
             if (command->dialog) return answer.succeed(names.isEmpty() ? "No docks" : names.join('\n'));
-            // One line a dock, whatever its name holds.
-            for (const auto& name : names) out << platform::oneLine(name.toStdString()) << '\n';
+            // One line a dock, each name as no other dock's reads.
+            for (const auto& name : names) out << terminalLine(name) << '\n';
             return 0;
         }
         case Verb::focusFilter:

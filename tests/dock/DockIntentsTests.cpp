@@ -279,6 +279,30 @@ TEST_F(IntentsOnTheBus, NamesReachTheTerminalOnOneLineEach) {
     EXPECT_EQ(run({"--show-dock", "Nowhere\nelse"}).err, "Dock not found: 'Nowhere\\nelse'\n");
 }
 
+// A bus string ends at a NUL: names travel escaped, so two docks never read alike and each is found by
+// its name as listed or as stored.
+TEST_F(IntentsOnTheBus, DocksWhoseNamesDifferInANulOrABackslashAreListedAndFoundApart) {
+    auto& nul = addNamed(std::string("A\0B", 3));
+    auto& plain = addNamed("A");
+    auto& slash = addNamed("back\\slash");
+    offer();
+    EXPECT_EQ(run({"--list-docks"}).out, "A\\x00B\nA\nback\\\\slash\n");
+    struct Case {
+        std::string argument;
+        TestDock* dock;
+        std::string shown;
+    };
+    for (const auto& c :
+         {Case{"A\\x00B", &nul, "A\\x00B"}, Case{"A", &plain, "A"},
+          Case{"back\\slash", &slash, "back\\\\slash"}, Case{"back\\\\slash", &slash, "back\\\\slash"}}) {
+        SCOPED_TRACE(c.argument);
+        for (auto* entry : {&nul, &plain, &slash}) entry->window->isDockVisible = true;
+        EXPECT_EQ(run({"--hide-dock", c.argument}).out, "Hid dock '" + c.shown + "'\n");
+        settle();
+        for (auto* entry : {&nul, &plain, &slash}) EXPECT_EQ(entry->window->isDockVisible, entry != c.dock);
+    }
+}
+
 TEST_F(IntentsOnTheBus, WithoutARunningCopyOrWithWrongArgumentsTheScriptFails) {
     const struct {
         std::vector<std::string> arguments;

@@ -6,6 +6,7 @@
 #include "app/AppDelegateLog.h"
 #include "backup/WharfsideBackupBundleService.h"
 #include "platform/Log.h"
+#include "platform/VisibleName.h"
 #include "services/SignInLinkReceiver.h"
 
 namespace wharfside {
@@ -152,11 +153,20 @@ bool OpenedURLRouter::handleImportDeepLink(const std::string& link) {
     return true;
 }
 
+std::string OpenedURLRouter::shownHost(const QUrl& package) {
+    // An internationalised name may pass for another host's; its ASCII form, which the download
+    // goes to, shows beside it.
+    const QByteArray ace = package.host(QUrl::FullyEncoded).toLatin1();
+    const std::string ascii = ace.toStdString();
+    const std::string decoded = visibleName(QUrl::fromAce(ace, QUrl::IgnoreIDNWhitelist).toStdString());
+    return decoded == ascii ? ascii : decoded + " (" + ascii + ")";
+}
+
 bool OpenedURLRouter::confirmSharedDockImport(const QUrl& package) {
     return c_.alerts.runModal(
                {.message = "Import this dock into Wharfside?",
                 .informativeText = "Wharfside will download the shared Moorpost package from " +
-                                   package.host().toStdString() + " and add it to your docks.",
+                                   shownHost(package) + " and add it to your docks.",
                 .buttons = {"Import to Wharfside", "Cancel"},
                 .style = DockAlert::Style::informational}) == 0;
 }

@@ -93,6 +93,9 @@ class OpenedURLRouter {
     bool handleImportDeepLink(const std::string& link);
     // The package address an import link names; none when it names no usable https address.
     static std::optional<QUrl> importPackageAddress(const QUrl& link);
+    // The package's host as the import question names it: as written and, for an internationalised
+    // name, beside its ASCII form ("bücher.example (xn--bcher-kva.example)").
+    static std::string shownHost(const QUrl& package);
 
     // The import: the user's go-ahead, the download, the docks added, the result told. A package
     // whose address sends the download to another host is asked about again with that host, a few

@@ -282,6 +282,21 @@ TEST(OpenedURLRouter, ImportLinksNameAnHttpsPackageOrAreConsumedWithAnError) {
     }
 }
 
+TEST(OpenedURLRouter, TheImportQuestionShowsAnInternationalisedHostBesideItsAsciiForm) {
+    const struct {
+        const char* address;
+        const char* shown;
+    } rows[] = {
+        {"https://share.example/p", "share.example"},
+        {"https://b\u00fccher.example/p", "b\u00fccher.example (xn--bcher-kva.example)"},
+        {"https://xn--bcher-kva.example/p", "b\u00fccher.example (xn--bcher-kva.example)"},
+        // Latin and Cyrillic letters that look alike read apart.
+        {"https://\u0440\u0430ypal.example/p", "\u0440\u0430ypal.example (xn--ypal-43d9g.example)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(OpenedURLRouter::shownHost(QUrl(QString::fromUtf8(row.address))), row.shown) << row.address;
+}
+
 TEST(OpenedURLRouter, ImportAsksDownloadsImportsTellsAndRemovesTheFile) {
     const std::string link("wharfside://import?url=https%3A%2F%2Fshare.example%2Fp.wharfsideshare");
     struct Row {

@@ -26,6 +26,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/DiskQuestions.h"
 #include "platform/FileCallPath.h"
+#include "platform/InstalledOpeners.h"
 #include "platform/Scheduler.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 
@@ -428,10 +429,34 @@ struct WidgetApproval {
     // The trash entry the action restores or deletes, as the prompt names it: its name and the place
     // it came from.
     std::optional<JSONValue> shownItem;
+    // The program a folder stack's folder opens with, as the prompt names it.
+    std::optional<JSONValue> opensWith;
 };
 
+// What opens a folder stack's folder, as the prompt names it: the installed application the stack
+// names, the desktop's default, or that the stack's application is refused and nothing opens.
+std::optional<JSONValue> folderOpenerShown(const AnyDockWidget& widget, const std::string& action,
+                                           const platform::Applications* applications) {
+    if (action != "open_folder" || widget.metadata().identifier != std::string(kWidgetPrefix) + "folderstack")
+        return std::nullopt;
+    const JSONValue configuration = widgetConfigurationValue(widget);
+    const JSONValue* named = configuration["openWithAppPath"];
+    const std::string* path = named ? named->stringValue() : nullptr;
+    if (!path || path->empty() || !applications)
+        return JSONValue::string("the desktop's default file manager");
+    try {
+        const auto opener = platform::settingOpener(*applications, platform::kFolderStackOpenerSetting, *path,
+                                                    platform::KnownPaths::shared().state(*path));
+        if (!opener) return JSONValue::string("the desktop's default file manager");
+        return JSONValue::object(
+            {{"application", JSONValue::string(opener->name)}, {"id", JSONValue::string(opener->id)}});
+    } catch (const platform::LaunchError& refused) {
+        return JSONValue::string(std::string("nothing: ") + refused.what());
+    }
+}
+
 WidgetApproval beginApproval(const WidgetRuntimeRegistry& runtime, const AnyDockWidget& widget,
-                             const JSONValue::Object& arguments) {
+                             const JSONValue::Object& arguments, const platform::Applications* applications) {
     WidgetApproval approval;
     approval.arguments = arguments;
     approval.snapshot = {{"configuration", widgetConfigurationValue(widget)}};
@@ -439,6 +464,7 @@ WidgetApproval beginApproval(const WidgetRuntimeRegistry& runtime, const AnyDock
     approval.action = requiredText(arguments, "actionID");
     approval.widget = widget.id();
     approval.trashRecords = trashRecordsOf(runtime, widget);
+    approval.opensWith = folderOpenerShown(widget, approval.action, applications);
     if (!approval.trashRecords)
         if (auto content = familyContent(runtime, widget, approval.action, approval.parameters))
             approval.snapshot["content"] = std::move(*content);
@@ -482,6 +508,7 @@ std::shared_ptr<WidgetRuntimeObject> fileWorkerOf(const WidgetRuntimeRegistry& r
 JSONValue::Object approvalBinding(const WidgetApproval& approval) {
     JSONValue::Object binding = {{"_savedWidgetHash", JSONValue::string(approval.digest)}};
     if (approval.shownItem) binding["_trashItem"] = *approval.shownItem;
+    if (approval.opensWith) binding["_opensWith"] = *approval.opensWith;
     return binding;
 }
 
@@ -495,7 +522,8 @@ JSONValue approvalArguments(const JSONValue::Object& arguments, const JSONValue:
 }  // namespace
 
 JSONValue WharfsideMCPAdapter::widgetActionApprovalArguments(const JSONValue::Object& arguments) const {
-    WidgetApproval approval = beginApproval(widgetRuntime(), savedWidget(arguments).widget, arguments);
+    WidgetApproval approval = beginApproval(widgetRuntime(), savedWidget(arguments).widget, arguments,
+                                            c_.dock ? c_.dock->services.applications : nullptr);
     readApprovalFiles(approval);
     return approvalArguments(approval.arguments, approvalBinding(approval));
 }
@@ -636,8 +664,9 @@ void WharfsideMCPAdapter::runWidgetActionAway(const JSONValue::Object& arguments
             reading->second.push_back(std::move(then));
             return;
         }
-        auto approval =
-            std::make_shared<WidgetApproval>(beginApproval(widgetRuntime(), checked.saved.widget, arguments));
+        auto approval = std::make_shared<WidgetApproval>(
+            beginApproval(widgetRuntime(), checked.saved.widget, arguments,
+                          c_.dock ? c_.dock->services.applications : nullptr));
         approvalReads_[key].push_back(std::move(then));
         auto refusal = std::make_shared<std::exception_ptr>();
         const bool queued = worker->performAway(

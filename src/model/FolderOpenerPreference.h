@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/JsonFwd.h"
 
@@ -12,9 +11,6 @@ namespace wharfside {
 namespace platform {
 class DesktopEntries;
 }
-
-// How a refusal names a folder item's application setting.
-inline constexpr std::string_view kFolderOpenerSetting = "folder\u2019s \u201cOpen With\u201d application";
 
 // The application chosen to open folders. Applications are desktop entries: the identifier is
 // the desktop file ID without ".desktop" ("org.example.Files") and the path that of the entry's

@@ -77,7 +77,7 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
         routerLog.info(
             preference.applicationPath
                 ? std::string(
-                      platform::refusedOpener(kFolderOpenerSetting, *preference.applicationPath).what()) +
+                      platform::refusedOpener(platform::kFolderOpenerSetting, *preference.applicationPath).what()) +
                       " The file manager opens the folder."
                 : "Folder opener '" + visibleName(preference.bundleIdentifier) +
                       "' is unavailable; falling back to the file manager");

@@ -21,6 +21,11 @@ std::optional<InstalledApplication> installedOpener(const Applications& applicat
                                                     const std::string& named);
 std::optional<DesktopEntry> installedOpener(const DesktopEntries& installed, const std::string& named);
 
+// The settings that name an application to open something with, as refusals name them.
+inline constexpr std::string_view kFolderStackOpenerSetting =
+    "folder stack\u2019s \u201cOpen Folders With\u201d application";
+inline constexpr std::string_view kFolderOpenerSetting = "folder\u2019s \u201cOpen With\u201d application";
+
 // The refusal of an opener that is no installed application, naming the setting: "The folder stack's
 // “Open With” application "/tmp/x.desktop" is not an application installed on this computer, so it was
 // not started."

@@ -165,7 +165,7 @@ JSONValue folderStackRuntimeAction(const WidgetRuntimeCall& call, LauncherContro
     std::optional<platform::InstalledApplication> opener;
     if (stack->openWithAppPath) {
         try {
-            opener = platform::settingOpener(*services.applications, kFolderStackOpenerSetting,
+            opener = platform::settingOpener(*services.applications, platform::kFolderStackOpenerSetting,
                                              *stack->openWithAppPath,
                                              platform::KnownPaths::shared().state(*stack->openWithAppPath));
         } catch (const platform::LaunchError& refused) {

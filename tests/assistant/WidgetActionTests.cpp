@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "widgets/shelf/ShelfControls.h"
 #include "widgets/shelf/ShelfDataSource.h"
 #include "widgets/shelf/ShelfWidget.h"
+#include "widgets/stacks/FolderStackWidget.h"
 #include "widgets/tools/TimerWidget.h"
 #include "widgets/trash/NativeTrashManager.h"
 #include "widgets/trash/TrashControls.h"
@@ -530,6 +532,51 @@ TEST_F(WidgetActions, TheTrashsPromptsNameTheFileAndAnUnusableTrashRefusesBefore
 // As the bridge runs them, the trash's controls take the approval's reading of the file and the move
 // itself to the can's worker: no dock waits while a large file crosses file systems, and the answer
 // and the prompt come on the main thread.
+// The prompt to open a stack's folder names the program it opens with; a stack whose application is
+// no installed one is refused by the control whatever the answer, and nothing runs.
+TEST_F(WidgetActions, TheFolderPromptNamesTheProgramThatWouldOpenIt) {
+    applications.setInstalled({{"org.example.Files.desktop",
+                                "Files",
+                                "folder",
+                                "files %U",
+                                {},
+                                {},
+                                "/usr/share/applications/org.example.Files.desktop",
+                                false,
+                                false}});
+    fs::create_directory(folder / "Work");
+    const std::string work = (folder / "Work").string();
+    std::ofstream(folder / "opener.desktop") << "[Desktop Entry]\nType=Application\nExec=sh\n";
+    const std::string stray = (folder / "opener.desktop").string();
+    const struct {
+        std::optional<std::string> opener;
+        std::string shown;
+    } cases[] = {
+        {std::nullopt, R"("_opensWith":"the desktop's default file manager")"},
+        {"/usr/share/applications/org.example.Files.desktop",
+         R"("_opensWith":{"application":"Files","id":"org.example.Files.desktop"})"},
+        {stray,
+         "\"_opensWith\":\"nothing: The folder stack\u2019s \u201cOpen Folders With\u201d application \\\"" +
+             stray},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FolderStackConfiguration stack;
+        stack.sourceFolderPaths = {work};
+        stack.openWithAppPath = c.opener;
+        const Uuid widget = addWidget(FolderStackWidget{Uuid::generate(), stack});
+        const std::string call = R"({"path":)" + JSONValue::string(work).text() + "}";
+        EXPECT_EQ(performFailure(widget, "open_folder", call).first, "pending_user_confirmation");
+        world.scheduler.advance(0);
+        QApplication::processEvents();
+        const auto windows = adapter->consentWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        const std::string text = windows.begin()->second->informativeTextShown().toStdString();
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        answerPrompt(WharfsideMCPConsentPrompt::kCancel);
+    }
+}
+
 TEST_F(WidgetActions, TheTrashsFileWorkRunsOnTheCansWorkerAndTheMainThreadGoesOn) {
     const auto shown = showAwayCan();
     HeldOwnTrash& files = shown->files;

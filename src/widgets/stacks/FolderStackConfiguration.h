@@ -26,10 +26,6 @@ struct EnumTraits<FolderStackDisplayMode> {
 // else one not learnt yet, else one whose disk does not answer; else none of them is there.
 enum class FolderStackReach { available, unknown, notAnswering, none };
 
-// How a refusal names the stack's application setting, whatever road asked to open a folder with it.
-inline constexpr std::string_view kFolderStackOpenerSetting =
-    "folder stack\u2019s \u201cOpen Folders With\u201d application";
-
 // The folder stack widget's settings: several folders behind one dock icon, in the user's order.
 struct FolderStackConfiguration {
     Uuid id = Uuid::generate();

@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "../support/InstalledFiles.h"
 #include "../support/Spin.h"
 #include "../widgets/shelf/ShelfTestSupport.h"
 #include "../widgets/trash/TrashTestSupport.h"
@@ -535,15 +536,7 @@ TEST_F(WidgetActions, TheTrashsPromptsNameTheFileAndAnUnusableTrashRefusesBefore
 // The prompt to open a stack's folder names the program it opens with; a stack whose application is
 // no installed one is refused by the control whatever the answer, and nothing runs.
 TEST_F(WidgetActions, TheFolderPromptNamesTheProgramThatWouldOpenIt) {
-    applications.setInstalled({{"org.example.Files.desktop",
-                                "Files",
-                                "folder",
-                                "files %U",
-                                {},
-                                {},
-                                "/usr/share/applications/org.example.Files.desktop",
-                                false,
-                                false}});
+    applications.setInstalled({testing::installedFiles()});
     fs::create_directory(folder / "Work");
     const std::string work = (folder / "Work").string();
     std::ofstream(folder / "opener.desktop") << "[Desktop Entry]\nType=Application\nExec=sh\n";

@@ -11,6 +11,7 @@
 
 #include "../../dock/DockViewTestSupport.h"
 #include "../../dock/FakeAppDelegate.h"
+#include "../../support/InstalledFiles.h"
 #include "../../support/Spin.h"
 #include "StacksTestSupport.h"
 #include "model/DockState.h"
@@ -49,15 +50,7 @@ QString folderUri(const std::string& path) {
 class FolderStackPanelTest : public ::testing::Test {
   protected:
     FolderStackPanelTest() : delegate(context) {
-        applications.setInstalled({{"org.example.Files.desktop",
-                                    "Files",
-                                    "folder",
-                                    "files %U",
-                                    {},
-                                    {"inode/directory"},
-                                    "/usr/share/applications/org.example.Files.desktop",
-                                    false,
-                                    false}});
+        applications.setInstalled({testing::installedFiles()});
         windows = std::make_unique<FileManagerWindows>(QDBusConnection(QString()), &applications, [] {
             platform::DesktopEntry entry;
             entry.id = "org.example.Files.desktop";

@@ -6,6 +6,7 @@
 
 #include "../../platform/TestSupport.h"
 #include "../../support/FixturePaths.h"
+#include "../../support/InstalledFiles.h"
 #include "URLTestSupport.h"
 #include "bridge/MCPHostError.h"
 #include "dock/context/DockContext.h"
@@ -347,15 +348,7 @@ TEST(LauncherControls, AFolderStackOpensOnlyTheFoldersItNamesAsItNamesThem) {
     EXPECT_TRUE(applications.launches().empty());
     EXPECT_EQ(applications.opened().size(), 1u);
     // An installed one gets the folder, by its ID.
-    applications.setInstalled({{"org.example.Files.desktop",
-                                "Files",
-                                "folder",
-                                "files %U",
-                                {},
-                                {},
-                                "/usr/share/applications/org.example.Files.desktop",
-                                false,
-                                false}});
+    applications.setInstalled({testing::installedFiles()});
     for (const std::string named :
          {"/usr/share/applications/org.example.Files.desktop", "org.example.Files"}) {
         stack.openWithAppPath = named;

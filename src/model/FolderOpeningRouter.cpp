@@ -74,13 +74,13 @@ void FolderOpeningRouter::openFolder(const std::filesystem::path& folder,
     }
     const auto application = resolveApplicationURL(preference);
     if (!application) {
-        routerLog.info(
-            preference.applicationPath
-                ? std::string(
-                      platform::refusedOpener(platform::kFolderOpenerSetting, *preference.applicationPath).what()) +
-                      " The file manager opens the folder."
-                : "Folder opener '" + visibleName(preference.bundleIdentifier) +
-                      "' is unavailable; falling back to the file manager");
+        routerLog.info(preference.applicationPath
+                           ? std::string(platform::refusedOpener(platform::kFolderOpenerSetting,
+                                                                 *preference.applicationPath)
+                                             .what()) +
+                                 " The file manager opens the folder."
+                           : "Folder opener '" + visibleName(preference.bundleIdentifier) +
+                                 "' is unavailable; falling back to the file manager");
         fallBack();
         return;
     }

@@ -260,8 +260,8 @@ void FolderStackPanelController::openEntry(const FolderStackConfiguration& confi
         const std::string& named = *configuration.openWithAppPath;
         try {
             if (const auto application =
-                    platform::settingOpener(*services_.applications, platform::kFolderStackOpenerSetting, named,
-                                            platform::KnownPaths::shared().state(named))) {
+                    platform::settingOpener(*services_.applications, platform::kFolderStackOpenerSetting,
+                                            named, platform::KnownPaths::shared().state(named))) {
                 services_.applications->launch(application->id, {entry.path});
                 opened = true;
             }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/ContentView.h"
 #include "dock/views/DockPlateInk.h"
+#include "dock/views/PlainTextRule.h"
 #include "dock/views/WidgetView.h"
 #include "model/DockElement.h"
 #include "model/DockState.h"
@@ -551,6 +553,22 @@ TEST_F(BluetoothPage, ANewWidgetsPageShowsTheDefaults) {
     odd.refreshInterval = 60.005;
     open(odd);
     EXPECT_EQ(selection(page->intervalChips()), (B{false, false, true, false}));
+}
+
+// A device names itself: its name in the list reads as written, on one line, never as markup.
+TEST_F(BluetoothPage, ADevicesNameIsListedAsWritten) {
+    PlainTextRule::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    device("01", "<b>Bold</b> Phones\u202eevil", true, 40);
+    scan();
+    open();
+    page->show();
+    settle();
+    std::vector<const QLabel*> shown;
+    for (const QLabel* label : page->findChildren<QLabel*>())
+        if (label->text().contains("Phones")) shown.push_back(label);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->text(), "<b>Bold</b> Phones\\u202eevil");
+    EXPECT_FALSE(PlainTextRule::drawsMarkup(*shown[0]));
 }
 
 TEST_F(BluetoothPage, ChosenChipsWriteNothingButTheRateTheSizeAndEveryOtherEditDo) {

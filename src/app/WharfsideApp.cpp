@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/Plugins.h"
 #include "platform/QuitDeadline.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "services/kit/KitTasks.h"
@@ -47,6 +48,13 @@ WharfsideApp::WharfsideApp(Options options)
 WharfsideApp::~WharfsideApp() {
     if (UpdaterControllerStorage::controller == updaterController_)
         UpdaterControllerStorage::controller.reset();
+}
+
+void WharfsideApp::finish() {
+    appDelegate_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::Plugins::releaseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 int WharfsideApp::run(QApplication& application) {

@@ -33,6 +33,11 @@ class WharfsideApp {
 
     // The launch steps, the event loop until the application quits, and the quit steps.
     int run(QApplication& application);
+    // The end of the run, after the event loop and while the application object and the services
+    // still exist: the delegate goes with its docks, their views and their widgets' live objects,
+    // then what they handed the event loop to delete, then the plugins' objects (the sound outputs
+    // with every effect, stream and the sound thread) and what those handed it.
+    void finish();
 
   private:
     std::unique_ptr<AppDelegate> appDelegate_;

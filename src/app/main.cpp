@@ -691,5 +691,6 @@ int main(int argc, char** argv) {
     dock.settings().setClipboard(nullptr);
     AppSettings::shared().setPresentation(nullptr);
     WharfsideBackupBundleService::shared().setApplication([] { return nullptr; });
+    wharfside.finish();
     return endOfMain.status(status);
 }

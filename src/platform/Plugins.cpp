@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -19,6 +20,9 @@ struct LoadedPlugin {
 };
 
 std::mutex pluginsMutex;
+// The objects loaded, in their order; and whether the run's end has released them. Under the lock.
+std::vector<QObject*> loadOrder;
+bool pluginsReleased = false;
 
 // Every module looked at, loaded or failed, by file. Under the lock.
 std::map<std::string, LoadedPlugin>& lookedAt() {
@@ -72,10 +76,16 @@ QObject* Plugins::load(const std::string& name, std::string& error) {
         return nullptr;
     }
     LoadedPlugin& plugin = lookedAt()[file.string()];
+    if (pluginsReleased) {
+        plugin.error = "the plugin " + file.filename().string() + " is not loaded as the program ends";
+        error = plugin.error;
+        return nullptr;
+    }
     // Kept loaded for the run: the objects it makes live until the end.
     QPluginLoader loader(QString::fromStdString(file.string()));
     plugin.object = loader.instance();
     if (plugin.object) {
+        loadOrder.push_back(plugin.object);
         pluginLog.info("Loaded " + file.string());
     } else {
         plugin.error = "the plugin " + file.filename().string() + " did not load";
@@ -83,6 +93,24 @@ QObject* Plugins::load(const std::string& name, std::string& error) {
     }
     error = plugin.error;
     return plugin.object;
+}
+
+void Plugins::releaseAll() {
+    std::vector<QObject*> objects;
+    {
+        const std::lock_guard lock(pluginsMutex);
+        if (pluginsReleased) return;
+        pluginsReleased = true;
+        objects.swap(loadOrder);
+        for (auto& [file, plugin] : lookedAt())
+            if (plugin.object) {
+                plugin.object = nullptr;
+                plugin.error = "the plugin " + std::filesystem::path(file).filename().string() +
+                               " is not loaded as the program ends";
+            }
+    }
+    // Outside the lock: an object may wait for threads of its own as it goes.
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) delete *object;
 }
 
 }  // namespace wharfside::platform

@@ -8,7 +8,8 @@ namespace wharfside::platform {
 
 // The program's plugins: modules holding the code of features whose libraries are large (sound, PDF
 // pages), so that a user who never uses the feature never loads them. Each is loaded on its first
-// use and kept until the process ends. Any thread.
+// use; its object lives until the end of the run, which releases it while the application object
+// still exists. Any thread.
 class Plugins {
   public:
     // Where they lie: $WHARFSIDE_PLUGIN_DIR when set, else "plugins" beside the program.
@@ -20,6 +21,12 @@ class Plugins {
     // Whether "lib<name>.so" is there to load (or loaded), without loading it; false with the reason
     // `load` gives (and logs) when it is missing or failed to load.
     static bool find(const std::string& name, std::string& error);
+
+    // The end of the run's plugins, on the main thread while the application object still exists
+    // (what their objects own needs it: Qt's sound outputs above all): each plugin object is deleted,
+    // the last loaded first, and a load after it finds none. The modules stay mapped. What the
+    // objects hand the event loop to delete as they go is the caller's to let it delete.
+    static void releaseAll();
 };
 
 // The plugin `name` as the interface it must offer; none with the reason when it does not.

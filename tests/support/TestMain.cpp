@@ -17,6 +17,7 @@
 #include "platform/GraphicsDrivers.h"
 #include "platform/KnownPaths.h"
 #include "platform/PathQuestions.h"
+#include "platform/Plugins.h"
 #include "platform/Scheduler.h"
 #include "platform/sim/SimPathQuestions.h"
 
@@ -89,6 +90,8 @@ int runTests(int argc, char** argv, const TestStart& start) {
             wharfside::platform::KnownPaths::setShared(&*known);
         }
         result = RUN_ALL_TESTS();
+        // As the program's run ends: what the plugins made goes while the application still exists.
+        wharfside::platform::Plugins::releaseAll();
         wharfside::platform::KnownPaths::setShared(nullptr);
         wharfside::platform::PathQuestions::setShared(nullptr);
     }

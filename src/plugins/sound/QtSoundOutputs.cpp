@@ -9,25 +9,11 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace wharfside {
-
-namespace {
-
-// The thread every stream's sink lives on; made on first use and kept for the process, like the
-// object through which work reaches it.
-QObject& soundThread() {
-    static QObject* const context = [] {
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("sound"));
-        thread->start(QThread::TimeCriticalPriority);
-        auto* made = new QObject;
-        made->moveToThread(thread);
-        return made;
-    }();
-    return *context;
-}
 
 // One sink on the sound thread, written in push mode so that the first block goes out the moment the
 // stream opens (the sink's own pull timer would hold it back a period) and every block's position
@@ -135,15 +121,29 @@ class PushedStream final : public QObject {
     bool playing_;
 };
 
+// What the plugin and the handles of its streams share: whether the sound thread still runs them.
+struct SoundThreadLife {
+    std::mutex mutex;
+    bool ended = false;
+};
+
+namespace {
+
 class ThreadStream final : public SoundStream {
   public:
-    explicit ThreadStream(PushedStream* stream) : stream_(stream) {}
+    ThreadStream(PushedStream* stream, std::shared_ptr<SoundThreadLife> life)
+        : stream_(stream), life_(std::move(life)) {}
     // After the opening, which was asked of the same thread first.
     void play() override {
+        const std::lock_guard lock(life_->mutex);
+        if (life_->ended) return;
         QMetaObject::invokeMethod(
             stream_, [stream = stream_] { stream->play(); }, Qt::QueuedConnection);
     }
     ~ThreadStream() override {
+        // Once the plugin has gone, its streams are closed and gone with it.
+        const std::lock_guard lock(life_->mutex);
+        if (life_->ended) return;
         QMetaObject::invokeMethod(
             stream_,
             [stream = stream_] {
@@ -155,18 +155,58 @@ class ThreadStream final : public SoundStream {
 
   private:
     PushedStream* stream_;
+    std::shared_ptr<SoundThreadLife> life_;
 };
 
 }  // namespace
 
-QtSoundOutputs::QtSoundOutputs() = default;
+QtSoundOutputs::QtSoundOutputs() : life_(std::make_shared<SoundThreadLife>()) {}
 
-QtSoundOutputs::~QtSoundOutputs() = default;
+QtSoundOutputs::~QtSoundOutputs() {
+    // The effects stop and release their outputs as they go (Qt's sound engine must still be there,
+    // so this runs before the application object goes).
+    const QList<QSoundEffect*> playing = findChildren<QSoundEffect*>(Qt::FindDirectChildrenOnly);
+    for (QSoundEffect* effect : playing) delete effect;
+    const std::lock_guard lock(life_->mutex);
+    life_->ended = true;
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        streams_,
+        [streams = streams_] {
+            // Its children are the streams, and nothing else.
+            for (QObject* stream : streams->children()) static_cast<PushedStream*>(stream)->close();
+            delete streams;
+        },
+        Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+}
+
+QObject& QtSoundOutputs::streamThread() {
+    if (!thread_) {
+        thread_ = std::make_unique<QThread>();
+        thread_->setObjectName(QStringLiteral("sound"));
+        thread_->start(QThread::TimeCriticalPriority);
+        streams_ = new QObject;
+        streams_->moveToThread(thread_.get());
+    }
+    return *streams_;
+}
+
+PushedStream* QtSoundOutputs::makeStream(int sampleRate, double bufferSeconds, SoundRender render,
+                                         bool held) {
+    auto* stream = new PushedStream(sampleRate, bufferSeconds, std::move(render), held);
+    QObject& streams = streamThread();
+    stream->moveToThread(streams.thread());
+    // Owned on its thread by what the plugin takes down at its end.
+    QMetaObject::invokeMethod(
+        &streams, [stream, streams = &streams] { stream->setParent(streams); }, Qt::QueuedConnection);
+    return stream;
+}
 
 std::unique_ptr<SoundStream> QtSoundOutputs::openStream(int sampleRate, double bufferSeconds,
                                                         SoundRender render, std::string& error) {
-    auto* stream = new PushedStream(sampleRate, bufferSeconds, std::move(render));
-    stream->moveToThread(soundThread().thread());
+    PushedStream* stream = makeStream(sampleRate, bufferSeconds, std::move(render), false);
     bool opened = false;
     QMetaObject::invokeMethod(
         stream,
@@ -176,14 +216,13 @@ std::unique_ptr<SoundStream> QtSoundOutputs::openStream(int sampleRate, double b
         },
         Qt::BlockingQueuedConnection);
     if (!opened) return nullptr;
-    return std::make_unique<ThreadStream>(stream);
+    return std::make_unique<ThreadStream>(stream, life_);
 }
 
 std::unique_ptr<SoundStream> QtSoundOutputs::openStreamAhead(int sampleRate, double bufferSeconds,
                                                              SoundRender render,
                                                              std::function<void(const std::string&)> failed) {
-    auto* stream = new PushedStream(sampleRate, bufferSeconds, std::move(render), true);
-    stream->moveToThread(soundThread().thread());
+    PushedStream* stream = makeStream(sampleRate, bufferSeconds, std::move(render), true);
     // A stream that did not open stays closed (and plays nothing) until its owner lets it go.
     QMetaObject::invokeMethod(
         stream,
@@ -192,27 +231,36 @@ std::unique_ptr<SoundStream> QtSoundOutputs::openStreamAhead(int sampleRate, dou
             if (!stream->open(error) && failed) failed(error);
         },
         Qt::QueuedConnection);
-    return std::make_unique<ThreadStream>(stream);
+    return std::make_unique<ThreadStream>(stream, life_);
 }
 
-void QtSoundOutputs::playFile(const QUrl& file) {
-    QSoundEffect*& effect = effects_[file.toString()];
-    if (!effect) {
-        effect = new QSoundEffect(this);
-        effect->setSource(file);
-    }
-    if (effect->status() == QSoundEffect::Ready) {
-        effect->play();
-        return;
-    }
-    if (effect->status() == QSoundEffect::Error) return;
-    // The first play waits for the file to load; a file that fails to load plays nothing.
-    auto* const loading = effect;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(loading, &QSoundEffect::statusChanged, this, [loading, connection] {
-        if (loading->status() == QSoundEffect::Loading) return;
-        QObject::disconnect(*connection);
-        if (loading->status() == QSoundEffect::Ready) loading->play();
+void QtSoundOutputs::playFile(const QUrl& file, std::function<void(const std::string&)> failed) {
+    // A fresh effect for every play. Qt's PulseAudio output asks the server, each time it is started
+    // again, for the buffer the server granted the time before, which the server grants smaller
+    // still: a reused effect falls silent after a handful of plays, its stream waiting for more than
+    // it will ever be written, and stays "playing" for good. The file's samples are cached by Qt, so
+    // a fresh effect is ready at once after the first.
+    auto* effect = new QSoundEffect(this);
+    const auto fail = [effect, file, failed = std::move(failed)] {
+        if (failed)
+            failed(QMediaDevices::defaultAudioOutput().isNull()
+                       ? std::string("no sound output device")
+                       : "the sound " + file.fileName().toStdString() + " could not be played");
+        effect->deleteLater();
+    };
+    // The effect goes once its sound has ended.
+    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying()) effect->deleteLater();
+    });
+    effect->setSource(file);
+    if (effect->status() == QSoundEffect::Error) return fail();
+    if (effect->status() == QSoundEffect::Ready) return effect->play();
+    // The first play of a file waits for it to load.
+    connect(effect, &QSoundEffect::statusChanged, effect, [effect, fail] {
+        if (effect->status() == QSoundEffect::Ready && !effect->isPlaying())
+            effect->play();
+        else if (effect->status() == QSoundEffect::Error)
+            fail();
     });
 }
 

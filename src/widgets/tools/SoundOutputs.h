@@ -26,7 +26,10 @@ class SoundStream {
 };
 
 // The desktop's sound output, as the sound plugin offers it; the program loads the plugin (and the
-// sound libraries behind it) only when a widget that sounds needs it. Made on the main thread.
+// sound libraries behind it) only when a widget that sounds needs it. Made on the main thread, and
+// deleted there before the application object goes: every stream it opened and every sound it plays
+// stops and is released with it, and its sound thread ends; a stream handle let go of later does
+// nothing.
 class SoundOutputs {
   public:
     virtual ~SoundOutputs() = default;
@@ -42,8 +45,10 @@ class SoundOutputs {
     virtual std::unique_ptr<SoundStream> openStreamAhead(int sampleRate, double bufferSeconds,
                                                          SoundRender render,
                                                          std::function<void(const std::string&)> failed) = 0;
-    // Plays a WAV file (a resource, "qrc:/...", or a local file) once. Main thread.
-    virtual void playFile(const QUrl& file) = 0;
+    // Plays a WAV file (a resource, "qrc:/...", or a local file) once, on an output of its own that
+    // goes when the sound ends: no play depends on how an earlier one went. `failed` hears, on the
+    // main thread, why this play is not heard. Main thread.
+    virtual void playFile(const QUrl& file, std::function<void(const std::string&)> failed) = 0;
 };
 
 // The module that offers it: "lib" + this + ".so" in the program's plugin folder.
@@ -51,5 +56,5 @@ inline constexpr const char* kSoundPluginName = "wharfside-sound";
 
 }  // namespace wharfside
 
-#define WHARFSIDE_SOUND_OUTPUTS_IID "com.wharfside.SoundOutputs/2"
+#define WHARFSIDE_SOUND_OUTPUTS_IID "com.wharfside.SoundOutputs/3"
 Q_DECLARE_INTERFACE(wharfside::SoundOutputs, WHARFSIDE_SOUND_OUTPUTS_IID)

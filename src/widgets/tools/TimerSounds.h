@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,20 +29,32 @@ inline constexpr std::array<std::string_view, 6> kTimerSoundNames = {"Glass",   
 // ever looked up in this table, never made into a path.
 std::optional<QString> timerSoundResource(std::string_view name);
 
+class SoundOutputs;
+
 // The chimes through the desktop's sound output (the sound plugin, loaded with the first chime).
-// Each chime is loaded on its first play and kept; without a sound output nothing is heard and
-// nothing fails.
+// Each chime plays on an output of its own; without a sound output nothing is heard and the timer
+// goes on as ever. Why a chime is not heard is logged the first time, not at every repeat.
 class TimerSoundEffects final : public TimerSoundPlaying {
   public:
+    // The sound output, or none with the reason; by default the sound plugin's.
+    using Outputs = std::function<SoundOutputs*(std::string& error)>;
+    explicit TimerSoundEffects(Outputs outputs = {});
+
     void play(const std::string& name) override;
-    // Known from the first chime asked for on.
+    // Known from the first chime asked for on; "" again once a chime plays.
     std::string error() const override { return error_; }
 
     // The process's one player.
     static TimerSoundEffects& shared();
 
   private:
+    void failed(const std::string& reason);
+
+    Outputs outputs_;
     std::string error_;
+    std::set<std::string> logged_;
+    // What a failure reported after this player has gone finds expired.
+    std::shared_ptr<int> alive_ = std::make_shared<int>();
 };
 
 }  // namespace wharfside

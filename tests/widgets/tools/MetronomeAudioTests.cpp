@@ -20,6 +20,7 @@
 #include <sys/prctl.h>
 
 #include "../../support/Spin.h"
+#include "../../support/PrivateSoundServer.h"
 #include "platform/Plugins.h"
 #include "widgets/tools/MetronomeSound.h"
 #include "widgets/tools/MetronomeTicker.h"
@@ -28,76 +29,8 @@
 namespace wharfside {
 namespace {
 
+using testing::PrivateSoundServer;
 using testing::spinUntil;
-
-// A sound server of the test's own with one silent sink, whose monitor the test records.
-class PrivateSoundServer {
-  public:
-    PrivateSoundServer() {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty() || !folder_.isValid()) return;
-        socket_ = folder_.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), folder_.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_.path());
-        environment.remove(QStringLiteral("PULSE_SERVER"));
-        server_.setProcessEnvironment(environment);
-        server_.setStandardOutputFile(QProcess::nullDevice());
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        server_.start(
-            program,
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-             QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
-             QStringLiteral("module-null-sink sink_name=metronome norewinds=1"), QStringLiteral("-L"),
-             QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket_)});
-        ready_ = server_.waitForStarted(5000) &&
-                 spinUntil([this] { return pactl({QStringLiteral("info")}).has_value(); }, 10000);
-    }
-    ~PrivateSoundServer() {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
-
-    // The server of the whole test program. Qt's sound engine, once connected, stays connected
-    // until the program ends; a server that ended first would leave the engine handling the lost
-    // server on its own thread while the program's exit tears it down, which aborts. So the server
-    // ends after the engine: at exit, in the order of registration, the engine (created later)
-    // first; and with the program, should it end otherwise.
-    static PrivateSoundServer& ofThisProgram() {
-        static PrivateSoundServer* const server = [] {
-            auto* made = new PrivateSoundServer;
-            std::atexit([] {
-                if (const qint64 pid = server->server_.processId()) ::kill(pid_t(pid), SIGKILL);
-                std::error_code ignored;
-                std::filesystem::remove_all(server->folder_.path().toStdString(), ignored);
-            });
-            return made;
-        }();
-        return *server;
-    }
-
-    bool isReady() const { return ready_; }
-    QString address() const { return QStringLiteral("unix:") + socket_; }
-
-    std::optional<QByteArray> pactl(const QStringList& arguments) {
-        QProcess tool;
-        tool.start(QStringLiteral("pactl"), QStringList{QStringLiteral("-s"), address()} + arguments);
-        if (!tool.waitForFinished(5000) || tool.exitCode() != 0) return std::nullopt;
-        return tool.readAllStandardOutput();
-    }
-    int streams() {
-        const auto listed =
-            pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
-        return listed ? int(listed->count('\n')) : -1;
-    }
-
-  private:
-    QTemporaryDir folder_;
-    QString socket_;
-    QProcess server_;
-    bool ready_ = false;
-};
 
 // Whether the module at `file` is mapped into this process.
 bool isMapped(const QString& file) {
@@ -155,7 +88,7 @@ TEST(MetronomeAudioOutput, PlaysEachClickOnItsBeatIntoTheDesktopsSoundServer) {
     QProcess recorder;
     recorder.start(
         QStringLiteral("parec"),
-        {QStringLiteral("-s"), server.address(), QStringLiteral("-d"), QStringLiteral("metronome.monitor"),
+        {QStringLiteral("-s"), server.address(), QStringLiteral("-d"), server.monitor(),
          QStringLiteral("--raw"), QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
          QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
     ASSERT_TRUE(recorder.waitForStarted(5000));
@@ -258,7 +191,7 @@ TEST(MetronomeAudioOutput, AStreamOpenedAheadWaitsAtTheServerUntilItsStartPlaysI
     QProcess recorder;
     recorder.start(
         QStringLiteral("parec"),
-        {QStringLiteral("-s"), server.address(), QStringLiteral("-d"), QStringLiteral("metronome.monitor"),
+        {QStringLiteral("-s"), server.address(), QStringLiteral("-d"), server.monitor(),
          QStringLiteral("--raw"), QStringLiteral("--format=float32le"), QStringLiteral("--channels=1"),
          QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20")});
     ASSERT_TRUE(recorder.waitForStarted(5000));

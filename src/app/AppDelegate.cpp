@@ -133,6 +133,9 @@ AppDelegate::~AppDelegate() {
     allScreenReplicaReconcileWorkItem_.cancel();
     for (auto& [dock, work] : pendingFullscreenHideWorkItems_) work.cancel();
     tearDownAllReplicas();
+    // Their widgets leave with them: a chiming timer falls silent and a metronome stops here, while
+    // the application still runs, as at a dock's removal.
+    for (const auto& [id, model] : dockData_) releaseWidgetRuntimes(*model);
     for (auto& window : docks_) window->close();
     docks_.clear();
     dockData_.clear();

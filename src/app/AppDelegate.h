@@ -235,6 +235,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void tearDownReplicas(const Uuid& dock);
     // Stops and forgets the run-time object a stateful widget keeps outside its dock.
     void releaseWidgetRuntime(const AnyDockWidget& widget);
+    // The same for every widget of a dock that goes: removed, replaced, or at the program's end.
+    void releaseWidgetRuntimes(const DockItemsModel& dock);
 
     // Replaces every dock by the docks of a configuration (a restored backup or an import): closes
     // them all, ends recovery mode, rebuilds through the launch restore, saves at once, announces.

@@ -35,7 +35,7 @@ void AppDelegate::removeDock(CustomWindow& window) {
     const auto screen = window.screen();
     tearDownReplicas(id);
     if (const auto model = dockData_.find(id); model != dockData_.end())
-        for (const auto& widget : model->second->widgets()) releaseWidgetRuntime(widget);
+        releaseWidgetRuntimes(*model->second);
     window.hide();
     docks_.erase(std::find_if(docks_.begin(), docks_.end(), isWindow));
     dockData_.erase(id);
@@ -53,6 +53,10 @@ void AppDelegate::removeDock(CustomWindow& window) {
     if (!isUpdatingRunningStatus_) updateRunningStatus();
     scheduleSaveDocks(true);
     c_.notifications.post(DockNotifications::dockRemoved, nullptr, {{"dockId", id.toString()}});
+}
+
+void AppDelegate::releaseWidgetRuntimes(const DockItemsModel& dock) {
+    for (const auto& widget : dock.widgets()) releaseWidgetRuntime(widget);
 }
 
 void AppDelegate::releaseWidgetRuntime(const AnyDockWidget& widget) {
@@ -117,8 +121,7 @@ void AppDelegate::rebuildDocks(DockDataV5 data) {
         window->close();
     }
     tearDownAllReplicas();
-    for (const auto& [id, model] : dockData_)
-        for (const auto& widget : model->widgets()) releaseWidgetRuntime(widget);
+    for (const auto& [id, model] : dockData_) releaseWidgetRuntimes(*model);
     docks_.clear();
     dockData_.clear();
     fadeIns_.clear();

@@ -204,6 +204,70 @@ TEST(ContentView, AWidgetWhoseContentAsksForMoreRoomIsLaidOutAgainAlongEitherAxi
     }
 }
 
+// A part of a widget's content that reaches the dock through its host, as the widget families' views
+// do (a hover that ends, the dock's context asked for as it goes), and notes whether the host was
+// whole each time.
+class HostReachingPart final : public QWidget {
+  public:
+    HostReachingPart(QObject* host, QWidget* parent, std::vector<std::string>& seen)
+        : QWidget(parent), host_(host), seen_(seen) {}
+    ~HostReachingPart() override { note("gone"); }
+
+  protected:
+    void leaveEvent(QEvent*) override { note("left"); }
+
+  private:
+    void note(const std::string& what) {
+        // Asked of its meta-object, which names the class whose destructor runs: defined at any time.
+        seen_.push_back(
+            what + (qobject_cast<WidgetView*>(host_) ? " with its host whole" : " with its host half gone"));
+    }
+    QObject* host_;
+    std::vector<std::string>& seen_;
+};
+
+// However a widget leaves (taken out of its dock, or with its dock's view), its content and every part
+// of it go while their host is still whole, and so does a pointer leaving them.
+TEST(ContentView, AWidgetsContentGoesWhileItsHostIsWhole) {
+    std::vector<std::string> seen;
+    WidgetView::registerViewMaker(GrowingWidget::metadata().identifier,
+                                  [&seen](const AnyDockWidget&, DockState&, QWidget* parent) {
+                                      auto* content = new QWidget(parent);
+                                      new HostReachingPart(parent, content, seen);
+                                      return content;
+                                  });
+    const struct {
+        const char* name;
+        bool withItsDock;
+    } cases[] = {{"taken out of its dock", false}, {"with its dock's view", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        const AnyDockWidget widget{GrowingWidget{}};
+        {
+            ContentFixture f({application("mail"), widget});
+            WidgetView* host = f.view.widgetView(widget.id());
+            ASSERT_TRUE(host);
+            auto* part = host->content()->findChild<HostReachingPart*>();
+            ASSERT_TRUE(part);
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), part->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(part, &enter);
+            if (!c.withItsDock) {
+                f.model->setElements({application("mail")});
+                pumpEvents();
+            }
+        }
+        pumpEvents();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), "gone with its host whole");
+        for (const std::string& event : seen)
+            EXPECT_NE(event.find("with its host whole"), std::string::npos) << event;
+    }
+    WidgetView::registerViewMaker(
+        GrowingWidget::metadata().identifier,
+        [](const AnyDockWidget&, DockState&, QWidget* parent) { return new QWidget(parent); });
+}
+
 TEST(ContentView, EverySlotIsCentredAcrossTheBarAlongEitherAxis) {
     const DockItem a = application("a"), b = application("b");
     const struct {

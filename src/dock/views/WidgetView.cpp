@@ -64,6 +64,11 @@ void WidgetView::setDockServices(DockContext* context, std::function<std::vector
 
 WidgetView::~WidgetView() {
     disappear();
+    // The content goes while this view is whole: its parts reach the dock through it (a hover that
+    // ends, a dock context asked for as they go). Hidden first, it hears the pointer leave with
+    // everything around it still there, and nothing more as it is deleted.
+    content_->hide();
+    delete content_;
 }
 
 QSize WidgetView::sizeHint() const {

@@ -1,10 +1,14 @@
 // Widgets in the real program's docks: the icon theme's pictures on every start, a dock of widgets
-// only drawn inside its window, and a gauge's tooltip drawn by the dock beside it.
+// only drawn inside its window, a gauge's tooltip drawn by the dock beside it, and a repeating chime
+// heard until the quit, which ends cleanly with sound playing and the pointer on a widget.
 #include <QImage>
+#include <QProcess>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../support/PrivateSoundServer.h"
 #include "ProgramOnX.h"
 #include "WindowsOnX.h"
 
@@ -124,6 +128,87 @@ TEST_F(WidgetsOnX, AGaugesTooltipIsDrawnByTheDockBesideIt) {
         << "gone with the pointer";
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// Where sounds begin in a recording: the first sample above 0.02 after at least 0.15 s below it; in
+// seconds from its start.
+std::vector<double> soundsIn(const std::vector<float>& samples) {
+    std::vector<double> onsets;
+    const std::size_t gap = std::size_t(0.15 * SinkRecording::kRate);
+    std::size_t quiet = gap;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) < 0.02f) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= gap) onsets.push_back(double(i) / SinkRecording::kRate);
+        quiet = 0;
+    }
+    return onsets;
+}
+
+// A one-second timer that chimes until it is stopped goes on chiming, long past the handful of chimes
+// after which one reused sound fell silent; then, with the metronome playing and the pointer resting
+// on a Space Awareness item, the quit ends with status 0 and, in the sanitizer build, no report.
+TEST_F(WidgetsOnX, AChimeRepeatsUntilTheQuitWhichEndsCleanlyWithSoundPlayingAndThePointerOnAWidget) {
+    PrivateSoundServer sound;
+    if (!sound.isReady()) GTEST_SKIP() << "no PulseAudio server to play into";
+    QProcess terminal;
+    terminal.start("xterm", {"-T", "Neighbour", "-geometry", "40x10+1300+100", "-e", "sleep", "300"});
+    ASSERT_TRUE(terminal.waitForStarted());
+    auto tools = floatingDock("Tools", 300, 300);
+    tools.elements = {widgetElement("timer", R"({"durationSeconds":1,"repeatUntilStopped":true})"),
+                      widgetElement("metronome", R"({"bpm":60,"volume":1})"),
+                      widgetElement("spaceawareness")};
+    Program program(home());
+    program.lendMachineApplications({"debian-xterm.desktop"});
+    program.extraEnvironment.emplace_back("PULSE_SERVER", sound.address());
+    pointAt(1500, 50);
+    ASSERT_NO_FATAL_FAILURE(start(program, {tools}));
+    const Geometry window = windowOf("Tools");
+    ASSERT_GT(window.width, 0);
+    const int middle = window.y + window.height / 2;
+    // The timer is the first of the plate's widgets, the terminal's icon the last.
+    const QPoint timer(window.x + 29, middle), metronome(window.x + 80, middle),
+        item(window.x + window.width - 32, middle);
+
+    SinkRecording recording(sound);
+    ASSERT_TRUE(recording.isRecording());
+    // Once the timer takes the pointer's events (the dock is drawn whole a moment after the launch).
+    pointAt(timer.x(), timer.y());
+    ASSERT_TRUE(pointerReachesElement("Tools"));
+    runTool("xdotool", {"click", "1"});
+    pointAt(1500, 50);
+    // The chimes come every two seconds from the first, a second after the click, each of them: a
+    // reused sound missed the sixth and, later, all.
+    spinFor(15000);
+    const std::vector<double> chimes = soundsIn(recording.samples());
+    EXPECT_GE(chimes.size(), 7u) << program.output();
+    for (std::size_t i = 1; i < chimes.size(); ++i)
+        EXPECT_NEAR(chimes[i] - chimes[i - 1], 2.0, 0.5) << "chime " << i + 1 << " at " << chimes[i] << " s";
+
+    // A chime is 0.8 s in every 2 s; with the metronome's click every second no quiet lasts a second.
+    runTool("xdotool",
+            {"mousemove", QString::number(metronome.x()), QString::number(metronome.y()), "click", "1"});
+    pointAt(item.x() - 3, item.y());
+    pointAt(item.x(), item.y());
+    const std::size_t from = recording.samples().size() + SinkRecording::kRate;
+    spinFor(4000);
+    const std::vector<float>& samples = recording.samples();
+    ASSERT_GT(samples.size(), from + 2 * SinkRecording::kRate);
+    std::size_t quiet = 0, longest = 0;
+    for (std::size_t i = from; i < samples.size(); ++i) {
+        quiet = std::abs(samples[i]) < 0.02f ? quiet + 1 : 0;
+        longest = std::max(longest, quiet);
+    }
+    EXPECT_LT(double(longest) / SinkRecording::kRate, 1.0) << "the metronome plays beside the chime";
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+    const std::string output = program.output();
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+    terminal.kill();
+    terminal.waitForFinished();
 }
 
 }  // namespace

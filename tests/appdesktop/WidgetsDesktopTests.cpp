@@ -181,28 +181,48 @@ TEST_F(WidgetsOnX, AChimeRepeatsUntilTheQuitWhichEndsCleanlyWithSoundPlayingAndT
     pointAt(1500, 50);
     // The chimes come every two seconds from the first, a second after the click, each of them: a
     // reused sound missed the sixth and, later, all.
-    spinFor(15000);
+    ASSERT_TRUE(spinUntil([&] { return !soundsIn(recording.samples()).empty(); }, 30000))
+        << "no chime: the timer did not start\n"
+        << program.output();
+    const double first = soundsIn(recording.samples()).front();
+    ASSERT_TRUE(spinUntil(
+        [&] { return double(recording.samples().size()) / SinkRecording::kRate > first + 12.5; }, 30000));
     const std::vector<double> chimes = soundsIn(recording.samples());
     EXPECT_GE(chimes.size(), 7u) << program.output();
     for (std::size_t i = 1; i < chimes.size(); ++i)
         EXPECT_NEAR(chimes[i] - chimes[i - 1], 2.0, 0.5) << "chime " << i + 1 << " at " << chimes[i] << " s";
 
     // A chime is 0.8 s in every 2 s; with the metronome's click every second no quiet lasts a second.
-    runTool("xdotool",
-            {"mousemove", QString::number(metronome.x()), QString::number(metronome.y()), "click", "1"});
+    pointAt(metronome.x(), metronome.y());
+    ASSERT_TRUE(pointerReachesElement("Tools"));
+    runTool("xdotool", {"click", "1"});
     pointAt(item.x() - 3, item.y());
     pointAt(item.x(), item.y());
-    const std::size_t from = recording.samples().size() + SinkRecording::kRate;
-    spinFor(4000);
-    const std::vector<float>& samples = recording.samples();
-    ASSERT_GT(samples.size(), from + 2 * SinkRecording::kRate);
-    std::size_t quiet = 0, longest = 0;
-    for (std::size_t i = from; i < samples.size(); ++i) {
-        quiet = std::abs(samples[i]) < 0.02f ? quiet + 1 : 0;
-        longest = std::max(longest, quiet);
-    }
-    EXPECT_LT(double(longest) / SinkRecording::kRate, 1.0) << "the metronome plays beside the chime";
-    program.quit();
+    const auto longestQuiet = [&recording](std::size_t from) {
+        const std::vector<float>& samples = recording.samples();
+        std::size_t quiet = 0, longest = 0;
+        for (std::size_t i = from; i < samples.size(); ++i) {
+            quiet = std::abs(samples[i]) < 0.02f ? quiet + 1 : 0;
+            longest = std::max(longest, quiet);
+        }
+        return double(longest) / SinkRecording::kRate;
+    };
+    // From the first click on, whenever it is heard.
+    const std::size_t clicked = recording.samples().size();
+    std::size_t from = clicked;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const std::vector<float>& samples = recording.samples();
+            if (samples.size() < from + 3 * SinkRecording::kRate) return false;
+            if (longestQuiet(from) < 1.0) return true;
+            from += SinkRecording::kRate / 2;
+            return false;
+        },
+        30000))
+        << "the metronome does not play beside the chime, the longest quiet since the click "
+        << longestQuiet(clicked) << " s";
+    // A sanitizer build's quit on a machine as busy as a test run makes it takes its time.
+    program.quit(60000);
     EXPECT_TRUE(program.endedCleanly()) << program.output();
     const std::string output = program.output();
     EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;

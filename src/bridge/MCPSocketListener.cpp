@@ -73,6 +73,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         bool didCompleteHandshake = false;
         std::optional<MCPClientInfo> clientInfo;
         int pendingRequests = 0;
+        // Shared with the requests handed over, which see it cleared once the connection ends.
+        std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(true);
         std::string pendingWrite;
         bool writeArmed = false;
     };
@@ -87,6 +89,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
     // Connections by the serial number they were registered under: their identity.
     std::map<std::uint64_t, std::unique_ptr<Connection>> connections;
     std::uint64_t nextSerial = 1;
+    // Requests handed over for connections that ended since, whose replies have not come back.
+    int orphanedRequests = 0;
 
     // What other threads hand over: replies, and the request to stop.
     std::mutex mutex;
@@ -151,7 +155,12 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         }
         for (auto& [serial, response] : ready) {
             Connection* connection = find(serial);
-            if (!connection) continue;
+            if (!connection) {
+                // Newcomers held back for the work of ended connections come in once it is done.
+                if (--orphanedRequests < kMaxOrphanedRequests && heldBackUntil)
+                    heldBackUntil = std::chrono::steady_clock::now();
+                continue;
+            }
             --connection->pendingRequests;
             connection->progressed = std::chrono::steady_clock::now();
             sendResponse(*connection, response);
@@ -235,6 +244,11 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
 
     void acceptPendingConnections() {
         for (;;) {
+            // Asked again when the replies come back that bring the count under the bound.
+            if (orphanedRequests >= kMaxOrphanedRequests) {
+                holdBack(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+                return;
+            }
             // A place gives way only to a newcomer that waits in the socket's queue.
             pollfd waiting{listenFD, POLLIN, 0};
             if (connections.size() >= kMaxConnections && ::poll(&waiting, 1, 0) != 1) return;
@@ -377,7 +391,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         Reply reply = [weak = weak_from_this(), serial = connection.serial](MCPToolResponse response) {
             if (auto loop = weak.lock()) loop->post(serial, std::move(response));
         };
-        handler(std::move(request), RequestContext{connection.id, connection.clientInfo}, std::move(reply));
+        handler(std::move(request), RequestContext{connection.id, connection.clientInfo, connection.open},
+                std::move(reply));
     }
 
     // A result too large for one frame would cost the connection and leave the client unsure
@@ -468,6 +483,8 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
         if (found == connections.end()) return;
         ::epoll_ctl(epollFD, EPOLL_CTL_DEL, connection.fd, nullptr);
         ::close(connection.fd);
+        connection.open->store(false);
+        orphanedRequests += connection.pendingRequests;
         const bool announce = connection.didCompleteHandshake && closed;
         const Uuid id = connection.id;
         connections.erase(found);  // the reference dies here
@@ -478,7 +495,10 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
 
     // After the thread ended: nothing runs on this state any more.
     void tearDown() {
-        for (auto& [serial, connection] : connections) ::close(connection->fd);
+        for (auto& [serial, connection] : connections) {
+            ::close(connection->fd);
+            connection->open->store(false);
+        }
         connections.clear();
         if (listenFD >= 0) ::close(listenFD);
         listenFD = -1;

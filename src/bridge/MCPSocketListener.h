@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,7 +39,10 @@ class MCPSocketListenerError : public std::runtime_error {
 // keeps its place; while every one does, newcomers wait in the socket's queue in the order they
 // came. So neither silent clients, nor ones that stop inside their hello, nor ones that ask and never
 // read can keep the assistants out; a client whose idle connection gave way connects again before its
-// next call. One thread of its own owns the socket and every connection; nothing there blocks.
+// next call. Requests of connections that ended stay counted until they are answered or dropped;
+// while `kMaxOrphanedRequests` are, no newcomer is taken, so clients that ask and leave again and
+// again cannot heap work on the program faster than it drops it. One thread of its own owns the socket and
+// every connection; nothing there blocks.
 class MCPSocketListener {
   public:
     struct Configuration {
@@ -56,10 +60,14 @@ class MCPSocketListener {
     struct RequestContext {
         Uuid connectionID;
         std::optional<MCPClientInfo> clientInfo;
+        // Cleared when the connection ends; work for it that has not begun is not worth doing.
+        std::shared_ptr<const std::atomic<bool>> open;
+
+        bool connectionOpen() const { return !open || open->load(); }
     };
 
-    // Called once, from any thread, with the request's response. A reply to a connection or a
-    // listener that is gone is ignored.
+    // Called once, from any thread, with the request's response; also for a request dropped because
+    // its connection ended. A reply to a connection or a listener that is gone is ignored.
     using Reply = std::function<void(MCPToolResponse)>;
     // Called on the listener's thread for each request; it must return at once.
     using RequestHandler = std::function<void(MCPToolRequest, RequestContext, Reply)>;
@@ -76,6 +84,7 @@ class MCPSocketListener {
     static constexpr std::size_t kReadChunk = 4096;
     static constexpr std::size_t kMaxUnterminatedBytes = 1'048'576;
     static constexpr int kMaxPendingRequests = 64;
+    static constexpr int kMaxOrphanedRequests = kMaxPendingRequests * static_cast<int>(kMaxConnections);
     static constexpr std::size_t kMaxFrameBytes = 1'048'576;
     static constexpr std::size_t kMaxQueuedWriteBytes = 2'097'152;
 

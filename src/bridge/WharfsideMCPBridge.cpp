@@ -143,6 +143,13 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
                                           MCPSocketListener::Reply reply) {
                     platform::MainQueue::async([weak, request = std::move(request),
                                                 context = std::move(context), reply = std::move(reply)] {
+                        // A client that left does not read the answer: its waiting requests cost
+                        // nothing more than being dropped.
+                        if (!context.connectionOpen()) {
+                            reply(MCPToolResponse::failure(
+                                request.id, {MCPErrorCode::disabled, "The connection ended", std::nullopt}));
+                            return;
+                        }
                         if (auto core = weak.lock()) core->intake(request, {context.connectionID}, reply);
                     });
                 },

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "BridgePeer.h"
 #include "TestPaths.h"
@@ -19,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::hello;
+using testing::RawClient;
 using testing::runClient;
 
 // Backing tools whose names say how they end.
@@ -37,6 +40,7 @@ class FakeHost : public WharfsideMCPHost {
     void callTool(const std::string& name, const JSONValue& arguments, const MCPRequestContext& context,
                   std::function<void(MCPToolCallResult)> done) override {
         calls.push_back({name, arguments, context});
+        if (auto first = std::exchange(meanwhile, nullptr)) first();
         auto fail = [&](auto error) { done({std::nullopt, std::make_exception_ptr(error)}); };
         if (name == "x_custom")
             fail(MCPHostError("x_custom", "custom", JSONValue::string("t")));
@@ -61,6 +65,8 @@ class FakeHost : public WharfsideMCPHost {
     };
     std::vector<Call> calls;
     std::vector<std::function<void(MCPToolCallResult)>> held;
+    // What the next call does first, on the main thread.
+    std::function<void()> meanwhile;
 };
 
 unsigned mode(const fs::path& path) {
@@ -295,6 +301,44 @@ TEST_F(Bridge, SixtyFourRequestsMayWaitOnTheHostAndTheNextIsRefusedAtOnce) {
     for (const auto& answer : answers)
         EXPECT_TRUE(answer.endsWith(R"(,"result":true})")) << answer.toStdString();
     // The slots are free again.
+    EXPECT_EQ(serve({R"({"id":"z","tool":"wharfside_list_docks"})"}).front(),
+              R"({"id":"z","result":{"ran":"wharfside_list_docks","with":{}}})");
+}
+
+TEST_F(Bridge, RequestsOfAClientThatLeftBeforeTheirTurnAreDroppedUnrun) {
+    auto bridge = make();
+    bridge->start();
+    RawClient client(socketPathIn(directory).string());
+    client.say(hello(token()));
+    std::string greeting;
+    for (int turns = 0; greeting.find('\n') == std::string::npos && turns < 2000; ++turns) {
+        greeting += client.drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(greeting, R"({"ok":{"appVersion":"v4","protocolVersion":1}})"
+                        "\n");
+    // The first call keeps the main thread while the client asks three more and leaves.
+    host->meanwhile = [&] {
+        QByteArray more;
+        for (int i = 0; i < 3; ++i)
+            more += R"({"id":"d","tool":"wharfside_list_docks"})"
+                    "\n";
+        client.say(more);
+        client.finish();
+        for (int turns = 0; !client.endedByListener() && turns < 2000; ++turns)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(client.endedByListener());
+    };
+    client.say(R"({"id":"w","tool":"wharfside_get_status"})"
+               "\n");
+    for (int turns = 0; host->calls.empty() && turns < 2000; ++turns) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int turns = 0; turns < 20; ++turns) QCoreApplication::processEvents();
+    ASSERT_EQ(host->calls.size(), 1u);
+    EXPECT_EQ(host->calls[0].name, "wharfside_get_status");
+    // Nothing of theirs counts against the others.
     EXPECT_EQ(serve({R"({"id":"z","tool":"wharfside_list_docks"})"}).front(),
               R"({"id":"z","result":{"ran":"wharfside_list_docks","with":{}}})");
 }

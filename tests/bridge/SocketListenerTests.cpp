@@ -23,6 +23,7 @@ namespace wharfside::bridge {
 namespace {
 
 using testing::hello;
+using testing::RawClient;
 using testing::runClient;
 
 const std::string kToken(64, 'a');
@@ -259,49 +260,6 @@ except (BrokenPipeError, ConnectionResetError):
     EXPECT_TRUE(contexts.empty());
 }
 
-// A connection of this test's own: it says what it is told to and tells whether the listener closed it.
-class RawClient {
-  public:
-    explicit RawClient(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, path.size());
-        EXPECT_EQ(::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    }
-    ~RawClient() { ::close(socket_); }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    void say(const QByteArray& bytes) { EXPECT_EQ(sayIfOpen(bytes), bytes.size()); }
-    // What the socket took of the bytes; -1 once the listener closed it.
-    ssize_t sayIfOpen(const QByteArray& bytes) {
-        return ::send(socket_, bytes.constData(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
-    // Reads what the listener has sent so far.
-    std::string drain() {
-        std::string bytes;
-        char buffer[4096];
-        for (ssize_t count; (count = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        return bytes;
-    }
-    // The listener has taken the connection.
-    bool accepted() const {
-        const auto peer = platform::connectedPeerSocket(socket_);
-        return peer && *peer != 0;
-    }
-    // The listener closed it within the time: a read finds the end instead of waiting.
-    bool closed(int milliseconds = 5000) {
-        pollfd ready{socket_, POLLIN, 0};
-        if (::poll(&ready, 1, milliseconds) != 1) return false;
-        char byte;
-        return ::recv(socket_, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
-    }
-
-  private:
-    int socket_;
-};
-
 TEST_F(SocketListener, APlaceBeforeTheHelloIsHeldOnlyWhileItsClientGetsOn) {
     using Clock = std::chrono::steady_clock;
     const struct {
@@ -459,6 +417,54 @@ TEST_F(SocketListener, AClientThatAsksAndNeverReadsItsAnswersGivesWayWhateverItA
     const auto ended = std::count_if(flooding.begin(), flooding.end(),
                                      [](const auto& client) { return client->sayIfOpen("\n") < 0; });
     EXPECT_GE(ended, 1);
+}
+
+TEST_F(SocketListener, RequestsOfEndedConnectionsHoldNewcomersBackUntilTheirRepliesComeBack) {
+    // Never answered: what each connection that ends asked stays with the handler.
+    start(false);
+    constexpr int kEach = MCPSocketListener::kMaxPendingRequests;
+    QByteArray requests;
+    for (int i = 0; i < kEach; ++i)
+        requests += R"({"id":"r","tool":"t"})"
+                    "\n";
+    const auto handedOver = [&] {
+        std::lock_guard lock(mutex);
+        return kept.size();
+    };
+    for (int ended = 0; ended < MCPSocketListener::kMaxOrphanedRequests / kEach; ++ended) {
+        RawClient client(socketPath);
+        client.say(hello(kToken) + requests);
+        ASSERT_TRUE(
+            eventually([&] { return handedOver() == static_cast<std::size_t>((ended + 1) * kEach); }));
+    }
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return std::none_of(contexts.begin(), contexts.end(),
+                            [](const auto& context) { return context.connectionOpen(); });
+    }));
+
+    // Their work is not done yet: a newcomer waits, as do those behind it.
+    RawClient newcomer(socketPath);
+    newcomer.say(hello(kToken));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(newcomer.accepted());
+    // One of them is answered (or dropped): under the bound again, the newcomer is greeted and what
+    // it asks is handed over as from a connection still open.
+    MCPSocketListener::Reply reply;
+    {
+        std::lock_guard lock(mutex);
+        reply = kept.front();
+    }
+    reply(MCPToolResponse::success("r", JSONValue::null()));
+    std::string answer;
+    EXPECT_TRUE(eventually([&] { return (answer += newcomer.drain()).find('\n') != std::string::npos; }));
+    EXPECT_EQ(answer, R"({"ok":{"appVersion":"v4","protocolVersion":1}})"
+                      "\n");
+    newcomer.say(R"({"id":"n","tool":"t"})"
+                 "\n");
+    ASSERT_TRUE(eventually([&] { return handedOver() == MCPSocketListener::kMaxOrphanedRequests + 1u; }));
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(contexts.back().connectionOpen());
 }
 
 TEST_F(SocketListener, AConnectionWithoutAHelloInTimeIsClosedAndAGreetedOneStays) {

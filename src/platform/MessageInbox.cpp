@@ -30,6 +30,9 @@ namespace wharfside::platform {
 namespace {
 
 constexpr int kClientMilliseconds = 1000;
+// How long a sender waits its turn to be taken, behind newcomers queued before it: as long as one
+// connection may hold a place.
+constexpr int kTurnMilliseconds = MessageInbox::kConnectionMilliseconds;
 
 const Log& inboxLog() {
     static const Log log("Inbox");
@@ -40,36 +43,29 @@ const Log& inboxLog() {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-// A connection to the socket, made within the client's time; -1 with errno set when none could be
-// made.
+// A connection to the socket, made within a sender's turn; -1 with errno set when none could be made.
+// While the listener's queue is full, the system keeps the connection waiting for room in the order
+// it came.
 int connectTo(const std::filesystem::path& socket) {
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) return -1;
+    const timeval turn{kTurnMilliseconds / 1000, (kTurnMilliseconds % 1000) * 1000};
     // A long folder is reached through its descriptor (UnixSocketAddress).
-    if (connectUnixSocket(descriptor, socket) == 0) return descriptor;
-    int failure = errno;
-    // A listener whose queue is full makes the connection wait.
-    if (failure == EAGAIN || failure == EINPROGRESS) {
-        struct pollfd ready {
-            descriptor, POLLOUT, 0
-        };
-        int error = 0;
-        socklen_t size = sizeof error;
-        const int polled = ::poll(&ready, 1, kClientMilliseconds);
-        if (polled == 1 && ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
-            return descriptor;
-        failure = polled == 0 ? ETIMEDOUT : (error != 0 ? error : errno);
-    }
+    if (::setsockopt(descriptor, SOL_SOCKET, SO_SNDTIMEO, &turn, sizeof turn) == 0 &&
+        connectUnixSocket(descriptor, socket) == 0 &&
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK) == 0)
+        return descriptor;
+    const int failure = errno;
     ::close(descriptor);
     errno = failure;
     return -1;
 }
 
-// The listener's end of a connection once it has taken it, waiting up to a second: 0 when it has not
+// The listener's end of a connection once it has taken it, waiting a sender's turn: 0 when it has not
 // by then, none when the kernel does not tell.
 std::optional<ino_t> acceptedPeer(int descriptor) {
     std::optional<ino_t> accepted;
-    for (int waited = 0; waited < kClientMilliseconds; waited += 5) {
+    for (int waited = 0; waited < kTurnMilliseconds; waited += 5) {
         accepted = connectedPeerSocket(descriptor);
         if (!accepted || *accepted != 0) break;
         ::usleep(5000);
@@ -77,7 +73,7 @@ std::optional<ino_t> acceptedPeer(int descriptor) {
     return accepted;
 }
 
-// Whether the inbox has taken the connection and noted what it held then, waiting up to a second.
+// Whether the inbox has taken the connection and noted what it held then, waiting a sender's turn.
 // The inbox says so by closing its own sending side (it never writes on a connection), which a
 // sender sees as an end to read; one that does not say so is taken once it holds the connection.
 bool awaitTaken(int descriptor, int* error) {
@@ -86,7 +82,7 @@ bool awaitTaken(int descriptor, int* error) {
     };
     int polled = 0;
     do {
-        polled = ::poll(&ready, 1, kClientMilliseconds);
+        polled = ::poll(&ready, 1, kTurnMilliseconds);
     } while (polled < 0 && errno == EINTR);
     if (polled == 1) return true;
     const auto accepted = connectedPeerSocket(descriptor);

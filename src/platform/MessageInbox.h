@@ -76,18 +76,19 @@ class MessageInbox : public QObject {
 };
 
 // Writes one URL into the inbox at `socket`, once the inbox has taken the connection (what comes
-// before cannot be held to the sender's program); false when no inbox takes it within a second, with
-// the error number of the failure in `error` when one is given.
+// before cannot be held to the sender's program); false when no inbox takes it within a sender's turn
+// (as long as a connection may stay, while those queued before it are taken), with the error number of
+// the failure in `error` when one is given.
 bool deliverToInbox(const std::filesystem::path& socket, std::string_view url, int* error = nullptr);
 // The same into exactly the inbox of `recipient` while it runs `image`: its process listens at the
 // socket and is the only one that holds the connection once accepted, so the URL reaches its program
 // alone. EACCES when another process listens or holds the connection, or it runs another image;
-// ETIMEDOUT when it does not accept within a second.
+// ETIMEDOUT when it does not accept within a sender's turn.
 bool deliverToProcess(const std::filesystem::path& socket, std::string_view url,
                       const ProcessHandle& recipient, const ProcessImage& image, int* error = nullptr);
 
 // The process that listens at `socket`, as the kernel recorded it; nothing when none answers there
-// within a second.
+// within a sender's turn.
 std::shared_ptr<ProcessHandle> inboxListener(const std::filesystem::path& socket);
 
 }  // namespace wharfside::platform

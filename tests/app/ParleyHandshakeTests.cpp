@@ -1,15 +1,19 @@
 // The provider service's handshake on this desktop: the endpoint answers, the companion's offer and
 // the connect host with fakes of the launcher and the sender, then the whole path through the inbox,
-// this test program serving as the program and a signed companion probe asking it for access.
+// this test program serving as the program and a signed companion probe asking it for access, also
+// while others flood the program's listeners and its inbox.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 
 #include "../integrations/ProviderServiceWorld.h"
 #include "../parley/apps/AppsTestSupport.h"
 #include "../parley/apps/ConnectionTestSupport.h"
+#include "../support/ConnectionFlood.h"
 #include "TestPaths.h"
 #include "app/ParleyHandshake.h"
 #include "app/ParleyServiceSetup.h"
@@ -17,6 +21,7 @@
 #include "parley/core/HandlerCapacity.h"
 #include "platform/AsciiCase.h"
 #include "platform/MainQueue.h"
+#include "platform/MessageInbox.h"
 #include "platform/sim/SimPlatform.h"
 
 namespace wharfside::testing {
@@ -507,6 +512,70 @@ TEST_F(ParleyHandshakeOverTheInbox, ACompanionStartedWithTheUsersLoaderVariables
     EXPECT_FALSE(service->companionRefusal());
     const std::string held = holder.readAllStandardOutput().toStdString();
     EXPECT_NE(held.find("holding "), std::string::npos) << held;
+}
+
+// The lines of a session that went the whole way: paired, told its port, read the docks and hid one.
+void expectWholeSession(const std::vector<std::string>& lines) {
+    for (const char* word : {"paired", "port", "snapshot"})
+        EXPECT_EQ(linesWith(lines, word).size(), 1u) << word << ::testing::PrintToString(lines);
+    const auto hidden = linesWith(lines, "hidden");
+    ASSERT_EQ(hidden.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(hidden[0].ends_with(" status=applied")) << hidden[0];
+}
+
+TEST_F(ParleyHandshakeOverTheInbox, AnotherUsersHundredFalseStartsAtEveryListenerKeepNoCompanionOut) {
+    service->start();
+    ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }, kPeerWait));
+    const Team companionTeam = f.makeTeam("TX4Q7LM2HZ");
+    // As soon as the program listens for the pairing and then for the paired companion, another user
+    // connects a hundred times to the port and sends the first byte of a TLS hello, or a record whose
+    // lengths agree with a hello that holds nothing.
+    const struct {
+        const char* what;
+        const char* bytes;
+    } cases[] = {
+        {"a hello's first byte", "16"},
+        {"a hello of nothing", "160301000401000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess holder;
+        holder.start("python3", {SILENT_HOLDER_SCRIPT, QString::number(::getpid()), "100", c.bytes});
+        ASSERT_TRUE(holder.waitForReadyRead(30000))
+            << "the holder did not start: " << holder.readAllStandardError().toStdString();
+        const auto lines = runCompanion(companionTeam);
+        holder.kill();
+        holder.waitForFinished();
+        expectWholeSession(lines);
+        // Both the pairing's door and the paired server were flooded.
+        const std::string held = holder.readAllStandardOutput().toStdString();
+        std::size_t listeners = 0;
+        for (auto at = held.find("holding "); at != std::string::npos; at = held.find("holding ", at + 1))
+            ++listeners;
+        EXPECT_GE(listeners, 2u) << held;
+    }
+}
+
+TEST_F(ParleyHandshakeOverTheInbox, SilentConnectionsReopenedAtTheInboxKeepNoCompanionOut) {
+    service->start();
+    ASSERT_TRUE(spinUntil([&] { return service->isReady() && !service->busy(); }, kPeerWait));
+    const Team companionTeam = f.makeTeam("TX4Q7LM2HZ");
+    // Four times as many as the inbox has places, each connecting again as soon as it is closed.
+    const ConnectionFlood silent(
+        4 * platform::MessageInbox::kMaximumConnections, f.inbox / (std::to_string(::getpid()) + ".sock"),
+        [](int connection, const std::atomic<bool>& stopping) {
+            // Until the inbox closes it: both ways shut.
+            pollfd state{connection, 0, 0};
+            while (!stopping && (::poll(&state, 1, 50) == 0 || !(state.revents & POLLHUP))) {
+            }
+        });
+    ASSERT_TRUE(spinUntil(
+        [&] { return silent.connections() > 4 * platform::MessageInbox::kMaximumConnections; }, 10000));
+    const auto lines = runCompanion(companionTeam);
+    const int reopened = silent.connections();
+    expectWholeSession(lines);
+    // They kept coming back all along.
+    EXPECT_GT(reopened, 8 * platform::MessageInbox::kMaximumConnections);
 }
 
 }  // namespace

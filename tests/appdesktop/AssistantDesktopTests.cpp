@@ -1,18 +1,25 @@
 // The real program on Xvfb driven by assistants: a system dock change that waits for the user's
 // answer in its prompt, an item and a blueprint added through the protocol's client, a spacer's
-// controls, one running copy for assistants that start it under varied environments, and prompts
-// that come one at a time.
+// controls, one running copy for assistants that start it under varied environments, prompts that
+// come one at a time, and assistants that get in past clients that ask and never read.
+#include <sys/socket.h>
+
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
 
+#include "../support/ConnectionFlood.h"
 #include "ProgramOnX.h"
 #include "TestPaths.h"
 #include "WindowsOnX.h"
+#include "bridge/MCPSocketListener.h"
 #include "bridge/ShimIPCClient.h"
 #include "bridge/WharfsideMCPBridge.h"
 #include "model/DockDataV5.h"
@@ -204,6 +211,53 @@ TEST_F(ProgramOnX, AnAssistantFindsASpacersOneControlAndOpensItsSettingsWindow) 
     grabScreen().save(
         QString::fromStdString((fs::current_path() / "assistant-widget-configure.png").string()));
     program.quit();
+}
+
+// Thirty-two clients greet the bridge with its token, ask as fast as it reads and never read an
+// answer, and each connects again as soon as it is closed: the program does no work for those gone,
+// heaps up none, and every assistant still gets in and is answered.
+TEST_F(ProgramOnX, ClientsThatAskWithoutReadingAndComeBackKeepNoAssistantOut) {
+    store(encodeDockDataV5(twoDocks()));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}});
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+    ASSERT_TRUE(program.bridgeListens()) << program.output();
+    const std::string hello =
+        R"({"hello":{"protocolVersion":1,"shimVersion":"0.1","token":")" +
+        QString::fromStdString(readText(program.bridge() / "mcp.token")).trimmed().toStdString() + "\"}}\n";
+    const std::string request = R"({"id":"1","tool":"__list_tools","args":{}})"
+                                "\n";
+    const testing::ConnectionFlood flooding(
+        bridge::MCPSocketListener::kMaxConnections, bridge::socketPathIn(program.bridge()),
+        [&](int connection, const std::atomic<bool>& stopping) {
+            if (::send(connection, hello.data(), hello.size(), MSG_NOSIGNAL) <= 0) return;
+            // Asks until the bridge closes it, never reading.
+            while (!stopping) {
+                const ssize_t sent = ::send(connection, request.data(), request.size(), MSG_NOSIGNAL);
+                if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+            }
+        });
+    constexpr int kComings = 4 * static_cast<int>(bridge::MCPSocketListener::kMaxConnections);
+    ASSERT_TRUE(spinUntil([&] { return flooding.connections() > kComings; }, 30000)) << program.output();
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess doctor;
+        doctor.setProcessEnvironment(program.environment());
+        doctor.setProcessChannelMode(QProcess::MergedChannels);
+        doctor.start(WHARFSIDE_MCP_TOOL, {"--app", "v4", "--doctor"});
+        ASSERT_TRUE(doctor.waitForFinished(20000));
+        EXPECT_EQ(doctor.exitCode(), 0) << doctor.readAll().toStdString();
+        EXPECT_LT(clock.elapsed(), 2000) << i;
+    }
+    bridge::ShimIPCClient client(bridgeClient(program));
+    auto call = client.callTool(
+        "wharfside_read_tool", bridge::JSONValue::parse(R"({"name":"wharfside_get_status","arguments":{}})"));
+    EXPECT_EQ(call.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+    EXPECT_FALSE(contains(program.output(), "runtime error:"));
 }
 
 // The processes of the program (this build's) whose home is the given one.

@@ -4,6 +4,8 @@
 #include <concepts>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "DockOptions.h"
 #include "WidgetMetadata.h"
@@ -35,6 +37,11 @@ Bytes encodeWidgetConfiguration(const C& configuration) {
 
 // The widget held by a dock element, whatever its type. Copies share one widget, so a change made
 // through one copy is seen through all. Equal, and hashed, by the widget's id alone.
+//
+// A widget built from stored bytes keeps them: while its configuration is what reading them made
+// of it, it is written as those bytes, so fields this version does not know, and a configuration it
+// could not read at all (shown with the type's defaults meanwhile), survive every save and copy
+// until something really changes the widget.
 class AnyDockWidget {
   public:
     template <DockWidgetType W>
@@ -43,8 +50,42 @@ class AnyDockWidget {
 
     const Uuid& id() const { return id_; }
     const WidgetMetadata& metadata() const { return widget_->metadata(); }
-    // Throws EncodeError when the configuration cannot be written.
-    Bytes encodeConfiguration() const { return widget_->encodeConfiguration(); }
+    // The configuration's stored form: the bytes it was read from while it is unchanged since, else
+    // its own encoding. Throws EncodeError when the configuration cannot be written.
+    Bytes encodeConfiguration() const {
+        Bytes current = widget_->encodeConfiguration();
+        if (const auto& stored = widget_->stored; stored && stored->readAs == current) return stored->bytes;
+        return current;
+    }
+    // The configuration's own encoding, whatever it was read from.
+    Bytes encodeOwnConfiguration() const { return widget_->encodeConfiguration(); }
+    // A value of the widget type's configuration type encoded; none for a value of another type.
+    std::optional<Bytes> encodeConfigurationValue(const std::any& value) const {
+        return widget_->encodeValue(value);
+    }
+    // Remembers the bytes the widget was built from, and why they did not read when they did not;
+    // the configuration it holds now counts as what they read as. Called by the registry's factories.
+    void keepStoredConfiguration(Bytes bytes, std::optional<std::string> unreadable) const {
+        try {
+            widget_->stored =
+                StoredConfiguration{std::move(bytes), widget_->encodeConfiguration(), std::move(unreadable)};
+        } catch (const EncodeError&) {
+            widget_->stored.reset();
+        }
+    }
+    bool keepsStoredConfiguration() const { return widget_->stored.has_value(); }
+    // Why the stored configuration could not be read, while the widget still holds the defaults it
+    // was given instead; none once it was changed, and for one that read.
+    std::optional<std::string> unreadableConfiguration() const {
+        const auto& stored = widget_->stored;
+        if (!stored || !stored->unreadable) return std::nullopt;
+        try {
+            if (widget_->encodeConfiguration() != stored->readAs) return std::nullopt;
+        } catch (const EncodeError&) {
+            return std::nullopt;
+        }
+        return stored->unreadable;
+    }
     // The configuration, of the widget type's own configuration type.
     std::any configuration() const { return widget_->configuration(); }
     // Replaces the configuration when the value is of the widget's configuration type; ignores it otherwise.
@@ -71,10 +112,17 @@ class AnyDockWidget {
     friend bool operator==(const AnyDockWidget& a, const AnyDockWidget& b) { return a.id_ == b.id_; }
 
   private:
+    struct StoredConfiguration {
+        Bytes bytes;
+        Bytes readAs;
+        std::optional<std::string> unreadable;
+    };
+
     struct Concept {
         virtual ~Concept() = default;
         virtual const WidgetMetadata& metadata() const = 0;
         virtual Bytes encodeConfiguration() const = 0;
+        virtual std::optional<Bytes> encodeValue(const std::any& value) const = 0;
         virtual std::any configuration() const = 0;
         virtual void setConfiguration(const std::any& value) = 0;
         virtual std::size_t configurationHash() const = 0;
@@ -82,6 +130,8 @@ class AnyDockWidget {
         virtual void handleAction(const WidgetAction& action) = 0;
         virtual void onAppear() = 0;
         virtual void onDisappear() = 0;
+
+        std::optional<StoredConfiguration> stored;
     };
 
     template <class W>
@@ -91,6 +141,11 @@ class AnyDockWidget {
 
         const WidgetMetadata& metadata() const override { return W::metadata(); }
         Bytes encodeConfiguration() const override { return encodeWidgetConfiguration(widget.configuration); }
+        std::optional<Bytes> encodeValue(const std::any& value) const override {
+            if (const auto* configuration = std::any_cast<Configuration>(&value))
+                return encodeWidgetConfiguration(*configuration);
+            return std::nullopt;
+        }
         std::any configuration() const override { return widget.configuration; }
         void setConfiguration(const std::any& value) override {
             if (auto* configuration = std::any_cast<Configuration>(&value))

@@ -25,7 +25,30 @@ std::optional<WidgetRegistry::Factory> WidgetRegistry::factory(const std::string
     std::shared_lock lock(mutex_);
     auto it = entries_.find(identifier);
     if (it == entries_.end()) return std::nullopt;
-    return it->second.factory;
+    return Factory([factory = it->second.factory](const Uuid& id, const std::optional<Bytes>& data) {
+        AnyDockWidget widget = factory(id, data);
+        if (data && !widget.keepsStoredConfiguration()) widget.keepStoredConfiguration(*data, std::nullopt);
+        return widget;
+    });
+}
+
+std::string WidgetRegistry::unreadableReason(const DecodeError& error) {
+    std::string path;
+    for (const auto& component : error.codingPath())
+        if (!component.empty()) path += (path.empty() ? "" : ".") + component;
+    const std::string where = path.empty() ? std::string() : " in \"" + path + "\"";
+    switch (error.kind()) {
+        case DecodeError::Kind::KeyNotFound:
+            return "\"" + error.subject() + "\" is missing" + where;
+        case DecodeError::Kind::TypeMismatch:
+            return path.empty() ? "it is not a settings record"
+                                : "\"" + path + "\" is not of the kind expected (" + error.subject() + ")";
+        case DecodeError::Kind::ValueNotFound:
+            return path.empty() ? "it is empty" : "\"" + path + "\" is empty";
+        case DecodeError::Kind::DataCorrupted:
+            break;
+    }
+    return (path.empty() ? std::string() : "\"" + path + "\": ") + error.description();
 }
 
 std::optional<WidgetRegistry::AutomationFactory> WidgetRegistry::automationFactory(

@@ -62,13 +62,17 @@ class WidgetRegistry {
     void registerWidget(Rule<typename W::Configuration> rule = {},
                         FinalStep<typename W::Configuration> finalStep = {}) {
         using Configuration = typename W::Configuration;
-        auto build = [finalStep](const Uuid& id, const std::optional<Bytes>& data) {
-            Configuration configuration = configurationFromBytes<Configuration>(data);
+        auto build = [finalStep](const Uuid& id, const std::optional<Bytes>& data,
+                                 std::optional<std::string>* unreadable = nullptr) {
+            Configuration configuration = readConfiguration<Configuration>(data, unreadable);
             if (finalStep) finalStep(configuration);
             return W{id, std::move(configuration)};
         };
         Factory factory = [build](const Uuid& id, const std::optional<Bytes>& data) {
-            return AnyDockWidget(build(id, data));
+            std::optional<std::string> unreadable;
+            AnyDockWidget widget(build(id, data, &unreadable));
+            if (data) widget.keepStoredConfiguration(*data, std::move(unreadable));
+            return widget;
         };
         TemplateProvider automationTemplate = [build] {
             const W widget = build(Uuid::generate(), encodeWidgetConfiguration(Configuration{}));
@@ -90,7 +94,8 @@ class WidgetRegistry {
                      std::move(automationFactory));
     }
 
-    // Registering an identifier again replaces its entries.
+    // Registering an identifier again replaces its entries. Whatever a factory builds from stored
+    // bytes keeps those bytes (AnyDockWidget), so a save writes back what it did not change.
     void registerType(const WidgetMetadata& metadata, Factory factory, TemplateProvider automationTemplate,
                       AutomationFactory automationFactory = {});
 
@@ -107,14 +112,22 @@ class WidgetRegistry {
     // Decodes configuration bytes, or gives the default configuration when they are missing or unreadable.
     template <class C>
     static C configurationFromBytes(const std::optional<Bytes>& data) {
+        return readConfiguration<C>(data, nullptr);
+    }
+    // As configurationFromBytes; bytes that did not read leave the reason, for the user, in `unreadable`.
+    template <class C>
+    static C readConfiguration(const std::optional<Bytes>& data, std::optional<std::string>* unreadable) {
         if (data) {
             try {
                 return decodeJsonText<C>(textOf(*data));
-            } catch (const DecodeError&) {
+            } catch (const DecodeError& error) {
+                if (unreadable) *unreadable = unreadableReason(error);
             }
         }
         return C{};
     }
+    // Why stored configuration bytes did not read, as a phrase for the user ("\"count\" is not a number").
+    static std::string unreadableReason(const DecodeError& error);
 
   private:
     struct Entry {

@@ -364,14 +364,14 @@ double changedShareOutside(const Picture& a, const Picture& b, const std::vector
     return double(changed) / std::max(1, counted);
 }
 
-// The trash mode the stored file gives the can of a dock.
+// The trash mode the stored file gives the can of a dock; a configuration without one has the own trash.
 std::string storedTrashMode(const fs::path& file, const DockKind& kind) {
     try {
         for (const auto& dock : decodeDockDataV5(readText(file)).docks)
             if (dock.id == kind.dock.id)
                 if (const auto* can = std::get_if<DockDataV5::WidgetData>(&dock.elements.at(*kind.can).value))
                     return nlohmann::json::parse(stringFromBytes(can->configurationData))
-                        .value("trashMode", "");
+                        .value("trashMode", "Wharfside Trash");
     } catch (const std::exception&) {
     }
     return {};

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
 #include "ui/management/DockItemRowView.h"
 #include "ui/management/WidgetRow.h"
@@ -250,6 +251,30 @@ TEST(WidgetRowSubtitle, ALinkShowsTheTitleOfItsAddress) {
         EXPECT_EQ(row.title().toStdString(), "URL");
         EXPECT_EQ(row.subtitle().toStdString(), c.subtitle) << c.url;
     }
+}
+
+// A widget shown with defaults because its stored settings did not read says so, and why, until
+// it is changed; one that read says nothing of the kind.
+TEST(WidgetRowSubtitle, AWidgetWhoseStoredSettingsDidNotReadSaysWhy) {
+    const auto factory = WidgetRegistry::shared().factory("com.wharfside.widget.dockfolder");
+    ASSERT_TRUE(factory);
+    const Uuid id = Uuid::generate();
+    const AnyDockWidget unreadable =
+        (*factory)(id, bytesFromString(R"({"id":")" + id.toString() +
+                                       R"(","name":"Tools","colorHex":"#FF9500","items":7})"));
+    WidgetRow row(unreadable, {});
+    EXPECT_EQ(row.subtitle().toStdString(),
+              "Settings not readable: \"items\" is not of the kind expected (Array). Kept as stored until "
+              "you change or remove it.");
+    EXPECT_EQ(row.toolTip(), row.subtitle());
+    ASSERT_TRUE(row.findChild<QLabel*>("dockItems.widgetUnreadable"));
+
+    unreadable.setConfiguration(unreadable.configuration());
+    EXPECT_TRUE(WidgetRow(unreadable, {}).subtitle().startsWith("Settings not readable"))
+        << "the same defaults are no change";
+    const AnyDockWidget read = (*factory)(id, unreadable.encodeOwnConfiguration());
+    EXPECT_FALSE(read.unreadableConfiguration());
+    EXPECT_FALSE(WidgetRow(read, {}).findChild<QLabel*>("dockItems.widgetUnreadable"));
 }
 
 TEST(WidgetRowMenu, EntriesFollowTheActionsGiven) {

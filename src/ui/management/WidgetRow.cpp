@@ -45,6 +45,13 @@ WidgetRow::WidgetRow(AnyDockWidget widget, WidgetRowActions actions, QWidget* pa
         small.setPointSizeF(small.pointSizeF() * 0.85);
         caption->setFont(small);
         lines->addWidget(caption);
+        if (widget_.unreadableConfiguration()) {
+            caption->setObjectName("dockItems.widgetUnreadable");
+            caption->setWordWrap(true);
+            caption->setForegroundRole(QPalette::NoRole);
+            caption->setStyleSheet("color: red;");
+            setToolTip(line);
+        }
     }
     std::vector<QWidget*> extras;
     if (actions_.onDuplicate) {
@@ -65,6 +72,10 @@ QString WidgetRow::title() const {
 }
 
 QString WidgetRow::subtitle() const {
+    // Shown with the type's defaults, it must not pass for the user's own settings.
+    if (const auto reason = widget_.unreadableConfiguration())
+        return QString::fromStdString("Settings not readable: " + visibleName(*reason) +
+                                      ". Kept as stored until you change or remove it.");
     const std::any configuration = widget_.configuration();
     if (const auto* stack = std::any_cast<DockFolderConfiguration>(&configuration))
         return QString::fromStdString(dockFolderRowSubtitle(stack->items.size()));

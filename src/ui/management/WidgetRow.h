@@ -30,7 +30,8 @@ class WidgetRow : public QWidget {
 
     const AnyDockWidget& widget() const { return widget_; }
     QString title() const;
-    // The line under the title; empty when the widget's type has none.
+    // The line under the title; empty when the widget's type has none. A widget whose stored
+    // settings did not read says so, and why, instead.
     QString subtitle() const;
 
     // "Configure Widget", "Duplicate with Style", the transfer submenus, "Remove from Dock"; sections

@@ -107,8 +107,10 @@ TEST(TrashWidget, TheRegistryMakesTrashWidgetsOfOneIconSlotFromWhatIsStored) {
     EXPECT_EQ(stored.id(), id);
     const auto configuration = std::any_cast<TrashConfiguration>(stored.configuration());
     EXPECT_EQ(configuration.trashMode, TrashMode::native);
-    EXPECT_EQ(parseJson(stringFromBytes(stored.encodeConfiguration())).size(), 7u)
-        << "stored again with every key";
+    EXPECT_EQ(stringFromBytes(stored.encodeConfiguration()), R"({"trashMode":"Native Trash"})")
+        << "stored again as read while nothing changed it";
+    EXPECT_EQ(parseJson(stringFromBytes(stored.encodeOwnConfiguration())).size(), 7u)
+        << "its own form has every key";
     EXPECT_EQ(stored.renderSize(45, DockOrientation::horizontal), 45);
     EXPECT_EQ(stored.renderSize(64, DockOrientation::vertical), 64);
 

@@ -409,7 +409,11 @@ class AppDelegate : public QObject, public DockAppDelegate {
     // After a change that may have made room: a look on a later turn, not under the change.
     void scheduleHeldBackLayoutCheck();
     // Holds back what of the layout is past the bounds and leaves the rest; whether anything was.
+    // Repeated ids get fresh values first, so that what is held back stays with the dock it was
+    // read with, not with another that shared its id.
     bool holdBackWhatIsPastTheBounds(DockDataV5& data);
+    // Gives every dock and element whose id an earlier one has a fresh id, and logs it.
+    static void giveRepeatedIdsFreshValues(DockDataV5& data);
     void postManagementDockSelection(const Uuid& dock, const std::string& destination);
     template <class Controller>
     void openWindow(std::unique_ptr<Controller>& controller,

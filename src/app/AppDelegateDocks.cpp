@@ -180,7 +180,7 @@ void AppDelegate::presentLoadFailure(std::exception_ptr error, bool missing) {
     makeNewDock(false);
 }
 
-void AppDelegate::applyLoadedDockData(DockDataV5 data) {
+void AppDelegate::giveRepeatedIdsFreshValues(DockDataV5& data) {
     // Two docks with one id would share one model and lose the later one's items; two elements with
     // one id would be removed, moved and remembered as one.
     std::set<Uuid> docks, elements;
@@ -198,6 +198,10 @@ void AppDelegate::applyLoadedDockData(DockDataV5 data) {
                     "element");
         }
     }
+}
+
+void AppDelegate::applyLoadedDockData(DockDataV5 data) {
+    giveRepeatedIdsFreshValues(data);
     records_.rememberLoaded(data);
 
     const StoredDockConversion conversion(c_.widgets, c_.services.icons);

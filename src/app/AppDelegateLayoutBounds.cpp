@@ -29,6 +29,7 @@ std::size_t AppDelegate::roomForElements(const Uuid& dock) const {
 }
 
 bool AppDelegate::holdBackWhatIsPastTheBounds(DockDataV5& data) {
+    giveRepeatedIdsFreshValues(data);
     const auto problem = layoutBoundProblem(data);
     if (!problem) return false;
     appDelegateLog().error("The stored dock layout is too large: " + *problem);

@@ -59,7 +59,7 @@ Service::OperationResult Service::importReadBackup(const ReadBackup& read,
                                                    const ImportDockPlans& plans) const {
     try {
         const ImportDockPlans selected = importingPlans(plans);
-        const DockDataV5 current = currentDockConfiguration();
+        const DockDataV5 current = wholeDockConfiguration();
         const DockDataV5 next = applyImportPlans(current, read.dockData, selected);
         OperationResult result;
         result.notOpened = commitImport(next, read.folder / "icons");
@@ -88,7 +88,7 @@ Service::OperationResult Service::importMoorpostPackage(const fs::path& package)
         // above all without settings that start programs or name the sender's files.
         const WidgetTypeCheck reads = widgetTypeCheck();
         for (auto& dock : read.dockData.docks) dock = shareSafeDock(dock, reads);
-        const DockDataV5 current = currentDockConfiguration();
+        const DockDataV5 current = wholeDockConfiguration();
         // Every package dock is new: named apart from every dock, and from the package's others.
         std::vector<std::string> taken = namesOf(current.docks);
         ImportDockPlans plans;

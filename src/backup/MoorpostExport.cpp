@@ -136,7 +136,7 @@ std::vector<const DockDataV5::DockConfiguration*> chosenDocks(
 
 Service::OperationResult Service::exportMoorpostPackage(const fs::path& destination,
                                                         const std::optional<std::set<Uuid>>& dockIDs) const {
-    const DockDataV5 configuration = exportedDockConfiguration();
+    const DockDataV5 configuration = wholeDockConfiguration();
     return writeMoorpostPackage(destination, configuration, dockIDs,
                                 widgetPresentations(configuration.docks, dockIDs));
 }
@@ -255,7 +255,7 @@ void Service::exportMoorpostPackageInBackground(const fs::path& destination,
     // The items whose picture is the desktop's, read on a file reader when the service can.
     std::vector<std::pair<Uuid, std::string>> desktopPictures;
     try {
-        configuration = exportedDockConfiguration();
+        configuration = wholeDockConfiguration();
         presentations = widgetPresentations(configuration.docks, dockIDs);
         for (const auto* dock : chosenDocks(configuration.docks, dockIDs))
             for (const auto& element : dock->elements)

@@ -154,18 +154,10 @@ void Service::removeItemQuietly(const fs::path& path) noexcept {
     fs::remove_all(path, ignored);
 }
 
-DockDataV5 Service::currentDockConfiguration() const {
-    return runningOrStoredConfiguration(&BackupApplication::makeDockConfigurations);
-}
-
-DockDataV5 Service::exportedDockConfiguration() const {
-    return runningOrStoredConfiguration(&BackupApplication::makeStoredConfiguration);
-}
-
-DockDataV5 Service::runningOrStoredConfiguration(DockDataV5 (BackupApplication::*live)()) const {
+DockDataV5 Service::wholeDockConfiguration() const {
     BackupApplication* running = application();
     if (running) running->flushPendingSave();
-    if (running && onMainThread()) return (running->*live)();
+    if (running && onMainThread()) return running->makeStoredConfiguration();
     return c_.persistence().loadDockData();
 }
 
@@ -205,7 +197,7 @@ void Service::packAndRemove(const fs::path& folder, const fs::path& destination,
 // ---- Backup bundles ----
 
 Service::OperationResult Service::exportBackup(const fs::path& destination) const {
-    const DockDataV5 configuration = exportedDockConfiguration();
+    const DockDataV5 configuration = wholeDockConfiguration();
     if (configuration.docks.empty()) throw BundleError(BundleError::Code::missingDockState);
     const fs::path staging = makeTemporaryDirectory("WharfsideBackupExport");
     try {

@@ -207,12 +207,11 @@ class WharfsideBackupBundleService {
     // Removes a file or folder with everything in it; every failure is ignored.
     static void removeItemQuietly(const std::filesystem::path& path) noexcept;
 
-    // The docks as they stand: a pending save is flushed first; the live docks on the main thread
-    // with an application running, else the stored configuration (whose errors pass through).
-    DockDataV5 currentDockConfiguration() const;
-    // The same for an export: with the live docks, what a layout past the bounds left out of them.
-    DockDataV5 exportedDockConfiguration() const;
-    DockDataV5 runningOrStoredConfiguration(DockDataV5 (BackupApplication::*live)()) const;
+    // The whole layout as it stands, as exports carry it and imports add to it: a pending save is
+    // flushed first; on the main thread with an application running its live docks, with what a
+    // layout past the bounds left out of them in its place; else the stored configuration (whose
+    // errors pass through).
+    DockDataV5 wholeDockConfiguration() const;
 
     // ---- Backup bundles ----
 

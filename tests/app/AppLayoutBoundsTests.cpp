@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "AppBackupSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "model/DockLayoutBounds.h"
 #include "platform/JsonCoding.h"
@@ -232,6 +233,69 @@ TEST(LayoutBounds, AHeldBackSessionKeepsItsEditsAndTheWholeFileAcrossARestart) {
     EXPECT_EQ(app.alerts.messages(), std::vector<std::string>{"Dock Layout Too Large"});
     next.flushPendingSave();
     check("after the next start");
+}
+
+// Two stored docks share an id: each keeps the items left out of it, in its own place.
+TEST(LayoutBounds, WhatWasLeftOutStaysWithTheDockItWasReadWithWhenTwoShareAnId) {
+    AppHarness app;
+    V5 data = layout(2, kMaximumElementsPerDock + 44);
+    for (std::size_t i = 2; i < kMaximumElementsPerDock + 14; ++i)
+        data.docks[1].elements.push_back(
+            {storedItem("Item 1-" + std::to_string(i), V5::DockItem::ItemType::application)});
+    data.docks[1].id = data.docks[0].id;
+    app.persistence.save(data);
+    app.alerts.answers = {2};  // "OK"
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    app.scheduler.runPending();
+    delegate.saveDocks();
+
+    const V5 saved = stored(app);
+    ASSERT_EQ(saved.docks.size(), 2u);
+    EXPECT_EQ(idsOf(saved.docks[0].elements), idsOf(data.docks[0].elements));
+    EXPECT_EQ(idsOf(saved.docks[1].elements), idsOf(data.docks[1].elements));
+    EXPECT_NE(saved.docks[1].id, saved.docks[0].id);
+    EXPECT_EQ(delegate.heldBackLayout().elementCount(saved.docks[1].id), 14u);
+}
+
+// Every road that adds docks to a held-back layout keeps what was left out: bundles imported as new
+// and in place of another dock, share packages; the whole of it is in the file across a start.
+TEST(LayoutBounds, ImportsAndSharedDocksKeepWhatWasLeftOut) {
+    AppHarness app;
+    const V5 data = layout(2, kMaximumElementsPerDock + 44);
+    app.persistence.save(data);
+    app.alerts.answers = {2, 2};  // "OK"
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    app.scheduler.runPending();
+    HarnessBackups backups(app);
+    V5 one = layout(1, 3);
+    one.docks[0].metadata.name = "Brought";
+
+    const auto check = [&](const char* after, std::size_t docks) {
+        SCOPED_TRACE(after);
+        app.store.clock.advance(1);  // each import keeps a copy of the file named by its second
+        const V5 saved = stored(app);
+        ASSERT_EQ(saved.docks.size(), docks);
+        EXPECT_EQ(idsOf(saved.docks[0].elements), idsOf(data.docks[0].elements));
+        EXPECT_EQ(app.delegate->heldBackLayout().elementCount(data.docks[0].id), 44u);
+    };
+    backups.importBundle(backups.bundleOf(one, "new"), one);
+    check("a bundle's dock as a new one", 3);
+    backups.importBundle(backups.bundleOf(one, "replacing"), one, data.docks[1].id);
+    check("a bundle's dock in place of the small one", 3);
+    backups.service().importMoorpostPackage(backups.packageOf(one, "shared"));
+    check("a shared dock", 4);
+    backups.service().importMoorpostPackage(backups.packageOf(one, "shared-again"));
+    check("the same shared dock again", 5);
+
+    app.alerts.shown.clear();
+    auto& next = app.make();
+    next.restoreDocks();
+    app.scheduler.runPending();
+    next.flushPendingSave();
+    check("the next start", 5);
+    EXPECT_EQ(app.alerts.messages(), std::vector<std::string>{"Dock Layout Too Large"});
 }
 
 // The dock that holds what was left out is deleted: those items go with it, the file as it was is

@@ -372,6 +372,11 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void updateWidgetConfiguration(const std::any& configuration, const Uuid& widget,
                                    const Uuid& dock) override;
     std::optional<AnyDockWidget> recreateWidget(const AnyDockWidget& widget, const std::any& configuration);
+    // A settings window's configuration as the widget's live one with the fields the window changed
+    // since `since` (its earlier state, encoded); none when it changed nothing. The window's own when
+    // the widget is gone or the configuration is of another type, for the caller to report.
+    std::optional<std::any> windowEditOfLiveWidget(const Uuid& widgetId, const Uuid& dock, const Bytes& since,
+                                                   const std::any& configuration);
     std::optional<Bytes> encodeWidgetConfiguration(const std::any& configuration,
                                                    const std::string& identifier);
     WidgetConfigWindowController* widgetConfigWindowController() const {

@@ -9,6 +9,7 @@
 #include "dock/items/DockItemsModel.h"
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
+#include "platform/JsonCoding.h"
 #include "platform/Log.h"
 #include "ui/management/DockItemsTab.h"
 #include "widgets/core/WidgetConfigSheet.h"
@@ -20,15 +21,97 @@ namespace {
 
 const platform::Log widgetSettingsLog{"AppDelegate"};
 
+Json objectOf(const Bytes& bytes) {
+    try {
+        Json value = parseJson(stringFromBytes(bytes));
+        if (value.is_object()) return value;
+    } catch (const std::exception&) {
+    }
+    return Json::object();
+}
+
+// What a settings window's state has that its earlier one had not: the fields it set, with their
+// values, and the fields it left out.
+struct FieldEdits {
+    Json set = Json::object();
+    std::vector<std::string> cleared;
+    bool empty() const { return set.empty() && cleared.empty(); }
+};
+
+FieldEdits fieldEdits(const Json& before, const Json& after) {
+    FieldEdits edits;
+    for (const auto& [key, value] : after.items())
+        if (!before.contains(key) || before[key] != value) edits.set[key] = value;
+    for (const auto& [key, value] : before.items())
+        if (!after.contains(key)) edits.cleared.push_back(key);
+    return edits;
+}
+
+// The window's configurations as it handed them on: the one it opened with, and its last.
+struct WindowStates {
+    Bytes opened;
+    Bytes handedOn;
+};
+
 }  // namespace
+
+std::optional<std::any> AppDelegate::windowEditOfLiveWidget(const Uuid& widgetId, const Uuid& dock,
+                                                            const Bytes& since,
+                                                            const std::any& configuration) {
+    const auto live = widget(widgetId, dock);
+    if (!live) return configuration;
+    const auto edited = live->encodeConfigurationValue(configuration);
+    if (!edited) return configuration;
+    const FieldEdits edits = fieldEdits(objectOf(since), objectOf(*edited));
+    if (edits.empty()) return std::nullopt;
+    Json merged;
+    try {
+        merged = objectOf(live->encodeOwnConfiguration());
+    } catch (const EncodeError&) {
+        return configuration;
+    }
+    for (const auto& [key, value] : edits.set.items()) merged[key] = value;
+    for (const auto& key : edits.cleared) merged.erase(key);
+    const auto factory = c_.widgets.factory(live->metadata().identifier);
+    if (!factory) return configuration;
+    const AnyDockWidget rebuilt = (*factory)(widgetId, bytesFromString(writeJson(merged)));
+    // Fields that make no configuration together: the window's own state is the nearest.
+    if (rebuilt.unreadableConfiguration()) return configuration;
+    return rebuilt.configuration();
+}
 
 void AppDelegate::showWidgetConfigWindow(const AnyDockWidget& widget, const Uuid& widgetId, const Uuid& dock,
                                          WidgetConfigurationCallback onConfigChange,
                                          WidgetConfigurationCallback onSave) {
     widgetSettingsLog.info("showWidgetConfigWindow called for widget: " + widget.metadata().displayName);
     if (const auto previous = std::exchange(widgetConfigWindowController_, nullptr)) previous->close();
+    // A window hands on what the user changed in it, merged into the widget as it is by then: what
+    // the widget changed of itself meanwhile (a count, a hidden entry, a dropped file) stays. A live
+    // change or Cancel hands on what changed since its last; Save all the user changed since it opened.
+    auto states = std::make_shared<WindowStates>();
+    try {
+        states->opened = states->handedOn = widget.encodeOwnConfiguration();
+    } catch (const EncodeError&) {
+    }
+    const auto edited = [weak = std::weak_ptr(self_), widget, widgetId, dock, states](
+                            WidgetConfigurationCallback apply, bool sinceOpening) {
+        return [=](const std::any& configuration) {
+            std::optional<std::any> merged = configuration;
+            if (const auto self = weak.lock())
+                merged = (*self)->windowEditOfLiveWidget(
+                    widgetId, dock, sinceOpening ? states->opened : states->handedOn, configuration);
+            if (const auto handed = widget.encodeConfigurationValue(configuration))
+                states->handedOn = *handed;
+            if (!merged) {
+                widgetSettingsLog.info("Widget configuration unchanged for widget " + widgetId.toString());
+                return;
+            }
+            if (apply) apply(*merged);
+        };
+    };
     widgetConfigWindowController_ = std::make_shared<WidgetConfigWindowController>(
-        widget, widgetId, dock, std::move(onConfigChange), std::move(onSave), c_.defaults);
+        widget, widgetId, dock, edited(std::move(onConfigChange), false), edited(std::move(onSave), true),
+        c_.defaults);
     // Previews are drawn on the plate the widget is drawn on.
     for (const auto& window : docks_)
         if (window->dockState().id() == dock)

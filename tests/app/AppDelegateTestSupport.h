@@ -22,10 +22,22 @@
 #include "platform/Log.h"
 #include "platform/LoginItems.h"
 #include "platform/sim/RecordingSystemDock.h"
+#include "platform/sim/SimKeychain.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimScreens.h"
+#include "widgets/core/KeychainService.h"
 
 namespace wharfside::testing {
+
+// The program's keyring, given once per test program: the revenue and match widgets look for their
+// keys as they show.
+inline void giveWidgetsAKeyring() {
+    static const bool given = [] {
+        KeychainService::setSharedKeychain(std::make_shared<platform::SimKeychain>());
+        return true;
+    }();
+    (void)given;
+}
 
 // Every service the delegate starts, stops and calls, recording each call as "<call>@<seconds>".
 class RecordingServices final : public LaunchDiagnostics,

@@ -2,6 +2,9 @@
 // restore and start writes the bytes back as they came until the user changes the widget.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPushButton>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,9 +13,11 @@
 #include "AppDelegateTestSupport.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
-#include "platform/sim/SimKeychain.h"
-#include "widgets/core/KeychainService.h"
+#include "widgets/WidgetFamilies.h"
 #include "widgets/core/SpacerWidget.h"
+#include "widgets/core/WidgetConfigSheet.h"
+#include "widgets/core/WidgetConfigWindowController.h"
+#include "widgets/tools/ClickerWidget.h"
 
 namespace wharfside::testing {
 namespace {
@@ -55,8 +60,7 @@ const std::vector<std::string> kUnreadable = {R"({"id":7,"items":"a later versio
 // through a save, a move of its dock, an import of another dock, a restored daily backup and a new
 // start, and the widget says why it was not read all along.
 TEST(KeptConfiguration, AConfigurationThatDoesNotReadIsWrittenBackAsStoredByEveryRoad) {
-    // The revenue and match widgets look for their keys as they show.
-    KeychainService::setSharedKeychain(std::make_shared<platform::SimKeychain>());
+    giveWidgetsAKeyring();
     const auto types = WidgetRegistry::shared().allMetadata();
     ASSERT_GE(types.size(), 20u);
     for (const auto& type : types)
@@ -101,6 +105,7 @@ TEST(KeptConfiguration, AConfigurationThatDoesNotReadIsWrittenBackAsStoredByEver
             auto& next = app.make();
             next.restoreDocks();
             check(next, "the next start");
+            ClickerWidget::releaseStore(widget.id);
         }
 }
 
@@ -131,6 +136,46 @@ TEST(KeptConfiguration, UnchangedBytesStayAsReadAndAChangeWritesTheNewForm) {
     const auto written = storedBytes(app, id);
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, encodeWidgetConfiguration(configuration));
+}
+
+// Its settings window opened and saved without an edit leaves an unreadable configuration as stored;
+// an edit there replaces it with the shown settings and the edit.
+TEST(KeptConfiguration, ASettingsWindowKeepsAnUnreadableConfigurationUntilTheUserEditsIt) {
+    registerWidgetViews();
+    giveWidgetsAKeyring();
+    AppHarness app;
+    V5 data;
+    data.docks.push_back(storedDock("Keeps"));
+    const Bytes bytes = bytesFromString(kUnreadable[0]);
+    const V5::WidgetData widget{Uuid::generate(), "com.wharfside.widget.clicker", bytes};
+    data.docks[0].elements = {{widget}};
+    app.persistence.save(data);
+    auto& delegate = app.make();
+    delegate.restoreDocks();
+    const Uuid dock = delegate.docks()[0]->dockState().id();
+
+    delegate.openWidgetSettings(widget.id, dock);
+    ASSERT_TRUE(delegate.widgetConfigWindowController());
+    QCoreApplication::processEvents();
+    delegate.widgetConfigWindowController()->sheet()->saveButton()->click();
+    QCoreApplication::processEvents();
+    delegate.flushPendingSave();
+    EXPECT_EQ(storedBytes(app, widget.id), bytes);
+
+    delegate.openWidgetSettings(widget.id, dock);
+    ASSERT_TRUE(delegate.widgetConfigWindowController());
+    QCoreApplication::processEvents();
+    auto edited = std::any_cast<ClickerConfiguration>(liveWidget(delegate, widget.id)->configuration());
+    edited.label = "Laps";
+    delegate.widgetConfigWindowController()->saved(edited);
+    QCoreApplication::processEvents();
+    delegate.flushPendingSave();
+    const AnyDockWidget* shown = liveWidget(delegate, widget.id);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->unreadableConfiguration());
+    EXPECT_EQ(std::any_cast<ClickerConfiguration>(shown->configuration()).label, "Laps");
+    EXPECT_EQ(storedBytes(app, widget.id), shown->encodeOwnConfiguration());
+    ClickerWidget::releaseStore(widget.id);
 }
 
 }  // namespace

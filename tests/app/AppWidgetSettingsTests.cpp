@@ -26,6 +26,8 @@
 #include "widgets/core/WidgetSettingsControls.h"
 #include "widgets/folders/DockFolderWidget.h"
 #include "widgets/stacks/FolderStackWidget.h"
+#include "widgets/tools/ClickerWidget.h"
+#include "widgets/tools/ClickerWidgetStore.h"
 #include "widgets/worldcup/ScheduleStore.h"
 #include "widgets/worldcup/WorldCupConfigView.h"
 #include "widgets/worldcup/WorldCupWidget.h"
@@ -285,7 +287,7 @@ TEST(WidgetSettings, ChoosingWhatIsChosenAndCancellingWritesNothing) {
     // The world cup in the dock asks for its schedule: from nowhere but this machine. Its page looks
     // for a saved key in a keyring of the test's own.
     platform::UserDefaults::standard().set(ScheduleStore::kServerSetting, "http://127.0.0.1:9");
-    KeychainService::setSharedKeychain(std::make_shared<platform::SimKeychain>());
+    giveWidgetsAKeyring();
     WorldCupConfiguration cup;
     const struct {
         const char* name;
@@ -385,6 +387,133 @@ TEST(WidgetSettings, TheNextWindowTakesTheFrameTheLastOneWasGiven) {
     QCoreApplication::processEvents();
     EXPECT_EQ(f.delegate.widgetConfigWindowController()->window()->geometry(), frame);
     EXPECT_TRUE(f.app.store.defaults.data(WidgetConfigWindowController::kFrameAutosaveName));
+}
+
+}  // namespace
+}  // namespace wharfside::testing
+
+namespace wharfside::testing {
+namespace {
+
+// The first field of the configuration, other than its id and `besides`, that a changed value of
+// its own kind survives building a widget with: a flipped switch, a longer text. None when none does.
+std::optional<std::pair<std::string, Json>> changeableField(const AnyDockWidget& widget,
+                                                            const Json& configuration,
+                                                            const std::string& besides = {}) {
+    const auto factory = WidgetRegistry::shared().factory(widget.metadata().identifier);
+    for (const auto& [key, value] : configuration.items()) {
+        if (key == "id" || key == besides) continue;
+        Json changed;
+        if (value.is_boolean())
+            changed = !value.get<bool>();
+        else if (value.is_string() && value.get<std::string>().size() < 40)
+            changed = value.get<std::string>() + "x";
+        else
+            continue;
+        Json attempt = configuration;
+        attempt[key] = changed;
+        const AnyDockWidget built = (*factory)(widget.id(), bytesFromString(writeJson(attempt)));
+        if (built.unreadableConfiguration()) continue;
+        const Json own = parseJson(stringFromBytes(built.encodeOwnConfiguration()));
+        if (own.contains(key) && own[key] == changed) return std::pair{key, changed};
+    }
+    return std::nullopt;
+}
+
+Json configurationOf(const AnyDockWidget& widget) {
+    return parseJson(stringFromBytes(widget.encodeOwnConfiguration()));
+}
+
+std::any configurationWith(const AnyDockWidget& widget, Json configuration) {
+    const auto factory = WidgetRegistry::shared().factory(widget.metadata().identifier);
+    return (*factory)(widget.id(), bytesFromString(writeJson(configuration))).configuration();
+}
+
+// Every widget type: a field the widget changes of itself while its settings window is open stays
+// as the widget left it whether the window is saved without an edit or after an edit of another
+// field, which is applied as well.
+TEST(WidgetSettings, AWindowHandsOnOnlyWhatTheUserChangedInIt) {
+    registerWidgetViews();
+    giveWidgetsAKeyring();
+    platform::UserDefaults::standard().set(ScheduleStore::kServerSetting, "http://127.0.0.1:9");
+    std::size_t covered = 0;
+    for (const auto& type : WidgetRegistry::shared().allMetadata())
+        for (const bool editsAnother : {false, true}) {
+            SCOPED_TRACE(type.identifier + (editsAnother ? " with an edit" : " without an edit"));
+            WidgetFixture f;
+            const auto factory = WidgetRegistry::shared().factory(type.identifier);
+            const AnyDockWidget widget = (*factory)(Uuid::generate(), std::nullopt);
+            const Json opened = configurationOf(widget);
+            const auto own = changeableField(widget, opened);
+            if (!own) continue;
+            const auto edit = changeableField(widget, opened, own->first);
+            if (editsAnother && !edit) continue;
+            covered += editsAnother ? 0 : 1;
+            f.elements[1] = DockElement(widget);
+            f.delegate.itemsModel(f.dock)->setElements(f.elements);
+
+            f.delegate.openWidgetSettings(widget.id(), f.dock);
+            auto* controller = f.delegate.widgetConfigWindowController();
+            ASSERT_NE(controller, nullptr);
+            QCoreApplication::processEvents();
+            Json meanwhile = opened;
+            meanwhile[own->first] = own->second;
+            f.delegate.updateWidgetConfiguration(configurationWith(widget, meanwhile), widget.id(), f.dock);
+            ASSERT_EQ(configurationOf(*f.current()[1].widget())[own->first], own->second);
+
+            // The window's edit arrives as its page hands one on while the user works.
+            if (editsAnother) {
+                Json edited = opened;
+                edited[edit->first] = edit->second;
+                controller->configurationChanged(configurationWith(widget, edited));
+            }
+            controller->sheet()->saveButton()->click();
+            QCoreApplication::processEvents();
+            const Json after = configurationOf(*f.current()[1].widget());
+            EXPECT_EQ(after[own->first], own->second) << "the widget's own change";
+            if (editsAnother) {
+                EXPECT_EQ(after[edit->first], edit->second) << "the window's edit";
+            }
+            ClickerWidget::releaseStore(widget.id());
+        }
+    EXPECT_GE(covered, 15u);
+}
+
+// The counter at 7, its settings open, three clicks, Save without an edit: 10 in the dock, in the
+// file and after a start.
+TEST(WidgetSettings, ClicksWhileTheCountersWindowIsOpenAreKeptBySave) {
+    registerWidgetViews();
+    WidgetFixture f;
+    ClickerWidget::setEnvironment(&f.app.scheduler, [&f]() -> DockAppDelegate* { return &f.delegate; });
+    ClickerConfiguration counter;
+    counter.count = 7;
+    const AnyDockWidget widget(ClickerWidget{Uuid::generate(), counter});
+    f.elements[1] = DockElement(widget);
+    f.delegate.itemsModel(f.dock)->setElements(f.elements);
+    f.app.scheduler.advance(1);
+    const auto store = ClickerWidget::store(widget.id(), counter, f.dock);
+
+    f.delegate.openWidgetSettings(widget.id(), f.dock);
+    auto* controller = f.delegate.widgetConfigWindowController();
+    ASSERT_NE(controller, nullptr);
+    QCoreApplication::processEvents();
+    for (int click = 0; click < 3; ++click) store->increment(1);
+    f.app.scheduler.advance(1);
+    controller->sheet()->saveButton()->click();
+    QCoreApplication::processEvents();
+    f.app.scheduler.advance(1);
+
+    const auto count = [](const DockElement& element) {
+        return std::any_cast<ClickerConfiguration>(element.widget()->configuration()).count;
+    };
+    EXPECT_EQ(count(f.current()[1]), 10);
+    EXPECT_EQ(store->count(), 10);
+    ClickerWidget::releaseStore(widget.id());
+    ClickerWidget::setEnvironment(nullptr, {});
+    auto& next = f.app.make();
+    next.restoreDocks();
+    EXPECT_EQ(count(next.itemsModel(f.dock)->elements()[1]), 10);
+    ClickerWidget::releaseStore(widget.id());
 }
 
 }  // namespace

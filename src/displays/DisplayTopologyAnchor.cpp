@@ -18,8 +18,9 @@ DisplayTopologyAnchor decodeTopologyAnchor(JsonView v, const CodingPath& path, A
     anchor.frame = reader.required<Rect>("frame");
     anchor.visibleFrame = reader.required<Rect>("visibleFrame");
     anchor.runtimeID = reader.optional<std::string>("runtimeID");
-    anchor.capturedAt = form == AnchorDateForm::iso8601 ? reader.required<Date>("capturedAt")
-                                                        : Date{reader.required<double>("capturedAt")};
+    anchor.capturedAt = form == AnchorDateForm::iso8601
+                            ? reader.required<Date>("capturedAt")
+                            : Date{reader.required<double>("capturedAt", kStoredDateSeconds)};
     anchor.confidence = reader.required<TopologyAnchorConfidence>("confidence");
     return anchor;
 }

@@ -32,7 +32,7 @@ ScreenInstanceAnchor Coder<ScreenInstanceAnchor>::decode(JsonView v, const Codin
     anchor.runtimeID = reader.optional<std::string>("runtimeID");
     anchor.frame = reader.required<Rect>("frame");
     anchor.visibleFrame = reader.required<Rect>("visibleFrame");
-    anchor.observedAt = Date{reader.required<double>("observedAt")};
+    anchor.observedAt = Date{reader.required<double>("observedAt", kStoredDateSeconds)};
     return anchor;
 }
 
@@ -66,8 +66,9 @@ ScreenIdentityRecord Coder<ScreenIdentityRecord>::decode(JsonView v, const Codin
     record.isHiddenFromPicker = reader.required<bool>("isHiddenFromPicker");
     record.registrationState = reader.required<ScreenIdentityRecord::RegistrationState>("registrationState");
     record.lastResolutionReason = reader.optional<std::string>("lastResolutionReason");
-    record.firstSeenAt = Date{reader.required<double>("firstSeenAt")};
-    if (const auto lastSeen = reader.optional<double>("lastSeenAt")) record.lastSeenAt = Date{*lastSeen};
+    record.firstSeenAt = Date{reader.required<double>("firstSeenAt", kStoredDateSeconds)};
+    if (const auto lastSeen = reader.optional<double>("lastSeenAt", kStoredDateSeconds))
+        record.lastSeenAt = Date{*lastSeen};
     return record;
 }
 

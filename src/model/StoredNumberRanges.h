@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Date.h"
 #include "platform/Range.h"
 
 // Every stored number of the docks' widgets and appearance that drives the program's work, with the
@@ -48,6 +49,10 @@ inline constexpr Range<std::int64_t> shelfMaxItems{10, 100};
 inline constexpr Range<std::int64_t> appStackGridSize{3, 8};
 inline constexpr Range<double> folderBrowserIconSize{24, 96};
 inline constexpr Range<std::int64_t> folderBrowserColumns{3, 8};
+// A day's calls for live scores, as counted in its file: no fewer than none, no more than the day's limit.
+inline constexpr Range<std::int64_t> worldCupDailyCalls{0, 95};
+// Dates the widgets keep as seconds (the revenue's own period, its last fetch, a stack entry's).
+inline constexpr Range<double> storedDate = kStoredDateSeconds;
 // The pet's needs are percentages; where it stands, a fraction of its widget's width.
 inline constexpr Range<std::int64_t> petNeed{0, 100};
 inline constexpr Range<double> petPosition{0, 1};
@@ -90,6 +95,11 @@ inline constexpr Row kRows[] = {
     row("appStack.gridSize", appStackGridSize),
     row("folderBrowser.iconSize", folderBrowserIconSize),
     row("folderBrowser.columns", folderBrowserColumns),
+    row("worldCup.calls", worldCupDailyCalls),
+    row("stripe.customStartDate", storedDate),
+    row("stripe.customEndDate", storedDate),
+    row("stripe.lastFetchDate", storedDate),
+    row("appStack.items.addedAt", storedDate),
     row("pet.happiness", petNeed),
     row("pet.hunger", petNeed),
     row("pet.energy", petNeed),

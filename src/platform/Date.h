@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Range.h"
+
 namespace wharfside {
 
 // An instant, as seconds since 2001-01-01 00:00:00 UTC (the reference date of the stored formats).
@@ -26,5 +28,9 @@ struct Date {
     friend bool operator==(const Date&, const Date&) = default;
     friend auto operator<=>(const Date&, const Date&) = default;
 };
+
+// What a date stored as a number of seconds may be: 1901 to 2200, far past any use the program has
+// and well within what milliseconds, calendar days and the services' whole seconds hold.
+inline constexpr Range<double> kStoredDateSeconds{-3155673600.0, 6311433600.0};
 
 }  // namespace wharfside

@@ -1,6 +1,30 @@
 #include "JsonCoding.h"
 
+#include <fmt/format.h>
+
+#include <mutex>
+#include <set>
+
+#include "Log.h"
+
 namespace wharfside {
+
+void ObjectReader::noteStoredNumberOutsideRange(const CodingPath& path, double value, double minimum,
+                                                double maximum, double inside) {
+    std::string where;
+    for (const auto& component : path.components())
+        if (!component.empty()) where += (where.empty() ? "" : ".") + component;
+    const std::string line = fmt::format("The stored value {} of \"{}\" is outside {}...{}; it is read as {}",
+                                         value, where, minimum, maximum, inside);
+    // Configurations are read again at every rebuild: once a run says it.
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    {
+        const std::lock_guard lock(mutex);
+        if (said.size() > 1000 || !said.insert(line).second) return;
+    }
+    platform::Log("StoredNumbers").notice(line);
+}
 
 Rect Coder<Rect>::decode(JsonView v, const CodingPath& path) {
     auto pair = [](JsonView p, const CodingPath& at, double& first, double& second) {

@@ -237,27 +237,39 @@ class ObjectReader {
         }
     }
 
-    // The same four readings of a number held to its range.
+    // The same four readings of a number held to its range. A number outside it is read as the
+    // nearest one inside, and the log says so once a run.
     template <class T>
     T required(std::string_view key, Range<T> range) const {
-        return range.clamp(required<T>(key));
+        return held(key, required<T>(key), range);
     }
     template <class T>
     std::optional<T> optional(std::string_view key, Range<T> range) const {
         const auto value = optional<T>(key);
         if (!value) return std::nullopt;
-        return range.clamp(*value);
+        return held(key, *value, range);
     }
     template <class T>
     T valueOr(std::string_view key, T fallback, Range<T> range) const {
-        return range.clamp(valueOr<T>(key, fallback));
+        return held(key, valueOr<T>(key, fallback), range);
     }
     template <class T>
     T lenient(std::string_view key, T fallback, Range<T> range) const {
-        return range.clamp(lenient<T>(key, fallback));
+        return held(key, lenient<T>(key, fallback), range);
     }
 
   private:
+    template <class T>
+    T held(std::string_view key, T value, Range<T> range) const {
+        const T inside = range.clamp(value);
+        if (!(inside == value))
+            noteStoredNumberOutsideRange(pathFor(key), double(value), double(range.minimum),
+                                         double(range.maximum), double(inside));
+        return inside;
+    }
+    static void noteStoredNumberOutsideRange(const CodingPath& path, double value, double minimum,
+                                             double maximum, double inside);
+
     JsonView value_;
     const CodingPath& path_;
 };

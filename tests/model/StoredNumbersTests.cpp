@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -7,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "../platform/TestSupport.h"
 #include "model/DockDataV5.h"
 #include "model/DockMagnificationSettings.h"
 #include "model/FolderBrowserSettings.h"
 #include "model/StoredNumberRanges.h"
+#include "platform/AtomicFile.h"
 #include "platform/JsonCoding.h"
 #include "widgets/clock/ClockConfiguration.h"
 #include "widgets/clock/ClockTheme.h"
@@ -28,6 +31,7 @@
 #include "widgets/tools/DividerWidget.h"
 #include "widgets/tools/MetronomeConfiguration.h"
 #include "widgets/tools/TimerConfiguration.h"
+#include "widgets/worldcup/WCBudgetStore.h"
 
 namespace wharfside {
 namespace {
@@ -53,6 +57,30 @@ dock_data_v5::DockAppearance appearance() {
     dock_data_v5::DockAppearance a;
     a.iconSize = 48;
     return a;
+}
+
+// A day's count of live-score calls as its file says it, read by the budget.
+std::function<double(double)> callsReadFromTheBudgetFile() {
+    return [](double value) {
+        const testing::TempFolder folder;
+        platform::writeFileAtomically(folder / "worldcup_live_budget.json",
+                                      writeJson(Json{{"dayKeyUTC", "2026-06-11"}, {"calls", value}}));
+        return double(WCBudgetStore(folder.path()).callsToday("2026-06-11"));
+    };
+}
+
+// The first entry of an app stack with its date replaced, read and written back.
+std::function<double(double)> stackEntryDateWrittenBack() {
+    return [](double value) {
+        DockFolderConfiguration stack;
+        DockFolderItem mail;
+        mail.name = "Mail";
+        mail.path = "/apps/Mail";
+        stack.items = {mail};
+        Json json = encodeJson(stack);
+        json["items"][0]["addedAt"] = value;
+        return encodeJson(decodeJson<DockFolderConfiguration>(json))["items"][0]["addedAt"].get<double>();
+    };
 }
 
 // Every stored number that drives the program's work, read from a file someone else may have
@@ -118,6 +146,17 @@ TEST(StoredNumbers, AreHeldWhereTheyAreReadToTheRangesTheirSettingsPagesOffer) {
         {"a shelf's items",
          readingOf<ShelfConfiguration>({}, "maxItems", [](const auto& c) { return double(c.maxItems); }), 1e6,
          100},
+        // Far past any calendar: read within one, never converted as it stands.
+        {"a revenue period's start",
+         readingOf<StripeConfiguration>(
+             {}, "customStartDate",
+             [](const auto& c) { return c.customStartDate->secondsSinceReferenceDate; }),
+         1e300, kStoredDateSeconds.maximum},
+        {"a revenue period's end",
+         readingOf<StripeConfiguration>(
+             {}, "customEndDate", [](const auto& c) { return c.customEndDate->secondsSinceReferenceDate; }),
+         -1e300, kStoredDateSeconds.minimum},
+        {"the day's live-score calls", callsReadFromTheBudgetFile(), -1000, 0},
     };
     for (const auto& row : table) EXPECT_EQ(row.read(row.stored), row.held) << row.what;
 }
@@ -144,8 +183,9 @@ std::function<double(double)> petWrittenBack(const char* key) {
     };
 }
 
-// Every row of the one table of stored numbers: read at a billion and at -1, each is held to the
-// row's ends where it is read and written back so; a number inside stays as it was.
+// Every row of the one table of stored numbers: read at a billion and at -1, and a billion past
+// either end, each is held to the row's ends where it is read and written back so; a number inside
+// stays as it was.
 TEST(StoredNumbers, EveryRowOfTheTableIsHeldAtItsEndsAndWrittenBackInRange) {
     const std::map<std::string_view, std::function<double(double)>> readings = {
         {"dock.backgroundOpacity", writtenBackOf<dock_data_v5::DockAppearance>(
@@ -190,6 +230,11 @@ TEST(StoredNumbers, EveryRowOfTheTableIsHeldAtItsEndsAndWrittenBackInRange) {
         {"appStack.gridSize", writtenBackOf<DockFolderConfiguration>({}, "gridSize")},
         {"folderBrowser.iconSize", writtenBackOf<FolderBrowserSettings>({}, "iconSize")},
         {"folderBrowser.columns", writtenBackOf<FolderBrowserSettings>({}, "columns")},
+        {"worldCup.calls", callsReadFromTheBudgetFile()},
+        {"stripe.customStartDate", writtenBackOf<StripeConfiguration>({}, "customStartDate")},
+        {"stripe.customEndDate", writtenBackOf<StripeConfiguration>({}, "customEndDate")},
+        {"stripe.lastFetchDate", writtenBackOf<StripeConfiguration>({}, "lastFetchDate")},
+        {"appStack.items.addedAt", stackEntryDateWrittenBack()},
         {"pet.happiness", petWrittenBack("happiness")},
         {"pet.hunger", petWrittenBack("hunger")},
         {"pet.energy", petWrittenBack("energy")},
@@ -200,8 +245,9 @@ TEST(StoredNumbers, EveryRowOfTheTableIsHeldAtItsEndsAndWrittenBackInRange) {
         const auto reading = readings.find(row.name);
         ASSERT_NE(reading, readings.end()) << row.name << " has no reading in this table";
         tested.insert(row.name);
-        EXPECT_EQ(reading->second(1e9), row.maximum) << row.name;
-        EXPECT_EQ(reading->second(-1), row.minimum) << row.name;
+        for (const double probe : {1e9, -1.0, row.maximum + 1e9, row.minimum - 1e9})
+            EXPECT_EQ(reading->second(probe), std::clamp(probe, row.minimum, row.maximum))
+                << row.name << " read at " << probe;
         // A whole number where the range is wide enough, for the numbers that are counts.
         const double middle = row.minimum + (row.maximum - row.minimum) / 2;
         const double inside = row.maximum - row.minimum >= 2 ? std::floor(middle) : middle;

@@ -120,7 +120,7 @@ DockFolderItem Coder<DockFolderItem>::decode(JsonView v, const CodingPath& path)
     item.name = requiredStoredName(reader, "name");
     item.path = requiredStoredName(reader, "path");
     item.kind = reader.required<DockFolderItemKind>("kind");
-    item.addedAt = Date{reader.required<double>("addedAt")};
+    item.addedAt = Date{reader.required<double>("addedAt", storedNumbers::storedDate)};
     return item;
 }
 

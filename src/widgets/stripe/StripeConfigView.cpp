@@ -292,6 +292,8 @@ QWidget* StripeConfigView::makeDataSection(QWidget* parent) {
         picker = new QDateEdit(customDates_);
         picker->setCalendarPopup(true);
         picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        // The days a stored date is read within.
+        picker->setDateRange(QDate(1901, 1, 1), QDate(2199, 12, 31));
         row->addWidget(picker);
         dates->addLayout(row);
     };

@@ -33,7 +33,7 @@ Date stripeStartOfMonth(Date now, bool wholeYear) {
 
 // Configurations keep dates as seconds since 2001, as numbers.
 std::optional<Date> stripeStoredDate(const ObjectReader& r, std::string_view key) {
-    const auto seconds = r.optional<double>(key);
+    const auto seconds = r.optional<double>(key, storedNumbers::storedDate);
     if (!seconds) return std::nullopt;
     return Date{*seconds};
 }

@@ -15,7 +15,7 @@ template <>
 struct Coder<WCDailyCallBudget> {
     static WCDailyCallBudget decode(JsonView v, const CodingPath& path) {
         const ObjectReader r(v, path);
-        return {r.required<std::string>("dayKeyUTC"), r.required<std::int64_t>("calls")};
+        return {r.required<std::string>("dayKeyUTC"), r.required("calls", storedNumbers::worldCupDailyCalls)};
     }
     static Json encode(const WCDailyCallBudget& b) {
         return JsonObject().set("dayKeyUTC", b.dayKeyUTC).set("calls", b.calls);

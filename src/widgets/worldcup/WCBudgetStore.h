@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "model/StoredNumberRanges.h"
 #include "platform/Date.h"
 
 namespace wharfside {
 
 // The live-score requests started on one UTC day.
 struct WCDailyCallBudget {
-    static constexpr std::int64_t kDailyLimit = 95;
+    static constexpr std::int64_t kDailyLimit = storedNumbers::worldCupDailyCalls.maximum;
 
     std::string dayKeyUTC;
     std::int64_t calls = 0;

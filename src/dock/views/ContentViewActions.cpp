@@ -15,6 +15,7 @@
 #include "dock/window/DockCanvasController.h"
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
+#include "platform/FileDropAnswer.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VisibleName.h"
@@ -258,13 +259,13 @@ void ContentView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ContentView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls()) platform::answerFileDrop(*event, true);
 }
 
 void ContentView::dropEvent(QDropEvent* event) {
     std::vector<QUrl> urls;
     for (const QUrl& url : event->mimeData()->urls()) urls.push_back(url);
-    if (handleDrop(urls)) event->acceptProposedAction();
+    platform::answerFileDrop(*event, handleDrop(urls));
 }
 
 }  // namespace wharfside

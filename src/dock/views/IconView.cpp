@@ -25,6 +25,7 @@
 #include "model/DockNotifications.h"
 #include "model/DockState.h"
 #include "model/NotificationSettings.h"
+#include "platform/FileDropAnswer.h"
 #include "platform/FileIcons.h"
 #include "platform/Notification.h"
 #include "platform/Scheduler.h"
@@ -564,7 +565,7 @@ void IconView::contextMenuEvent(QContextMenuEvent* event) {
 
 void IconView::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return;
-    event->acceptProposedAction();
+    platform::answerFileDrop(*event, true);
     setDropTargeted(true);
 }
 
@@ -576,7 +577,7 @@ void IconView::dropEvent(QDropEvent* event) {
     setDropTargeted(false);
     std::vector<QUrl> urls;
     for (const QUrl& url : event->mimeData()->urls()) urls.push_back(url);
-    if (handleFileDrop(urls)) event->acceptProposedAction();
+    platform::answerFileDrop(*event, handleFileDrop(urls));
 }
 
 void IconView::later(double seconds, std::function<void(IconView&)> work) {

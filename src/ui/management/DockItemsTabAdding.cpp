@@ -18,6 +18,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockLayoutBounds.h"
 #include "model/WidgetRegistry.h"
+#include "platform/FileDropAnswer.h"
 #include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/PathQuestions.h"
@@ -232,7 +233,7 @@ void DockItemsTab::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) {
-            event->acceptProposedAction();
+            platform::answerFileDrop(*event, true);
             return;
         }
 }
@@ -241,8 +242,8 @@ void DockItemsTab::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (const auto path = platform::localFilePath(url)) paths.push_back(path->string());
+    platform::answerFileDrop(*event, !paths.empty());
     if (paths.empty()) return;
-    event->acceptProposedAction();
     // The drop's source waits for this answer; the items are added on the next turn.
     c_.scheduler.after(0, [self = QPointer(this), paths] {
         if (self) self->addURLs(paths, "drop", true);

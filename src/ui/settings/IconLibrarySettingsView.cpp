@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "controls/CountedText.h"
+#include "platform/FileDropAnswer.h"
 #include "platform/FileURLs.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
@@ -155,11 +156,11 @@ class DropZone final : public QWidget {
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (!carriesFiles(event->mimeData())) return;
-        event->acceptProposedAction();
+        platform::answerFileDrop(*event, true);
         page_.setDropTargeted(true);
     }
     void dragMoveEvent(QDragMoveEvent* event) override {
-        if (carriesFiles(event->mimeData())) event->acceptProposedAction();
+        if (carriesFiles(event->mimeData())) platform::answerFileDrop(*event, true);
     }
     void dragLeaveEvent(QDragLeaveEvent*) override { page_.setDropTargeted(false); }
     void dropEvent(QDropEvent* event) override {
@@ -168,7 +169,8 @@ class DropZone final : public QWidget {
         QList<QUrl> files;
         for (const QUrl& url : event->mimeData()->urls())
             if (url.isLocalFile() || url.isEmpty()) files.push_back(url);
-        event->acceptProposedAction();
+        // The pictures are copied into the library.
+        platform::answerFileDrop(*event, true);
         QMetaObject::invokeMethod(
             &page_,
             [page = QPointer(&page_), files] {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/FileDropAnswer.h"
 #include "platform/FileURLs.h"
 #include "platform/VisibleName.h"
 #include "widgets/folders/DockFolderBrowser.h"
@@ -195,13 +196,8 @@ class DockFolderCollection final : public QWidget {
             browser_->validateDrop(urls, position, fromHere, event->possibleActions(), event->modifiers()) !=
                 Qt::IgnoreAction &&
             browser_->acceptDrop(urls, position, fromHere, event->possibleActions(), event->modifiers());
-        if (!taken) {
-            event->ignore();
-            return;
-        }
         // The source is told of a copy even when the files moved, so it never deletes them itself.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+        platform::answerFileDrop(*event, taken);
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         browser_->prepareContextSelection(browser_->indexAt(event->pos()));

@@ -24,6 +24,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/CustomIconManager.h"
 #include "model/DockState.h"
+#include "platform/FileDropAnswer.h"
 #include "platform/FileURLs.h"
 #include "platform/KnownPaths.h"
 #include "platform/ScreenGeometry.h"
@@ -344,8 +345,7 @@ void DockFolderWidgetView::addDroppedURLs(const std::vector<std::filesystem::pat
 void DockFolderWidgetView::dragEnterEvent(QDragEnterEvent* event) {
     if (droppedLocalFiles(event->mimeData()).empty()) return event->ignore();
     // Added as entries: the files stay where they are.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    platform::answerFileDrop(*event, true);
     setDropTargeted(true);
 }
 
@@ -356,10 +356,8 @@ void DockFolderWidgetView::dragLeaveEvent(QDragLeaveEvent*) {
 void DockFolderWidgetView::dropEvent(QDropEvent* event) {
     setDropTargeted(false);
     const auto files = droppedLocalFiles(event->mimeData());
-    if (files.empty()) return event->ignore();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    addDroppedURLs(files);
+    platform::answerFileDrop(*event, !files.empty());
+    if (!files.empty()) addDroppedURLs(files);
 }
 
 }  // namespace wharfside

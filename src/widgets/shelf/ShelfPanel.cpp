@@ -1,4 +1,5 @@
 #include "widgets/shelf/ShelfPanel.h"
+#include "platform/FileDropAnswer.h"
 #include "widgets/shelf/ShelfStorageService.h"
 
 #include <stdlib.h>
@@ -698,8 +699,7 @@ void ShelfPanelView::dragEnterEvent(QDragEnterEvent* event) {
     isDropTargeted_ = true;
     update();
     // Taken as a copy: the shelf moves the files itself when its action is Move.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    platform::answerFileDrop(*event, true);
 }
 
 void ShelfPanelView::dragLeaveEvent(QDragLeaveEvent*) {
@@ -710,8 +710,7 @@ void ShelfPanelView::dragLeaveEvent(QDragLeaveEvent*) {
 void ShelfPanelView::dropEvent(QDropEvent* event) {
     isDropTargeted_ = false;
     update();
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    platform::answerFileDrop(*event, true);
     const auto files = shelfFileURLs(*event->mimeData());
     if (files.empty()) return;
     const int added = source_.addFiles(files, source_.currentDefaultAction());

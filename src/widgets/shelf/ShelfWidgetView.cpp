@@ -15,6 +15,7 @@
 #include "dock/views/DockPlateInk.h"
 #include "dock/views/SymbolPainter.h"
 #include "model/DockState.h"
+#include "platform/FileDropAnswer.h"
 #include "platform/FileURLs.h"
 #include "platform/Log.h"
 #include "platform/ScreenGeometry.h"
@@ -163,8 +164,7 @@ void ShelfWidgetView::leaveEvent(QEvent*) {
 void ShelfWidgetView::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return event->ignore();
     // Reported as a copy, so that a source never deletes what the shelf has not taken yet.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    platform::answerFileDrop(*event, true);
     dropTargetChanged(true);
 }
 
@@ -173,10 +173,9 @@ void ShelfWidgetView::dragLeaveEvent(QDragLeaveEvent*) {
 }
 
 void ShelfWidgetView::dropEvent(QDropEvent* event) {
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    platform::answerFileDrop(*event, true);
     std::vector<std::string> urls;
-    for (const QUrl& url : event->mimeData()->urls()) urls.push_back(url.toString().toStdString());
+    for (const QUrl& url : event->mimeData()->urls()) urls.push_back(url.toEncoded().toStdString());
     dropTargetChanged(false);
     handleDrop(urls);
 }
@@ -195,8 +194,7 @@ void ShelfWidgetView::handleDrop(const std::vector<std::string>& urls) {
                                      " cloudSyncEnabled=" + shelfFlag(configuration_.cloudSyncEnabled));
     std::vector<std::filesystem::path> files;
     for (const std::string& text : urls) {
-        const QUrl url(QString::fromStdString(text));
-        const auto local = url.isValid() ? platform::localFilePath(url) : std::nullopt;
+        const auto local = platform::localFilePath(text);
         if (!local) {
             source_.log("drop.provider.skip", "reason=missing_or_non_file_url");
             continue;

@@ -23,6 +23,7 @@
 #include "dock/window/CustomWindow.h"
 #include "model/DockState.h"
 #include "platform/DiskQuestions.h"
+#include "platform/FileDropAnswer.h"
 #include "platform/FileURLs.h"
 #include "platform/ImageFiles.h"
 #include "platform/UserDefaults.h"
@@ -261,7 +262,8 @@ void TrashWidgetView::leaveEvent(QEvent*) {
 
 void TrashWidgetView::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasUrls()) return event->ignore();
-    event->acceptProposedAction();
+    // The trash moves what it takes itself.
+    platform::answerFileDrop(*event, true);
     dropTargeted_ = true;
     update();
 }
@@ -277,7 +279,7 @@ void TrashWidgetView::dropEvent(QDropEvent* event) {
     std::vector<std::filesystem::path> items;
     for (const QUrl& url : event->mimeData()->urls())
         if (auto path = platform::localFilePath(url)) items.push_back(std::move(*path));
-    event->acceptProposedAction();
+    platform::answerFileDrop(*event, !items.empty());
     dropFiles(items);
 }
 

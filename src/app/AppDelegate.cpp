@@ -101,7 +101,8 @@ AppDelegate::AppDelegate(Collaborators collaborators, QObject* parent)
     saves_ = std::make_unique<DockSaveCoordinator>(DockSaveCoordinator::Collaborators{
         c_.persistence, c_.scheduler, c_.notifications, c_.alerts, [this] { return isAnyDockDragging(); },
         [this] { return makeStoredConfiguration(); },
-        [this] { showSettingsWindow(SettingsCategory::importExport); }});
+        [this] { showSettingsWindow(SettingsCategory::importExport); },
+        [this](const std::vector<UnwritableElement>& refused) { refuseUnwritableElements(refused); }});
     loadAlerts_ = std::make_unique<ConfigurationLoadAlerts>(ConfigurationLoadAlerts::Collaborators{
         c_.alerts, c_.persistence, c_.clock, c_.bundle, c_.build.supportAddress,
         platform::PlatformInfo::operatingSystemVersionString(), c_.copyToClipboard,

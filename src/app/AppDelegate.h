@@ -407,6 +407,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void attachCanvas(const std::shared_ptr<CustomWindow>& window,
                       const std::shared_ptr<DockItemsModel>& model);
     void applyRunningStatus(const std::vector<std::pair<Uuid, std::vector<DockElement>>>& result);
+    // Takes the elements a save could not write out of their docks, on a later turn, and says which.
+    void refuseUnwritableElements(const std::vector<UnwritableElement>& refused);
     // Stores, relays out, saves and announces a dock's changed elements; `count` writes the trace's count.
     void takeItemsChange(DockItemsModel& model, CustomWindow& window,
                          const std::function<void(std::ostream&)>& count);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "dock/motion/AutohideBehaviorController.h"
 #include "dock/screens/DockScreens.h"
 #include "dock/views/ContentView.h"
+#include "dock/views/FailureAlert.h"
 #include "dock/window/CustomWindow.h"
 #include "dock/window/DockCanvasController.h"
 #include "dock/window/DockLifecycleService.h"
@@ -29,6 +31,7 @@
 #include "model/PersistenceError.h"
 #include "platform/DiskQuestions.h"
 #include "platform/JsonCoding.h"
+#include "platform/VisibleName.h"
 #include "ui/management/ManagementWindowController.h"
 
 namespace wharfside {
@@ -562,6 +565,41 @@ void AppDelegate::updateDockElements(std::vector<DockElement> elements, const Uu
     delegateLog.info("Posting .dockItemsChanged notification");
     c_.notifications.post(DockNotifications::dockItemsChanged, window.get(),
                           {{"dockId", dock.toString()}, {"items", itemsInfo(model->items())}});
+}
+
+void AppDelegate::refuseUnwritableElements(const std::vector<UnwritableElement>& refused) {
+    // Never inside the save that found them.
+    c_.scheduler.schedule(0, [weak = std::weak_ptr(self_), refused] {
+        auto self = weak.lock();
+        if (!self) return;
+        AppDelegate& delegate = **self;
+        std::vector<ItemFailure> failures;
+        std::map<Uuid, std::set<Uuid>> byDock;
+        for (const auto& element : refused) byDock[element.dock].insert(element.element);
+        for (const auto& [dock, ids] : byDock) {
+            const auto model = delegate.dockData_.find(dock);
+            if (model == delegate.dockData_.end()) continue;
+            auto elements = model->second->elements();
+            std::erase_if(elements, [&, &ids = ids](const DockElement& element) {
+                if (!ids.contains(element.id())) return false;
+                const auto* item = element.item();
+                failures.push_back({item ? item->name : element.widget()->metadata().displayName,
+                                    "it holds text that is not UTF-8, which the dock file cannot hold"});
+                return true;
+            });
+            delegate.updateDockElements(std::move(elements), dock, false);
+        }
+        if (failures.empty()) return;
+        presentActionAlert(
+            delegate.c_.alerts,
+            failures.size() == 1
+                ? DockAlert{"Item Not Kept",
+                            "\"" + visibleName(failures[0].name) + "\" was removed from its dock: " +
+                                failures[0].reason + ". Everything else is saved.",
+                            {"OK"},
+                            DockAlert::Style::warning}
+                : failureAlert("Items Not Kept", "could not be kept in their docks", failures));
+    });
 }
 
 void AppDelegate::updateDockData(DockItemsModel& model, const Uuid& dock) {

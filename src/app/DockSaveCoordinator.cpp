@@ -1,6 +1,8 @@
 #include "DockSaveCoordinator.h"
 
 #include "model/DockNotifications.h"
+#include "platform/JsonCoding.h"
+#include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 
 namespace wharfside {
@@ -37,8 +39,39 @@ void DockSaveCoordinator::saveDocks() {
     }
 }
 
+std::vector<UnwritableElement> leaveOutUnwritableElements(DockDataV5& configuration,
+                                                          const DockPersistenceManager& persistence) {
+    try {
+        (void)persistence.encode(configuration);
+        return {};
+    } catch (const EncodeError&) {
+    }
+    // Only now, when the whole cannot be written, is each element written alone to find which.
+    std::vector<UnwritableElement> refused;
+    for (auto& dock : configuration.docks)
+        std::erase_if(dock.elements, [&](const DockDataV5::DockElementData& element) {
+            try {
+                (void)writeJson(encodeJson(element));
+                return false;
+            } catch (const EncodeError&) {
+                const auto* item = element.item();
+                refused.push_back(
+                    {dock.id, element.id().value_or(Uuid{}), item ? item->name : std::string()});
+                return true;
+            }
+        });
+    return refused;
+}
+
 std::string DockSaveCoordinator::persistDockConfiguration() {
-    const DockDataV5 configuration = c_.makeConfiguration();
+    DockDataV5 configuration = c_.makeConfiguration();
+    // One element that cannot be written refuses only itself; the rest is saved.
+    if (const auto refused = leaveOutUnwritableElements(configuration, c_.persistence); !refused.empty()) {
+        for (const auto& element : refused)
+            logger_.error("Left out of the dock data file, which cannot hold its text: element " +
+                          element.element.toString() + " of dock " + element.dock.toString());
+        if (c_.refuseElements) c_.refuseElements(refused);
+    }
     if (persistenceDisabledDueToRecovery) {
         c_.persistence.writeRecoveryFile(configuration);
         logger_.error(

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dock/views/DockAlerts.h"
 #include "model/DockPersistenceManager.h"
@@ -12,6 +13,20 @@
 #include "platform/Scheduler.h"
 
 namespace wharfside {
+
+// An element of a dock that the dock data file cannot hold (a text of it is not UTF-8): left out of
+// the write so that everything else is saved.
+struct UnwritableElement {
+    Uuid dock;
+    Uuid element;
+    std::string name;
+    friend bool operator==(const UnwritableElement&, const UnwritableElement&) = default;
+};
+
+// The elements the configuration cannot be written with, taken out of it; none (and nothing changed)
+// when it can be written whole.
+std::vector<UnwritableElement> leaveOutUnwritableElements(DockDataV5& configuration,
+                                                          const DockPersistenceManager& persistence);
 
 // An automation call that cannot be carried out now; the assistant reports it.
 class DockAutomationError : public std::runtime_error {
@@ -37,6 +52,8 @@ class DockSaveCoordinator {
         std::function<DockDataV5()> makeConfiguration;
         // Opens the settings window at its import and export page.
         std::function<void()> openImportExport;
+        // Told of the elements a write left out, which then leave the live docks too; none: kept.
+        std::function<void(const std::vector<UnwritableElement>&)> refuseElements = nullptr;
     };
 
     static constexpr double kSaveDelay = 0.5;

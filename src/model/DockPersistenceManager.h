@@ -104,6 +104,10 @@ class DockPersistenceManager {
     static std::string loadFailureDescription(const std::exception& error);
 
     // Saving.
+    // The file's bytes for the configuration, checked to load again; kept for a write of the same
+    // configuration that follows. Throws EncodeError for a text that is not UTF-8 (or a number that
+    // is not finite), DecodeError for bytes that would not load.
+    const std::string& encode(const DockDataV5& data) const;
     // Removes what writes of this store that were cut short (a kill, a full disk) left behind.
     void removeLeftoverTemporaryFiles() const;
     // The first changing save of a day first writes the day's backup, unless a readable one exists.
@@ -126,7 +130,6 @@ class DockPersistenceManager {
         const std::filesystem::path& support);
 
   private:
-    const std::string& encode(const DockDataV5& data) const;
     bool decodes(const std::optional<std::string>& bytes) const;
     bool hasReadableBackupForToday() const;
     void setAsideUnreadableBackupOfToday() const;

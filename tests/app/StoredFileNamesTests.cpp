@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "../support/FileNameBytes.h"
+#include "AppDelegateTestSupport.h"
+#include "dock/items/DockItemsModel.h"
 #include "model/DockDataV5.h"
 #include "model/FolderOpenerPreference.h"
 #include "platform/JsonCoding.h"
@@ -119,6 +121,36 @@ TEST(StoredFileNames, TextStaysReadableAndBytesThatDoNotReadBackLeaveTheText) {
     EXPECT_EQ(read(R"({"path":"/a/x","pathBytes":"L2EveP8="})"), "/a/x\xff");
     EXPECT_EQ(read(R"({"path":"/a/x","pathBytes":"not base64!"})"), "/a/x");
     EXPECT_EQ(read(R"({"path":"/a/x","pathBytes":7})"), "/a/x");
+}
+
+TEST(StoredFileNames, ADockItemThatCannotBeWrittenRefusesOnlyItselfAndIsNamed) {
+    AppHarness app;
+    auto& delegate = app.make();
+    delegate.makeNewDock(false);
+    auto& window = *delegate.docks()[0];
+    auto* model = delegate.itemsModel(window.dockState().id());
+    const DockItem odd("odd\xff.txt", "/home/user/odd\xff.txt", DockItemType::application);
+    // A share's address as the mount table gives it: bytes the dock file has no place for.
+    DockItem share("Share", "/mnt/share", DockItemType::folder);
+    share.networkURL = "smb://host/caf\xe9";
+    model->setElements({DockElement(odd), DockElement(share)});
+    app.scheduler.advance(0.5);
+    app.scheduler.runPending();
+    app.scheduler.advance(0.5);
+
+    const DockDataV5 saved = app.persistence.loadDockData();
+    ASSERT_EQ(saved.docks.size(), 1u);
+    ASSERT_EQ(saved.docks[0].elements.size(), 1u);
+    ASSERT_NE(saved.docks[0].elements[0].item(), nullptr);
+    EXPECT_EQ(saved.docks[0].elements[0].item()->path, odd.path);
+    EXPECT_EQ(saved.docks[0].elements[0].item()->name, odd.name);
+    ASSERT_EQ(model->items().size(), 1u) << "the dock shows what its file holds";
+    EXPECT_EQ(model->items()[0].path, odd.path);
+    const auto messages = app.alerts.messages();
+    EXPECT_EQ(messages, std::vector<std::string>{"Item Not Kept"});
+    ASSERT_FALSE(app.alerts.shown.empty());
+    EXPECT_NE(app.alerts.shown[0].informativeText.find("\"Share\""), std::string::npos)
+        << app.alerts.shown[0].informativeText;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "../desktop/DesktopTestSupport.h"
 #include "../dock/DockViewTestSupport.h"
 #include "../dock/MagnificationTestSupport.h"
+#include "../support/FileNameBytes.h"
 #include "DockOnXTest.h"
 #include "TestPaths.h"
 #include "dock/context/DockContext.h"
@@ -380,7 +381,6 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
         spinUntil([&] { return content->isVisible() && content->itemView(items_->items()[0].id); }, 3000));
     spinFor(300);
     std::optional<QPoint> spot;
-    const QWidget* icon = content->itemView(items_->items()[0].id);
     // Without a compositing manager the dock is only where it paints; the rest of its window shows,
     // and takes drops for, what lies below.
     const auto painted = [&](QPoint global) {
@@ -392,23 +392,70 @@ TEST_F(DockDropDesktopTest, AFileDraggedInFromAnotherWindowBecomesAnItemOfTheDoc
             return local.x >= r.minX() && local.x < r.maxX() && local.y >= r.minY() && local.y < r.maxY();
         });
     };
-    for (int x = 6; x < content->width() - 6 && !spot; x += 2) {
-        const QPoint local(x, content->height() / 2);
-        const QPoint global = content->mapToGlobal(local);
-        if (!QRect(icon->mapToGlobal(QPoint(0, 0)), icon->size()).adjusted(-2, 0, 2, 0).contains(global) &&
-            window_->platformWindow().widget()->geometry().contains(global) && painted(global))
-            spot = global;
-    }
+    // A painted point of the dock that is on none of its items.
+    const auto freeSpot = [&]() -> std::optional<QPoint> {
+        const auto items = items_->items();
+        for (int x = 6; x < content->width() - 6; x += 2) {
+            const QPoint global = content->mapToGlobal(QPoint(x, content->height() / 2));
+            const bool onItem = std::any_of(items.begin(), items.end(), [&](const DockItem& item) {
+                const QWidget* view = content->itemView(item.id);
+                return view && QRect(view->mapToGlobal(QPoint(0, 0)), view->size())
+                                   .adjusted(-2, 0, 2, 0)
+                                   .contains(global);
+            });
+            if (!onItem && window_->platformWindow().widget()->geometry().contains(global) && painted(global))
+                return global;
+        }
+        return std::nullopt;
+    };
+    spot = freeSpot();
     ASSERT_TRUE(spot) << "no room on the dock beside its item";
 
     const auto result = dragFileFromAnotherApplication((files / "notes.txt").string(), *spot,
                                                        [&] { return items_->items().size() == 2; });
     ASSERT_TRUE(result);
-    EXPECT_NE(*result, Qt::IgnoreAction) << "the dock refused the drop";
+    // The source proposed a move: a dock keeps the file's place, so the source must keep the file.
+    EXPECT_EQ(*result, Qt::CopyAction);
     ASSERT_EQ(items_->items().size(), 2u);
     EXPECT_EQ(items_->items()[1].name, "notes.txt");
     EXPECT_EQ(items_->items()[1].path, (files / "notes.txt").string());
     EXPECT_TRUE(alerts.shown.empty());
+
+    // Names of any bytes, dropped together, are items of exactly those files.
+    std::string list;
+    std::vector<std::string> expected;
+    for (const auto& [what, name] : testing::fileNamesOfAnyBytes()) {
+        writeText(files / name, what);
+        expected.push_back((files / name).string());
+        list += expected.back() + std::string(1, '\0');
+    }
+    writeText(files / "dropped.list", list);
+    const std::size_t before = items_->items().size();
+    // The dock grew by the item and moves to its new place: the spot is taken once it stays put.
+    QElapsedTimer still;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto now = freeSpot();
+            if (!now || now != spot || !content->itemView(items_->items()[1].id)) {
+                spot = now;
+                still.restart();
+                return false;
+            }
+            return still.elapsed() >= 300;
+        },
+        5000))
+        << "no room beside the items";
+    const auto many = dragFileFromAnotherApplication("@" + (files / "dropped.list").string(), *spot, [&] {
+        return items_->items().size() == before + expected.size();
+    });
+    ASSERT_TRUE(many);
+    EXPECT_EQ(*many, Qt::CopyAction);
+    std::vector<std::string> added;
+    for (std::size_t i = before; i < items_->items().size(); ++i) added.push_back(items_->items()[i].path);
+    std::sort(added.begin(), added.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(added, expected);
+    EXPECT_TRUE(alerts.shown.empty()) << (alerts.shown.empty() ? "" : alerts.shown[0].informativeText);
 }
 
 class DockBounceDesktopTest : public testing::CanvasDockOnXTest {

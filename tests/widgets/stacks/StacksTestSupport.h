@@ -21,6 +21,14 @@ class FixtureFolder {
     FixtureFolder() : dir_(QString::fromStdString((home() / "fixture-XXXXXX").string())) {
         EXPECT_TRUE(dir_.isValid());
     }
+    // Removed by bytes: the toolkit's removal cannot name entries whose names are no UTF-8.
+    ~FixtureFolder() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(root(), ignored))
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
+    FixtureFolder(const FixtureFolder&) = delete;
+    FixtureFolder& operator=(const FixtureFolder&) = delete;
     std::filesystem::path root() const { return dir_.path().toStdString(); }
     std::filesystem::path file(const std::string& relative, const std::string& text = "text") const {
         const auto path = root() / relative;
@@ -39,7 +47,6 @@ class FixtureFolder {
   private:
     QTemporaryDir dir_;
 };
-
 
 // What a program printed, or nothing when it is not installed or failed.
 struct ToolOutput {

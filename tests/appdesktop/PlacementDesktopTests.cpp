@@ -1,14 +1,16 @@
 // Where the real program's docks are, on Xvfb: a floating dock comes back where it showed after
 // its items or orientation changed, a floating autohide dock hides and shows by the pointer and
 // starts as it was, a display that goes and comes back takes its docks along, a drag follows the
-// pointer from every empty part of the plate, and another program's window is kept out of a fixed
-// dock's strip, also when it names no process.
+// pointer from every empty part of the plate, another program's window is kept out of a fixed
+// dock's strip, also when it names no process, and new docks take the places given them under a
+// window manager that answers late.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <optional>
 #include <regex>
 
+#include "../desktop/LateWindowManager.h"
 #include "ProgramOnX.h"
 #include "WindowsOnX.h"
 #include "model/DockPersistenceManager.h"
@@ -312,6 +314,79 @@ TEST_F(PlacementOnX, DocksOfAMonitorThatGoesAwayComeBackToTheirOwnPlaces) {
 // A drag that begins on the plate's paddings, on any of its three outermost columns at either end,
 // or between two items moves a floating dock by as much as the pointer moved, from the press on;
 // what is saved is where the dock then shows.
+// New docks made one after the other, by the assistant's create tool and from a blueprint, under a
+// window manager whose answers come a quarter of a second late: each takes its step of the cascade
+// from the bottom-left, and the answer, the window, the dock read back and the stored file agree.
+TEST_F(PlacementOnX, NewDocksTakeThePlacesGivenThemUnderAWindowManagerThatAnswersLate) {
+    if (!hasAssistantPeers()) GTEST_SKIP() << "the MCP test clients are not installed";
+    DockDataV5 data;
+    data.docks = {floatingDock("Alpha", 300, 600)};
+    data.docks[0].elements = threeItems();
+    store(encodeDockDataV5(data));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}, {"WharfsideMCPSkipsApproval", true}});
+    ASSERT_TRUE(XSession::shared().useWindowManager(""));
+    struct Openbox {
+        ~Openbox() { EXPECT_TRUE(XSession::shared().useWindowManager("openbox")); }
+    } openboxAgain;
+    LateWindowManager manager(std::chrono::milliseconds(250));
+    ASSERT_TRUE(manager.isManaging());
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(program.bridgeListens()) << program.output();
+    ASSERT_TRUE(waitForWindows("Alpha", 1)) << program.output();
+
+    const auto change = [](const char* tool, nlohmann::json arguments) {
+        return std::pair<std::string, nlohmann::json>{"wharfside_change_tool",
+                                                      {{"name", tool}, {"arguments", std::move(arguments)}}};
+    };
+    const nlohmann::json blueprint = {{"format", "wharfside-mcp-v4"},
+                                      {"version", 1},
+                                      {"settings", nlohmann::json::object()},
+                                      {"items", nlohmann::json::array()}};
+    const struct {
+        const char* what;
+        std::pair<std::string, nlohmann::json> call;
+    } rows[] = {
+        {"made by the create tool", change("wharfside_create_dock", nlohmann::json::object())},
+        {"made by it again", change("wharfside_create_dock", nlohmann::json::object())},
+        {"made from a blueprint", change("wharfside_import_dock", {{"blueprint", blueprint}})},
+        {"made from the blueprint again", change("wharfside_import_dock", {{"blueprint", blueprint}})},
+    };
+    std::vector<std::pair<std::string, nlohmann::json>> calls;
+    for (const auto& row : rows) calls.push_back(row.call);
+    const auto answers = assistantCalls(program, calls);
+    ASSERT_EQ(answers.size(), std::size(rows)) << program.output();
+    spinFor(1000);
+    std::vector<std::pair<std::string, nlohmann::json>> reads;
+    for (const auto& answer : answers)
+        reads.push_back({"wharfside_read_tool",
+                         {{"name", "wharfside_get_dock"}, {"arguments", {{"dock_id", answer["id"]}}}}});
+    const auto read = assistantCalls(program, reads);
+    ASSERT_EQ(read.size(), std::size(rows)) << program.output();
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].what);
+        const double p = 100 + 50 * double(k + 1);
+        EXPECT_EQ(answers[k]["position"]["x"], p) << answers[k]["position"].dump();
+        EXPECT_EQ(answers[k]["position"]["y"], p) << answers[k]["position"].dump();
+        EXPECT_EQ(read[k]["position"], answers[k]["position"]);
+        const std::string name = "Dock " + std::to_string(k + 2);
+        const auto window = shownDock(name);
+        ASSERT_TRUE(window) << name;
+        EXPECT_EQ(window->x, p) << describeGeometry(window);
+        EXPECT_EQ(1080 - window->y - window->height, p) << describeGeometry(window);
+    }
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+    const auto saved = decodeDockDataV5(readText(primary()));
+    ASSERT_EQ(saved.docks.size(), std::size(rows) + 1);
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].what);
+        const double p = 100 + 50 * double(k + 1);
+        EXPECT_EQ(saved.docks[k + 1].position.coordinates.x, p);
+        EXPECT_EQ(saved.docks[k + 1].position.coordinates.y, p);
+    }
+}
+
 TEST_F(PlacementOnX, ADragFromAnyEmptyPartOfThePlateFollowsThePointer) {
     DockDataV5 data;
     data.docks = {floatingDock("Xi", 400, 600)};

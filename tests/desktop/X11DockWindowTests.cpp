@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "DesktopTestSupport.h"
+#include "LateWindowManager.h"
 #include "platform/OwnReservedSpaces.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11DockWindow.h"
@@ -636,6 +637,51 @@ TEST_F(X11DockWindowOtherManagers, ShapesReachTheWindowManagersFrameWithoutWaiti
     EXPECT_LT(elapsed, 1000) << "setting shapes waited for the server";
     EXPECT_TRUE(spinUntil([&] { return contains(frameShape(), "Window shape extents:  120x60+40+0"); }))
         << frameShape();
+}
+
+// Under a window manager that answers late, the window's frame is the one last given, whatever
+// answers to earlier ones come in between, and the window ends there: also when a frame is given again
+// that the toolkit took from such an answer.
+TEST_F(X11DockWindowOtherManagers, TheFrameIsTheOneLastGivenWhileTheWindowManagerAnswersLate) {
+    ASSERT_TRUE(XSession::shared().useWindowManager(""));
+    wharfside::testing::LateWindowManager manager(std::chrono::milliseconds(300));
+    ASSERT_TRUE(manager.isManaging());
+    X11DockWindow dock{"Late"};
+    std::vector<Rect> told;
+    dock.setFrameObserver([&] { told.push_back(dock.frame()); });
+    const Rect made(0, 0, 200, 100), placed(150, 150, 200, 100), grown(150, 150, 200, 84),
+        moved(400, 150, 200, 84);
+    // Made, placed and shown at once; then resized as its content settles, before any answer came.
+    dock.setFrame(made);
+    dock.setFrame(placed);
+    dock.show();
+    dock.setFrame(grown);
+    const auto serverHas = [&](const Rect& frame) {
+        const auto state = serverState(dock.windowId());
+        return state.viewable && state.x == frame.minX() && state.y == 1080 - frame.maxY() &&
+               state.width == frame.width() && state.height == frame.height();
+    };
+    const auto settlesAt = [&](const Rect& frame) {
+        bool kept = true;
+        const bool there = spinUntil([&] {
+            kept = kept && dock.frame() == frame;
+            return serverHas(frame) &&
+                   dock.widget()->geometry() == QRect(int(frame.minX()), int(1080 - frame.maxY()),
+                                                      int(frame.width()), int(frame.height()));
+        });
+        spinFor(400);
+        return there && kept && dock.frame() == frame && serverHas(frame);
+    };
+    EXPECT_TRUE(settlesAt(grown));
+    for (const Rect& frame : told) EXPECT_EQ(frame, grown) << "a late answer was taken for the place";
+
+    // Moved on and back: the toolkit takes the late answer to the first move for the window's frame.
+    dock.setFrame(moved);
+    spinFor(100);
+    dock.setFrame(placed);
+    ASSERT_TRUE(spinUntil([&] { return dock.widget()->geometry().x() == 400; })) << "no late answer seen";
+    dock.setFrame(moved);
+    EXPECT_TRUE(settlesAt(moved));
 }
 
 // The window manager comes, goes and is replaced after the watch was made: it restacks as soon as one

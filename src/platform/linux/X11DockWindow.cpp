@@ -78,15 +78,17 @@ class X11DockWindow::Host final : public QWidget {
         }
         return QWidget::nativeEvent(type, message, result);
     }
+    // Only the window system's own events tell where it has the window: the toolkit sends the rest
+    // as the program changes the window (and at the first show).
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);
-        owner_.frameChangedByWindowSystem();
+        if (event->spontaneous()) owner_.frameChangedByWindowSystem();
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (owner_.inputRegion_) owner_.applyInputRegion();
         if (owner_.visibleRegion_) owner_.applyVisibleRegion();
-        owner_.frameChangedByWindowSystem();
+        if (event->spontaneous()) owner_.frameChangedByWindowSystem();
     }
 
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -171,8 +173,17 @@ std::uint32_t X11DockWindow::windowId() const {
 
 void X11DockWindow::setFrame(const Rect& frame) {
     const bool nested = std::exchange(settingFrame_, true);
-    host_->setGeometry(ScreenGeometry::current().toQRect(frame));
-    if (host_->isVisible()) keepExactSize();
+    const QRect target = ScreenGeometry::current().toQRect(frame);
+    // The toolkit took a late answer for the window's frame (its position, or all of it): asked for a
+    // frame now, it would ask the window manager for what differs from that answer, or for nothing.
+    const bool lagging = place_.lagsBehind();
+    // In the whole points the toolkit asks for, as the window gets them.
+    place_.give(ScreenGeometry::current().toGlobal(target));
+    host_->setGeometry(target);
+    if (lagging)
+        askForGeometry();
+    else if (host_->isVisible())
+        keepExactSize();
     settingFrame_ = nested;
 }
 
@@ -195,8 +206,18 @@ void X11DockWindow::keepExactSize() {
     hints[3] = width, hints[4] = height;
     hints[17] = kStaticGravity;
     x_->setProperty32(windowId(), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, hints);
+    askForGeometry();
+}
+
+void X11DockWindow::askForGeometry() {
+    if (!x_) return;
+    const QRect logical = host_->geometry();
+    const double ratio = host_->devicePixelRatioF();
+    const QPoint origin = toDevicePixels(logical).topLeft();
     const std::uint32_t values[] = {static_cast<std::uint32_t>(origin.x()),
-                                    static_cast<std::uint32_t>(origin.y()), width, height};
+                                    static_cast<std::uint32_t>(origin.y()),
+                                    static_cast<std::uint32_t>(std::lround(logical.width() * ratio)),
+                                    static_cast<std::uint32_t>(std::lround(logical.height() * ratio))};
     xcb_configure_window(
         x_->raw(), windowId(),
         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
@@ -205,6 +226,7 @@ void X11DockWindow::keepExactSize() {
 }
 
 Rect X11DockWindow::frame() const {
+    if (const auto place = place_.place()) return *place;
     return ScreenGeometry::current().toGlobal(host_->geometry());
 }
 
@@ -213,7 +235,16 @@ void X11DockWindow::setFrameObserver(std::function<void()> observer) {
 }
 
 void X11DockWindow::frameChangedByWindowSystem() {
-    if (!settingFrame_ && frameObserver_) frameObserver_();
+    if (settingFrame_) return;
+    // The toolkit moves the widget, then resizes it; its window has the frame the window system
+    // reported already, whole, and tells it once.
+    const QWindow* handle = host_->windowHandle();
+    const QRect reported = handle ? handle->geometry() : host_->geometry();
+    if (reported == lastReported_) return;
+    lastReported_ = reported;
+    // A late answer leaves the place as it is; what follows the window's pixels looks again anyway.
+    place_.reported(ScreenGeometry::current().toGlobal(reported));
+    if (frameObserver_) frameObserver_();
 }
 
 void X11DockWindow::show() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/DockWindow.h"
+#include "platform/WindowPlace.h"
 
 namespace wharfside::platform {
 
@@ -74,6 +75,8 @@ class X11DockWindow final : public DockWindow {
     void applyReservedSpace();
     void writeOwner();
     void keepExactSize();
+    // Asks the window manager for the toolkit's geometry of the window, in device pixels.
+    void askForGeometry();
 
     XConnection* x_;
     std::unique_ptr<Host> host_;
@@ -95,6 +98,8 @@ class X11DockWindow final : public DockWindow {
     std::int16_t frameX_ = 0, frameY_ = 0;
     std::function<void()> frameObserver_;
     bool settingFrame_ = false;
+    WindowPlace place_;
+    QRect lastReported_;
     // Where the window goes among the others when it next shows: as the window manager maps it, or
     // asked for while it was hidden.
     enum class Stacking { asMapped, front, back };

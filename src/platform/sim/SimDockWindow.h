@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/DockWindow.h"
+#include "platform/WindowPlace.h"
 
 namespace wharfside::platform {
 
@@ -19,14 +20,21 @@ class SimDockWindow final : public DockWindow {
     ~SimDockWindow() override;
 
     QWidget* widget() override;
-    void setFrame(const Rect& frame) override { frame_ = frame; }
-    Rect frame() const override { return frame_; }
+    void setFrame(const Rect& frame) override {
+        place_.give(frame);
+        frame_ = frame;
+    }
+    Rect frame() const override { return place_.place().value_or(frame_); }
     void setFrameObserver(std::function<void()> observer) override { frameObserver_ = std::move(observer); }
-    // The window system moves or resizes the window.
+    // The window system moves or resizes the window, or answers a request late (a frame given
+    // earlier, which is no place of the window's).
     void placeByWindowSystem(const Rect& frame) {
         frame_ = frame;
+        place_.reported(frame);
         if (frameObserver_) frameObserver_();
     }
+    // Where the window system has the window.
+    Rect windowSystemFrame() const { return frame_; }
     void show() override { visible_ = true; }
     void hide() override { visible_ = false; }
     bool isVisible() const override { return visible_; }
@@ -68,6 +76,7 @@ class SimDockWindow final : public DockWindow {
     std::function<void(SimDockWindow*)> onDestroyed_;
     std::unique_ptr<QWidget> widget_;
     Rect frame_;
+    WindowPlace place_;
     bool visible_ = false;
     std::optional<Ordering> lastOrdering_;
     WindowLevel level_ = WindowLevel::aboveNormal;

@@ -328,6 +328,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     void scheduleAllScreenReplicaReconcile();
     // Main thread; with no dock, every dock.
     void performReplicaReconcile(std::optional<Uuid> dock);
+    void performReplicaReconcileOnce(std::optional<Uuid> dock);
+    bool isReplicaReconcilesOwn(const platform::Notification& n) const;
     void reconcileReplicas(CustomWindow& primary);
     std::shared_ptr<CustomWindow> makeReplicaWindow(CustomWindow& primary,
                                                     const std::shared_ptr<DockItemsModel>& itemsModel,
@@ -462,6 +464,8 @@ class AppDelegate : public QObject, public DockAppDelegate {
     QMetaObject::Connection screensTrigger_;
     std::map<Uuid, ScreenReplicas> allScreenReplicaDocks_;
     platform::Scheduler::Task allScreenReplicaReconcileWorkItem_;
+    // Set while a reconcile places and shows windows: what that posts is its own doing.
+    bool reconcilingReplicas_ = false;
     std::map<Uuid, platform::Scheduler::Task> pendingFullscreenHideWorkItems_;
 };
 

@@ -3,6 +3,7 @@
 // dock's settings, showing the same items and placed as the dock is placed on its own screen.
 // Bursts of dock and screen notifications cost one reconcile, 0.05 s after the last.
 #include <set>
+#include <utility>
 
 #include "app/AppDelegate.h"
 #include "displays/IdentityText.h"
@@ -43,10 +44,11 @@ std::vector<std::shared_ptr<CustomWindow>> AppDelegate::allDockWindows() const {
 void AppDelegate::observeDockAndScreenChanges() {
     auto& n = c_.notifications;
     const auto weak = std::weak_ptr(self_);
-    const auto schedule = [weak](const platform::Notification&) {
+    const auto schedule = [weak](const platform::Notification& n) {
         // Observers run on the posting thread; the reconcile belongs to the main one.
         if (platform::MainQueue::isMainThread()) {
-            if (auto self = weak.lock()) (*self)->scheduleAllScreenReplicaReconcile();
+            if (auto self = weak.lock(); self && !(*self)->isReplicaReconcilesOwn(n))
+                (*self)->scheduleAllScreenReplicaReconcile();
             return;
         }
         platform::MainQueue::async([weak] {
@@ -83,9 +85,26 @@ void AppDelegate::reconcileAllScreenReplicas(std::optional<Uuid> dock) {
     });
 }
 
+bool AppDelegate::isReplicaReconcilesOwn(const platform::Notification& n) const {
+    // A reconcile acting on what its own work posts would start the next one, and that the one after:
+    // what it posts while it runs, and what replicas post (they show and hide as the reconcile says).
+    if (reconcilingReplicas_) return true;
+    if (n.name != DockNotifications::dockVisibilityChanged || !n.object) return false;
+    for (const auto& [dock, replicas] : allScreenReplicaDocks_)
+        for (const auto& [key, replica] : replicas)
+            if (replica.get() == n.object) return true;
+    return false;
+}
+
 // MARK: the reconcile
 
 void AppDelegate::performReplicaReconcile(std::optional<Uuid> dock) {
+    const bool nested = std::exchange(reconcilingReplicas_, true);
+    performReplicaReconcileOnce(dock);
+    reconcilingReplicas_ = nested;
+}
+
+void AppDelegate::performReplicaReconcileOnce(std::optional<Uuid> dock) {
     std::set<Uuid> ids;
     for (const auto& window : docks_) ids.insert(window->dockState().id());
     // Replicas never outlive their dock.

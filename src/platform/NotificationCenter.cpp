@@ -43,6 +43,7 @@ void NotificationCenter::post(const std::string& name, const void* object) {
 }
 
 void NotificationCenter::post(const std::string& name, const void* object, nlohmann::json userInfo) {
+    ++posts_;
     // Observers may add or remove observers, so call them outside the lock.
     std::vector<Entry> matching;
     {

@@ -41,6 +41,8 @@ class NotificationCenter {
     void removeObserver(Token token);
     void post(const std::string& name, const void* object = nullptr);
     void post(const std::string& name, const void* object, nlohmann::json userInfo);
+    // How many notifications were posted so far, whatever their names: a program at rest posts none.
+    std::uint64_t postCount() const { return posts_.load(); }
 
   private:
     struct Entry {
@@ -53,6 +55,7 @@ class NotificationCenter {
     std::mutex mutex_;
     std::map<Token, Entry> entries_;
     Token nextToken_ = 1;
+    std::atomic<std::uint64_t> posts_ = 0;
 };
 
 // Removes its observer when it goes away.

@@ -216,6 +216,60 @@ TEST(AllScreenReplicas, FollowThePrimarysVisibilityAndGoWhenTheDockStopsShowingE
     EXPECT_EQ(world.delegate->allDockWindows().size(), 2u);
 }
 
+// Time goes by, as the program's timers and its queue see it.
+void wait(Displays& world, double seconds) {
+    for (double waited = 0; waited < seconds; waited += 0.05) {
+        world.app.scheduler.advance(0.05);
+        spinFor(1);
+    }
+}
+
+// The program at rest posts nothing: with a dock on all screens restored at start (and another
+// switched to all screens later), a fixed autohide dock and a plain one, nothing is posted once the
+// start is over, and every dock on all screens is drawn whole on both displays.
+TEST(AllScreenReplicas, ComeToRestAndTheProgramAtRestPostsNoNotification) {
+    Displays world;
+    DockDataV5 data;
+    const auto dock = [](const char* name, double x) {
+        DockDataV5::DockConfiguration d;
+        d.id = Uuid::generate();
+        d.metadata = {name, Date{}, Date{}};
+        d.appearance.color = {DockDataV5::DockAppearance::Color::Type::hex, "#00000000"};
+        d.behavior.mode = {"floating"};
+        d.behavior.isVisible = true;
+        d.position.coordinates = {x, 300};
+        return d;
+    };
+    data.docks = {dock("Everywhere", 100), dock("Hiding", 0), dock("Plain", 900)};
+    data.docks[0].position.showOnAllScreens = true;
+    data.docks[1].behavior.mode = {"fixed"};
+    data.docks[1].position.pinnedEdge = DockDataV5::DockPosition::Edge::bottom;
+    data.docks[1].behavior.autohide = {true, 1, 0.16};
+    world.app.persistence.save(data);
+    world.app.store.defaults.set("hasSeenV4Onboarding", true);
+    world.app.store.defaults.set("showManagementWindowOnLaunch", false);
+    world.delegate->performStartup();
+    ASSERT_EQ(world.delegate->docks().size(), 3u);
+    auto& plain = *world.delegate->docks()[2];
+    const auto drawnWhole = [&](CustomWindow& primary) {
+        const auto replica = world.replicaOn(primary, rightDisplay);
+        return replica && primary.isVisible() && replica->isVisible() && primary.alphaValue() == 1 &&
+               replica->alphaValue() == 1;
+    };
+    auto& center = platform::NotificationCenter::shared();
+    for (const char* step : {"restored at start", "switched on while running"}) {
+        SCOPED_TRACE(step);
+        wait(world, 6);
+        const std::uint64_t posted = center.postCount();
+        wait(world, 10);
+        EXPECT_EQ(center.postCount() - posted, 0u);
+        EXPECT_TRUE(drawnWhole(*world.delegate->docks()[0]));
+        plain.dockState().setShowOnAllScreens(true);
+        world.reconcile();
+    }
+    EXPECT_TRUE(drawnWhole(plain));
+}
+
 TEST(AllScreenReplicas, AFixedDocksReplicaSitsOnTheSameEdgeOfItsScreen) {
     Displays world;
     auto& dock = world.newDock(true);

@@ -95,9 +95,9 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
     const std::string dock = state->id().toString();
     if (PerformanceDiagnostics::isEnabled())
         PerformanceDiagnostics::logCount("visibility.update", "Autohide", 10, [&] {
-            return "dock=" + dock + " isDockVisible=" + text(isDockVisible_) + " shouldBeHidden=" + text(hidden) +
-                   " windowVisible=" + text(window->isVisible()) + " targetVisible=" + text(target) +
-                   " targetChanged=" + text(changed);
+            return "dock=" + dock + " isDockVisible=" + text(isDockVisible_) +
+                   " shouldBeHidden=" + text(hidden) + " windowVisible=" + text(window->isVisible()) +
+                   " targetVisible=" + text(target) + " targetChanged=" + text(changed);
         });
     visibilityLog.info(
         fmt::format("updateVisibilityForHidingStates: isDockVisible={}, shouldBeHidden={}, isVisible={}, "
@@ -112,7 +112,9 @@ void AutohideBehaviorController::updateVisibilityForHidingStates() {
             visibilityLog.info(fmt::format("Deferring show until the initial reveal: dock {}", dock));
             return;
         }
-        act = changed || !window->isVisible() || window->alphaValue() < 1.0;
+        // A fade in under way already shows the dock: started again, it would start from nothing.
+        const bool fadingIn = animation_ && animation_->isRunning() && animationAlphaTarget_ >= 1.0;
+        act = changed || !window->isVisible() || (window->alphaValue() < 1.0 && !fadingIn);
     }
     if (!act) {
         visibilityLog.info("No action needed - dock is already in correct state");
@@ -138,6 +140,7 @@ void AutohideBehaviorController::animate(double seconds, bool easeOut, double al
     const double alphaStart = window->alphaValue();
     const Rect frameStart = window->frame();
     std::weak_ptr<CustomWindow> weak = window;
+    animationAlphaTarget_ = alphaTarget;
     animation_ = DockAnimation::start(
         context_.scheduler(), seconds,
         easeOut ? DockAnimation::Timing::easeOut : DockAnimation::Timing::easeIn,
@@ -168,13 +171,12 @@ void AutohideBehaviorController::showDockWithAnimation(std::optional<std::int64_
     if (slide) window->setFrame(offsetRect(target, offset.x, offset.y), true);
     window->setAlphaValue(0);
     window->showRespectingDesktopWidget();
-    animate(
-        showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
-        [&scheduler = context_.scheduler(), started, weak = std::weak_ptr(state), generation, offset] {
-            if (const auto shown = weak.lock())
-                PerformanceDiagnostics::logAutohideAnimation("show.animation", *shown, generation, offset,
-                                                             scheduler.uptime() - started);
-        });
+    animate(showDuration, true, 1.0, slide ? std::optional<Rect>(target) : std::nullopt,
+            [&scheduler = context_.scheduler(), started, weak = std::weak_ptr(state), generation, offset] {
+                if (const auto shown = weak.lock())
+                    PerformanceDiagnostics::logAutohideAnimation("show.animation", *shown, generation, offset,
+                                                                 scheduler.uptime() - started);
+            });
 }
 
 void AutohideBehaviorController::hideDockWithAnimation(std::optional<std::int64_t> expectedGeneration) {

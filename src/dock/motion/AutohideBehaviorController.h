@@ -64,6 +64,8 @@ class AutohideBehaviorController {
     DockContext& context_;
     bool isDockVisible_ = true;
     std::shared_ptr<DockAnimation> animation_;
+    // Where the running animation takes the window's alpha.
+    double animationAlphaTarget_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

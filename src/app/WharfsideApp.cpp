@@ -4,6 +4,7 @@
 
 #include "platform/Plugins.h"
 #include "platform/QuitDeadline.h"
+#include "platform/RunTables.h"
 #include "services/BrindleServicesCoordinator.h"
 #include "services/kit/KitTasks.h"
 #include "ui/settings/OnboardingWindowController.h"
@@ -52,6 +53,8 @@ WharfsideApp::~WharfsideApp() {
 
 void WharfsideApp::finish() {
     appDelegate_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::RunTables::releaseAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::Plugins::releaseAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -35,8 +35,10 @@ class WharfsideApp {
     int run(QApplication& application);
     // The end of the run, after the event loop and while the application object and the services
     // still exist: the delegate goes with its docks, their views and their widgets' live objects,
-    // then what they handed the event loop to delete, then the plugins' objects (the sound outputs
-    // with every effect, stream and the sound thread) and what those handed it.
+    // then what they handed the event loop to delete, then whatever the tables of the run still hold
+    // (counters, run states and engines of widgets no dock shows any more), then the plugins' objects
+    // (the sound outputs with every effect, stream and the sound thread) and what each of those
+    // handed the event loop.
     void finish();
 
   private:

@@ -1,17 +1,29 @@
 // The start-up sequence: every service in its order, the timed follow-ups, the one-time windows.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "../displays/DisplaysTestSupport.h"
 #include "AppDelegateTestSupport.h"
 #include "app/WharfsideApp.h"
+#include "dock/items/DockItemsModel.h"
+#include "model/WidgetRegistry.h"
 #include "platform/Notification.h"
+#include "platform/RunTables.h"
 #include "ui/management/ManagementWindowController.h"
 #include "ui/settings/AboutWindowController.h"
 #include "ui/settings/OnboardingWindowController.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindowController.h"
+#include "widgets/WidgetFamilies.h"
+#include "widgets/core/WidgetRuntimeRegistry.h"
+#include "widgets/tools/ClickerWidget.h"
+#include "widgets/tools/ClickerWidgetStore.h"
+#include "widgets/worldcup/ScheduleStore.h"
 
 namespace wharfside::testing {
 namespace {
@@ -303,6 +315,74 @@ TEST(Entry, OutsideUITestingTheUpdaterStarts) {
     WharfsideApp entry({app.collaborators(false), app.store.defaults, app.scheduler, app.alerts});
     EXPECT_TRUE(entry.updaterController().updater().isStarted());
     EXPECT_FALSE(app.store.defaults.contains("appMode"));
+}
+
+}  // namespace
+}  // namespace wharfside::testing
+
+namespace wharfside::testing {
+namespace {
+
+// One widget of every type shown in a dock whose delegate leaves their live objects be, as it leaves
+// those of a widget no dock shows any more (the test's services only record the releases). The
+// run's end releases what the tables still hold while the application runs: the clicker's counter
+// goes with it, and no table, nor the assistant's registry, keeps anything of any widget. Exits with
+// 0 when so, naming what was left otherwise.
+[[noreturn]] void finishWithEveryWidgetTypeLeftInItsTables() {
+    giveWidgetsAKeyring();
+    platform::UserDefaults::standard().set(ScheduleStore::kServerSetting, "http://127.0.0.1:9");
+    registerWidgetViews();
+    std::vector<std::string> left;
+    {
+        AppHarness app;
+        WharfsideApp entry({app.collaborators(true), app.store.defaults, app.scheduler, app.alerts});
+        auto& delegate = entry.appDelegate();
+        delegate.makeNewDock(false);
+        const Uuid dock = delegate.docks()[0]->dockState().id();
+        std::vector<DockElement> elements;
+        std::optional<Uuid> clicker;
+        for (const auto& type : WidgetRegistry::shared().allMetadata()) {
+            const auto factory = WidgetRegistry::shared().factory(type.identifier);
+            elements.emplace_back((*factory)(Uuid::generate(), std::nullopt));
+            if (type.identifier == ClickerWidget::metadata().identifier) clicker = elements.back().id();
+        }
+        delegate.itemsModel(dock)->setElements(elements);
+        app.scheduler.advance(1);
+        QCoreApplication::processEvents();
+
+        std::size_t before = 0;
+        for (const auto& [table, count] : platform::RunTables::held()) before += count;
+        if (before == 0) left.push_back("nothing was held before the end");
+        std::shared_ptr<ClickerWidgetStore> store =
+            clicker ? ClickerWidget::existingStore(*clicker) : nullptr;
+        if (!store) left.push_back("no clicker counter before the end");
+        bool counterWentWhileRunning = false;
+        if (store)
+            QObject::connect(store.get(), &QObject::destroyed, [&counterWentWhileRunning] {
+                counterWentWhileRunning = QCoreApplication::instance() != nullptr;
+            });
+        const std::weak_ptr<ClickerWidgetStore> counter = store;
+        store.reset();
+
+        entry.finish();
+
+        if (!counter.expired() || !counterWentWhileRunning) left.push_back("the clicker's counter");
+        for (const auto& [table, count] : platform::RunTables::held())
+            if (count > 0) left.push_back(std::to_string(count) + " " + table);
+        for (const auto& element : elements)
+            for (int role = int(WidgetRuntimeRole::counterStore);
+                 role <= int(WidgetRuntimeRole::bluetoothSubscription); ++role)
+                if (WidgetRuntimeRegistry::shared().object(element.id(), WidgetRuntimeRole(role)))
+                    left.push_back(element.widget()->metadata().identifier + " in the assistant's registry");
+    }
+    for (const auto& what : left) std::fprintf(stderr, "left at the end: %s\n", what.c_str());
+    std::exit(left.empty() ? 0 : 1);
+}
+
+// In a process of its own: the run's end releases the plugins for good.
+TEST(Entry, TheRunsEndReleasesWhatTheWidgetTablesHoldWhileTheApplicationRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(finishWithEveryWidgetTypeLeftInItsTables(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/KnownPaths.h"
 #include "platform/PathQuestions.h"
 #include "platform/Plugins.h"
+#include "platform/RunTables.h"
 #include "platform/Scheduler.h"
 #include "platform/sim/SimPathQuestions.h"
 
@@ -90,7 +91,10 @@ int runTests(int argc, char** argv, const TestStart& start) {
             wharfside::platform::KnownPaths::setShared(&*known);
         }
         result = RUN_ALL_TESTS();
-        // As the program's run ends: what the plugins made goes while the application still exists.
+        // As the program's run ends: what the run's tables hold, then what the plugins made, goes
+        // while the application still exists.
+        wharfside::platform::RunTables::releaseAll();
+        if (application) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         wharfside::platform::Plugins::releaseAll();
         wharfside::platform::KnownPaths::setShared(nullptr);
         wharfside::platform::PathQuestions::setShared(nullptr);

@@ -16,8 +16,10 @@ void WidgetRuntimeRegistry::Registration::reset() {
 }
 
 WidgetRuntimeRegistry& WidgetRuntimeRegistry::shared() {
-    static WidgetRuntimeRegistry registry;
-    return registry;
+    // Never destroyed: registrations held in statics of their own end from the exit's destructors,
+    // in whatever order those run.
+    static auto* const registry = new WidgetRuntimeRegistry;
+    return *registry;
 }
 
 // The entry goes only while it still holds what this registration put there.

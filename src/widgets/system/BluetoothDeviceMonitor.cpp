@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/MainQueue.h"
+#include "platform/RunTables.h"
 #include "widgets/system/BluetoothDiscovery.h"
 
 namespace wharfside {
@@ -19,6 +20,10 @@ struct MonitorSlot {
 
 MonitorSlot& monitorSlot() {
     static MonitorSlot slot;
+    static const platform::RunTables::Entry entered = platform::RunTables::enter(
+        {"Bluetooth monitors", [] { return slot.monitor ? std::size_t(1) : std::size_t(0); },
+         [] { slot.monitor.reset(); }});
+    (void)entered;
     return slot;
 }
 

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/RunTables.h"
+
 namespace wharfside {
 
 namespace {
@@ -18,6 +20,9 @@ struct SamplerEnvironment {
 
 SamplerEnvironment& samplerEnvironment() {
     static SamplerEnvironment environment;
+    static const platform::RunTables::Entry entered =
+        platform::RunTables::enterMap("usage samplers", environment.samplers, SystemUsageSampler::release);
+    (void)entered;
     return environment;
 }
 

@@ -8,6 +8,7 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/WidgetMenuServices.h"
 #include "model/DockState.h"
+#include "platform/RunTables.h"
 #include "platform/Scheduler.h"
 #include "widgets/tools/ClickerWidgetStore.h"
 #include "widgets/tools/ClickerWidgetView.h"
@@ -29,6 +30,9 @@ struct ClickerEnvironment {
 
 ClickerEnvironment& clickerEnvironment() {
     static ClickerEnvironment environment;
+    static const platform::RunTables::Entry entered =
+        platform::RunTables::enterMap("clicker counters", environment.stores, ClickerWidget::releaseStore);
+    (void)entered;
     return environment;
 }
 

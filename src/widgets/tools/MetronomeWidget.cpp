@@ -8,6 +8,7 @@
 #include "controls/TextStyle.h"
 #include "dock/context/WidgetMenuServices.h"
 #include "model/DockState.h"
+#include "platform/RunTables.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/tools/MetronomeSound.h"
 #include "widgets/tools/MetronomeTicker.h"
@@ -24,9 +25,13 @@ struct RegisteredMetronome {
     WidgetRuntimeRegistry::Registration runtime;
 };
 
-// Kept for the process: engines are stopped and dropped by their widgets, never at exit.
+// Kept for the process: engines are stopped and dropped by their widgets, and those left by the
+// run's end, before the sound plugin goes; never at exit.
 std::map<Uuid, RegisteredMetronome>& metronomeRegistry() {
     static auto* const registry = new std::map<Uuid, RegisteredMetronome>;
+    static const platform::RunTables::Entry entered =
+        platform::RunTables::enterMap("metronome engines", *registry, MetronomeWidget::releaseEngine);
+    (void)entered;
     return *registry;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dock/context/WidgetMenuServices.h"
+#include "platform/RunTables.h"
 #include "platform/Scheduler.h"
 #include "widgets/tools/TimerRunState.h"
 #include "widgets/tools/TimerSounds.h"
@@ -21,6 +22,9 @@ struct TimerEnvironment {
 
 TimerEnvironment& timerEnvironment() {
     static TimerEnvironment environment;
+    static const platform::RunTables::Entry entered = platform::RunTables::enterMap(
+        "timer run states", environment.runStates, TimerWidget::releaseRunState);
+    (void)entered;
     return environment;
 }
 

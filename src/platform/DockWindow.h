@@ -60,6 +60,8 @@ class DockWindow {
 
     // The top-level widget that holds the dock's content.
     virtual QWidget* widget() = 0;
+    // The title the window is listed by (a dock's name), shown as `windowTitle` shows a name.
+    virtual void setTitle(const std::string& title) = 0;
 
     virtual void setFrame(const Rect& frame) = 0;
     virtual Rect frame() const = 0;

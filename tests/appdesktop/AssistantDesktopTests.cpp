@@ -157,9 +157,13 @@ TEST_F(ProgramOnX, AnAssistantsItemShowsInTheDockAndItsBlueprintOpensASecondDock
     ASSERT_EQ(imported.size(), 1u) << program.output();
     EXPECT_NE(imported[0]["id"], dock);
     EXPECT_EQ(imported[0]["settings"]["customName"], "Alpha");
-    // A window keeps the title it was opened with, the new dock's default name.
+    // The new dock's window takes the name the blueprint gives the dock, beside the first one's.
+    ASSERT_TRUE(spinUntil([&] { return visibleWindowIds("Alpha").size() == 2; }, 45000)) << program.output();
     OwnWindow second;
-    ASSERT_TRUE(windowShown("Dock 2", second)) << program.output();
+    for (const std::uint32_t id : visibleWindowIds("Alpha"))
+        if (id != alpha.id) second.id = id;
+    ASSERT_NE(second.id, 0u);
+    EXPECT_TRUE(visibleWindowIds("Dock 2").empty());
     EXPECT_TRUE(spinUntil([&] { return shownIn(second.now()) > 400; }, 10000));
     EXPECT_GT(shownIn(alpha.now()), 400);
     grabScreen().save(QString::fromStdString((fs::current_path() / "assistant-import.png").string()));

@@ -41,6 +41,21 @@ struct CanvasFixture {
     platform::SimDockWindow* canvasWindow;
 };
 
+// Both of a dock's windows are listed by its name, and a rename (an empty name among them) renames
+// them.
+TEST(DockCanvasController, BothWindowsOfADockFollowItsName) {
+    CanvasFixture f;
+    auto& dockWindow = dynamic_cast<platform::SimDockWindow&>(f.dock->window->platformWindow());
+    for (const auto& [name, title] :
+         {std::pair{"Harbour", "Harbour"}, std::pair{"Pier", "Pier"}, std::pair{"", "Dock"}}) {
+        SCOPED_TRACE(title);
+        f.state().setCustomName(name);
+        ManualScheduler::pump();
+        EXPECT_EQ(dockWindow.title(), title);
+        EXPECT_EQ(f.canvasWindow->widget()->windowTitle().toStdString(), std::string(name) + " — Dock");
+    }
+}
+
 DockCanvasController::Overflow overflow{128, 67.2};
 
 TEST(DockCanvasGrowth, HorizontalDocksGrowAwayFromTheNearerScreenEdge) {

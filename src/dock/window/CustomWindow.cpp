@@ -26,12 +26,16 @@ CustomWindow::CustomWindow(std::shared_ptr<DockState> dockState, std::unique_ptr
                            DockContext& context)
     : context_(context), dockState_(std::move(dockState)), window_(std::move(window)) {}
 
+std::string CustomWindow::titleOf(const DockState& state) {
+    return state.customName().empty() ? "Dock" : state.customName();
+}
+
 std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
                                                    std::shared_ptr<DockState> dockState,
                                                    platform::DockWindowFactory& factory,
                                                    DockContext& context) {
-    const std::string title = dockState->customName().empty() ? "Dock" : dockState->customName();
-    std::shared_ptr<CustomWindow> window(new CustomWindow(dockState, factory.create(title), context));
+    std::shared_ptr<CustomWindow> window(
+        new CustomWindow(dockState, factory.create(titleOf(*dockState)), context));
     window->setPlatformFrame(contentRect);
     // Where the window manager puts the window (and each late answer of it) is the frame everything
     // laid out over the window follows.
@@ -79,10 +83,12 @@ std::shared_ptr<CustomWindow> CustomWindow::create(const Rect& contentRect,
         center.addObserver(DockNotifications::dockFullscreenHideStateChanged, [concernsDock](const auto& n) {
             if (const auto w = concernsDock(n)) w->autohide_->updateVisibilityForHidingStates();
         }));
-    // A drag shows in the dock state, whether the window or its content began it.
+    // A drag shows in the dock state, whether the window or its content began it; the title follows
+    // the dock's name.
     connect(dockState.get(), &DockState::propertyWritten, window.get(), [weak](DockState::Property property) {
         const auto w = weak.lock();
         if (!w) return;
+        if (property == DockState::Property::customName) w->window_->setTitle(titleOf(*w->dockState_));
         if ((property == DockState::Property::isDraggingWindow && w->dockState_->isDraggingWindow()) ||
             (property == DockState::Property::isReordering && w->dockState_->isReordering()))
             w->watchDrag();

@@ -93,6 +93,8 @@ class CustomWindow : public QObject,
     static std::shared_ptr<CustomWindow> create(const Rect& contentRect, std::shared_ptr<DockState> dockState,
                                                 platform::DockWindowFactory& factory, DockContext& context);
     ~CustomWindow() override;
+    // The title of a dock's window: its name, "Dock" while it has none.
+    static std::string titleOf(const DockState& state);
     CustomWindow(const CustomWindow&) = delete;
     CustomWindow& operator=(const CustomWindow&) = delete;
 

@@ -121,7 +121,7 @@ X11DockWindow::X11DockWindow(const std::string& title, std::shared_ptr<X11Compos
       ownSpaces_(std::move(ownSpaces)),
       stacking_(std::move(stacking)),
       frames_(std::move(frames)) {
-    host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
+    setTitle(title);
     // A dock acts on other applications' windows and never takes the keyboard: no input hint (Qt
     // writes it from this flag and, with it, asks for no activation when the window is pressed).
     host_->setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
@@ -165,6 +165,10 @@ X11DockWindow::~X11DockWindow() {
 
 QWidget* X11DockWindow::widget() {
     return host_.get();
+}
+
+void X11DockWindow::setTitle(const std::string& title) {
+    host_->setWindowTitle(QString::fromStdString(windowTitle(title)));
 }
 
 std::uint32_t X11DockWindow::windowId() const {

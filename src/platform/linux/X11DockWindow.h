@@ -35,6 +35,7 @@ class X11DockWindow final : public DockWindow {
     ~X11DockWindow() override;
 
     QWidget* widget() override;
+    void setTitle(const std::string& title) override;
     void setFrame(const Rect& frame) override;
     Rect frame() const override;
     void show() override;

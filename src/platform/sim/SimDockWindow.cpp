@@ -16,6 +16,11 @@ QWidget* SimDockWindow::widget() {
     return widget_.get();
 }
 
+void SimDockWindow::setTitle(const std::string& title) {
+    title_ = title;
+    if (widget_) widget_->setWindowTitle(QString::fromStdString(title_));
+}
+
 std::unique_ptr<DockWindow> SimDockWindowFactory::create(const std::string& title) {
     // A window may outlive its factory; then there is no list to leave.
     std::weak_ptr<std::vector<SimDockWindow*>> list = windows_;

@@ -20,6 +20,7 @@ class SimDockWindow final : public DockWindow {
     ~SimDockWindow() override;
 
     QWidget* widget() override;
+    void setTitle(const std::string& title) override;
     void setFrame(const Rect& frame) override {
         place_.give(frame);
         frame_ = frame;

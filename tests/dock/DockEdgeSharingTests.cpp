@@ -228,6 +228,19 @@ TEST_F(EdgeSharingOnScreen, ADockThatGrowsBetweenTwoOthersTakesThemAlongOrFloats
             EXPECT_EQ(dock->window->frame(), frames[i++]);
         EXPECT_EQ(told.shown.size(), static_cast<std::size_t>(floated));
 
+        // Back to its size, it leaves room again: the docks that floated off for lack of it are fixed
+        // to the edge again, beside the others, and stored so.
+        const Point first =
+            fixedDockOrigin(DockEdge::bottom, c.alignment, Size{200, 57}, {}, 0, Rect(0, 25, 1440, 875));
+        grows.window->setFrame(Rect(first, Size{200, 57}), false, false);
+        settle(grows.window.get());
+        for (const auto* dock : {&before, &after}) {
+            EXPECT_EQ(dock->state->mode(), DockMode::fixed);
+            EXPECT_EQ(dock->state->pinnedEdge(), DockEdge::bottom);
+            EXPECT_EQ(dock->window->frame().minY(), 25);
+        }
+        expectNoneCovers({&grows, &before, &after});
+
         // Back to its size, it gives the one beside its place back.
         if (c.alignment != DockEdgeAlignment::leading || !c.before) continue;
         grows.window->setFrame(Rect(Point{0, 25}, Size{200, 57}), false, false);

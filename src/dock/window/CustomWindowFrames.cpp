@@ -249,6 +249,8 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
     dragStartPosition.reset();
     const std::string id = state.id().toString();
     dragLog.info(fmt::format("Ended dragging dock: {}, moved: {}", id, (moved ? "true" : "false")));
+    // Put somewhere by the user, a dock that floated off an edge for lack of room stays there.
+    if (moved) edgeWithoutRoom.reset();
     if (moved)
         if (auto* delegate = context_.delegate) {
             delegate->updateScreenAssignmentAfterDrag(*this, false);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
@@ -180,6 +181,7 @@ void DockLifecycleService::floatOffEdge(CustomWindow& window, Point origin,
     if (state.mode() != DockMode::fixed || !edge) return;
     state.setMode(DockMode::floating);
     state.setPinnedEdge(std::nullopt);
+    window.edgeWithoutRoom = *edge;
     window.setFrame(Rect(origin, window.frame().size), true, false);
     state.positionOnScreen = Point{origin.x - screen.frame.minX(), origin.y - screen.frame.minY()};
     state.positionPercentage = state.positionFraction(screen);
@@ -228,6 +230,44 @@ void DockLifecycleService::settleEdge(const CustomWindow* after, DockEdge edge,
         state.positionOnScreen =
             Point{result->origin.x - screen.frame.origin.x, result->origin.y - screen.frame.origin.y};
     }
+    returnToEdge(edge, screen);
+}
+
+void DockLifecycleService::returnToEdge(DockEdge edge, const platform::ScreenInfo& screen) {
+    auto* delegate = context_.delegate;
+    if (!delegate || returningToEdge_) return;
+    const bool nested = std::exchange(returningToEdge_, true);
+    for (const auto& window : delegate->docks()) {
+        if (!window || window->edgeWithoutRoom != edge) continue;
+        auto& state = window->dockState();
+        // Fixed again, or taken elsewhere, by the user: it stays where it was put.
+        if (state.mode() != DockMode::floating || state.pinnedEdge()) {
+            window->edgeWithoutRoom.reset();
+            continue;
+        }
+        const auto on = window->screen();
+        if (!on || runtimeID(*on) != runtimeID(screen) || window->isDragging || state.isDraggingWindow())
+            continue;
+        auto request = DockPositionRequest::fixed(state, screen);
+        request.edge = edge;
+        request.edgePadding = state.resolvedEdgeInsets(edge);
+        const Rect frame = window->frame();
+        const auto result = DockPositionCalculator::calculatePosition(context_, request, frame);
+        if (!result || result->noRoomOnEdge) continue;
+        window->edgeWithoutRoom.reset();
+        state.setMode(DockMode::fixed);
+        state.setPinnedEdge(edge);
+        state.setIsUpdatingPosition(true);
+        window->setFrame(Rect(result->origin, frame.size), true, false);
+        state.setIsUpdatingPosition(false);
+        state.positionOnScreen =
+            Point{result->origin.x - screen.frame.origin.x, result->origin.y - screen.frame.origin.y};
+        state.positionPercentage.reset();
+        logger_.notice("The " + std::string(toRaw(edge)) + " edge has room for " +
+                       quotedName(CustomWindow::titleOf(state)) + " again, so it is fixed there again.");
+        delegate->scheduleSaveDocks(true);
+    }
+    returningToEdge_ = nested;
 }
 
 void DockLifecycleService::announceResizeLater(CustomWindow& window, const char* completionLine) {

@@ -28,11 +28,14 @@ class DockLifecycleService {
     // The resting fixed docks on the edge of the screen after `after` in the dock order (every one
     // with none) go where the position calculation places them now: beside the docks before them,
     // never over one that grew or moved; one that fits nowhere there floats off the edge
-    // (`floatOffEdge`).
+    // (`floatOffEdge`), and those that floated off it come back where there is room (`returnToEdge`).
     void settleEdge(const CustomWindow* after, DockEdge edge, const platform::ScreenInfo& screen);
     // A fixed dock that fits nowhere along its edge beside the docks there floats at `origin`, clear
     // of them: stored so, and the user told once.
     void floatOffEdge(CustomWindow& window, Point origin, const platform::ScreenInfo& screen);
+    // The docks that floated off the edge of the screen for lack of room go back to it where it has
+    // room for them again.
+    void returnToEdge(DockEdge edge, const platform::ScreenInfo& screen);
     // A collapsed dock shrinks around its collapse button's anchor; an expanded one is laid out again
     // and kept on the anchor while the collapse animation runs.
     void resizeCollapsedWindow(CustomWindow& window);
@@ -62,6 +65,7 @@ class DockLifecycleService {
 
     DockContext& context_;
     platform::Log logger_;
+    bool returningToEdge_ = false;
 };
 
 }  // namespace wharfside

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <algorithm>
 
 #include "DockWorld.h"
+#include "dock/motion/MouseTrackingController.h"
 #include "dock/screens/DockScreenAssignments.h"
 #include "dock/screens/DockScreens.h"
 #include "dock/screens/ScreenConfigurationService.h"
 #include "platform/Log.h"
 #include "platform/sim/ManualClock.h"
 #include "platform/sim/SimDisplayReconfigurations.h"
+#include "platform/sim/SimPointer.h"
 #include "platform/sim/SimPowerEvents.h"
 
 namespace wharfside {
@@ -320,6 +323,37 @@ TEST(ScreenConfiguration, AnAutoHiddenDockIsRevealedOnlyWhenItsScreenResolves) {
     EXPECT_TRUE(w.log.contains("👀 Dock 'Side' cleared from autohide after screen change", kCategory));
     EXPECT_TRUE(lost.state->isAutoHidden());
     EXPECT_EQ(w.linesStartingWith("👀 Dock 'Unnamed Dock'"), 0u);
+}
+
+// Revealed by the change (a panel that came, a window manager started after the program), a dock
+// the pointer is far from hides again after its delay; one the pointer rests on stays.
+TEST(ScreenConfiguration, ADockRevealedAfterAScreenChangeHidesAgainUnlessThePointerIsNear) {
+    for (const bool near : {false, true}) {
+        SCOPED_TRACE(near ? "the pointer on the dock" : "the pointer away");
+        ServiceWorld w;
+        platform::SimPointer pointer;
+        w.world.context.environment.pointer = &pointer;
+        w.world.context.environment.makeMouseTracking =
+            [&w](CustomWindow& window) -> std::unique_ptr<MouseTrackingControlling> {
+            return std::make_unique<MouseTrackingController>(window, w.world.context);
+        };
+        auto& dock = floatingOnSide(w, false);
+        dock.state->setAutohideEnabled(true);
+        dock.state->setAutohideDelay(4);
+        dock.state->setIsAutoHidden(true);
+        const Rect frame = dock.window->frame();
+        pointer.moveTo(near ? Point{frame.midX(), frame.midY()} : Point{frame.midX(), frame.maxY() + 300});
+        w.power.wake();
+        w.advance(3);
+        ASSERT_FALSE(dock.state->isAutoHidden());
+        // The hide waits the dock's own delay (its timer's firing is the dock state's own behaviour).
+        const QTimer* hide = dock.state->autohideTimer();
+        ASSERT_EQ(hide != nullptr, !near);
+        if (hide) {
+            EXPECT_TRUE(hide->isActive());
+            EXPECT_EQ(hide->interval(), 4000);
+        }
+    }
 }
 
 TEST(ScreenConfiguration, TheReconciliationAsksForAGeometryPassAndSaves) {

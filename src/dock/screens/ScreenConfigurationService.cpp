@@ -276,6 +276,8 @@ void ScreenConfigurationService::clearAutohideAfterScreenChange() {
         if (!resolvedToScreen(state.resolveScreen(current, kLowConfidencePolicy))) continue;
         log_.info(fmt::format("👀 Dock '{}' cleared from autohide after screen change", displayName(state)));
         state.revealFromAutohide();
+        // Shown for no pointer of its own, it hides again after its delay unless the pointer is near.
+        window->startAutohide();
     }
 }
 

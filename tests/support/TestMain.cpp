@@ -28,9 +28,18 @@ namespace {
 
 void usePrivateHome() {
     // Kept until the program exits: settings objects made on first use write to it up to then.
-    static QTemporaryDir home;
-    if (!home.isValid()) return;
-    const std::string root = home.path().toStdString();
+    // Removed by its bytes: the toolkit cannot name, so leaves behind, a file whose name is no UTF-8.
+    struct PrivateHome {
+        PrivateHome() { folder.setAutoRemove(false); }
+        ~PrivateHome() {
+            std::error_code ec;
+            if (folder.isValid()) std::filesystem::remove_all(folder.path().toStdString(), ec);
+        }
+        QTemporaryDir folder;
+    };
+    static PrivateHome home;
+    if (!home.folder.isValid()) return;
+    const std::string root = home.folder.path().toStdString();
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);

@@ -6,15 +6,19 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QToolTip>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AppDelegateTestSupport.h"
 #include "dock/items/DockItemsModel.h"
+#include "dock/views/DockAlerts.h"
 #include "dock/views/PlainTextRule.h"
 #include "model/WidgetRegistry.h"
 #include "platform/RawEnum.h"
+#include "platform/VisibleName.h"
 #include "platform/sim/SimKeychain.h"
+#include "ui/management/DockItemsTab.h"
 #include "ui/settings/SettingsCategory.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
@@ -124,6 +128,94 @@ TEST(OutsideTextWalk, NoWindowDrawsAnOutsideNameAsMarkup) {
     }
     for (const auto& found : walk.drawnAsMarkup) ADD_FAILURE() << found;
     EXPECT_GT(walk.shownAsWritten, 0) << "the walk saw none of the names";
+}
+
+// The first widget of this type among the visible windows.
+template <class W>
+W* shownWidget() {
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            for (W* found : top->findChildren<W*>())
+                if (found->isVisible()) return found;
+    return nullptr;
+}
+
+// Every alert that names a dock, an item or a screen, raised as the program raises it with names from
+// outside and shown as the program shows alerts: the names read as the docks write them, on one line,
+// and nothing in them is drawn as markup.
+TEST(OutsideTextWalk, AlertsQuoteOutsideNamesAsTheDocksWriteThem) {
+    PlainTextRule::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    registerWidgetViews();
+    AppHarness app;
+    AppDelegate& delegate = app.make();
+    std::vector<Uuid> docks;
+    for (const auto& name : kHostileNames) {
+        delegate.makeNewDock(false);
+        auto& state = delegate.docks().back()->dockState();
+        state.setCustomName(name);
+        docks.push_back(state.id());
+    }
+    // Items enough to fill a dock.
+    std::vector<DockElement> full;
+    for (std::size_t i = 0; i < kMaximumElementsPerDock; ++i)
+        full.emplace_back(DockItem("Item " + std::to_string(i), "/usr/share/item" + std::to_string(i),
+                                   DockItemType::folder));
+    // A copy of a dock fixed on an edge it fills finds no room beside it.
+    for (std::size_t i = 1; i < docks.size(); ++i) {
+        delegate.itemsModel(docks[i])->setElements({full.begin(), full.begin() + 30});
+        auto& state = delegate.docks()[i]->dockState();
+        state.setIconSize(96);
+        state.setMode(DockMode::fixed);
+        state.setPinnedEdge(DockEdge::bottom);
+        delegate.duplicateDock(docks[i]);
+        app.scheduler.advance(1);
+    }
+
+    // Every dock but the first holds as many items as a dock can.
+    for (std::size_t i = 1; i < docks.size(); ++i) delegate.itemsModel(docks[i])->setElements(full);
+    const DockElement lone(DockItem("Lone", "/usr/share/lone", DockItemType::folder));
+    delegate.itemsModel(docks[0])->setElements({lone});
+    app.scheduler.advance(1);
+
+    // Copied to every dock, the full ones named.
+    delegate.showManagementWindow(docks[0], "items");
+    app.scheduler.advance(1);
+    DockItemsTab* items = shownWidget<DockItemsTab>();
+    ASSERT_NE(items, nullptr);
+    items->copyToAllDocks(lone);
+    // Added to a full dock, which is named: one whose name turns the text around, one that holds a NUL.
+    for (const Uuid& dock : {docks[2], docks.back()}) {
+        delegate.showManagementWindow(dock, "items");
+        app.scheduler.advance(1);
+        items = shownWidget<DockItemsTab>();
+        ASSERT_NE(items, nullptr);
+        items->addLookedAtPaths({{"/usr/share/more", "/usr/share/more", false}}, "walk", false);
+    }
+    std::set<std::string> raised;
+    for (const DockAlert& alert : app.alerts.shown) raised.insert(alert.message);
+    for (const char* title : {"Not Copied to Every Dock", "Items Not Added", "No Room on That Edge"})
+        EXPECT_TRUE(raised.contains(title)) << title;
+
+    QtDockAlertPresenter shown;
+    Walk walk;
+    for (const DockAlert& alert : app.alerts.shown) {
+        const std::string text = alert.message + "\n" + alert.informativeText;
+        // A name that does not read as written on one line is quoted in its visible form only.
+        for (const auto& name : kHostileNames) {
+            if (visibleName(name) != name) {
+                EXPECT_EQ(text.find(name), std::string::npos) << alert.message;
+            }
+        }
+        for (const char* hidden : {"\u202e", "\u2066", "\u2069"})
+            EXPECT_EQ(text.find(hidden), std::string::npos) << alert.message;
+        EXPECT_EQ(text.find('\0'), std::string::npos) << alert.message;
+        shown.present(alert, [](int) {});
+        walkWindows("alert " + alert.message, walk);
+        shown.withdraw(alert.message);
+    }
+    for (const auto& found : walk.drawnAsMarkup) ADD_FAILURE() << found;
+    EXPECT_GT(walk.shownAsWritten, 0) << "no alert showed the names";
 }
 
 }  // namespace

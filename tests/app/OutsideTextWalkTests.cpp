@@ -2,17 +2,23 @@
 // may draw such a name as markup, in a label, a row or a tooltip.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolTip>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "AppDelegateTestSupport.h"
+#include "app/FolderPanels.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/ItemChooserDialog.h"
 #include "dock/views/PlainTextRule.h"
 #include "model/WidgetRegistry.h"
 #include "platform/RawEnum.h"
@@ -23,6 +29,9 @@
 #include "widgets/WidgetFamilies.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/core/WidgetConfigWindowController.h"
+#include "widgets/folders/DockFolderPanelController.h"
+#include "widgets/folders/DockFolderPreview.h"
+#include "widgets/stacks/FolderStackPanelController.h"
 
 namespace wharfside::testing {
 namespace {
@@ -45,9 +54,35 @@ struct Walk {
     int shownAsWritten = 0;
 };
 
-// Looks at every label and tooltip of the visible windows; a tooltip is shown as a pointer resting
-// on its widget would show it.
-void walkWindows(const std::string& where, Walk& walk) {
+// Characters that turn text around or hide it: a name shows them as escapes.
+bool holdsHiddenMarks(const QString& text) {
+    for (const QChar mark : {QChar(0x202e), QChar(0x2066), QChar(0x2069), QChar(0)})
+        if (text.contains(mark)) return true;
+    return false;
+}
+
+// The tooltip the widget shows for a pointer resting at the point, looked at as it shows.
+void lookAtToolTip(const std::string& where, QWidget* widget, QPoint at, Walk& walk) {
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    for (QWidget* tip : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(tip);
+            label && label->isVisible() && tip->objectName() == "qtooltip_label") {
+            if (!holdsMarkup(label->text())) continue;
+            if (PlainTextRule::drawsMarkup(*label))
+                walk.drawnAsMarkup.push_back(where + ": tooltip of " + widget->objectName().toStdString());
+            else if (holdsHiddenMarks(label->text()))
+                walk.drawnAsMarkup.push_back(where + ": tooltip of " + widget->objectName().toStdString() +
+                                             " hides part of a name");
+            else
+                ++walk.shownAsWritten;
+        }
+    QToolTip::hideText();
+}
+
+// Looks at every label and tooltip of the visible windows, the rows of their lists included; a
+// tooltip is shown as a pointer resting on its widget or row would show it.
+void walkWindows(const std::string& where, Walk& walk, bool everyPoint = false) {
     QCoreApplication::processEvents();
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || top->objectName() == "qtooltip_label") continue;
@@ -59,23 +94,29 @@ void walkWindows(const std::string& where, Walk& walk) {
                 if (PlainTextRule::drawsMarkup(*label))
                     walk.drawnAsMarkup.push_back(where + ": label " + label->objectName().toStdString() +
                                                  " in " + top->objectName().toStdString());
+                else if (holdsHiddenMarks(label->text()))
+                    walk.drawnAsMarkup.push_back(where + ": label " + label->objectName().toStdString() +
+                                                 " hides part of a name");
                 else
                     ++walk.shownAsWritten;
             }
-            if (!holdsMarkup(widget->toolTip())) continue;
-            const QPoint at(1, 1);
-            QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
-            QApplication::sendEvent(widget, &help);
-            for (QWidget* tip : QApplication::topLevelWidgets())
-                if (auto* label = qobject_cast<QLabel*>(tip);
-                    label && label->isVisible() && tip->objectName() == "qtooltip_label") {
-                    if (PlainTextRule::drawsMarkup(*label))
-                        walk.drawnAsMarkup.push_back(where + ": tooltip of " +
-                                                     widget->objectName().toStdString());
-                    else
-                        ++walk.shownAsWritten;
+            if (auto* list = qobject_cast<QAbstractItemView*>(widget); list && list->model()) {
+                const QAbstractItemModel& model = *list->model();
+                for (int row = 0; row < std::min(model.rowCount(list->rootIndex()), 64); ++row) {
+                    const QModelIndex index = model.index(row, 0, list->rootIndex());
+                    if (holdsMarkup(index.data(Qt::ToolTipRole).toString()))
+                        lookAtToolTip(where + " row " + std::to_string(row), list->viewport(),
+                                      list->visualRect(index).center(), walk);
                 }
-            QToolTip::hideText();
+            }
+            // The standard tooltip, and where asked those a widget shows itself for the point under
+            // the pointer, over a grid of its points.
+            if (holdsMarkup(widget->toolTip())) lookAtToolTip(where, widget, QPoint(1, 1), walk);
+            if (everyPoint)
+                for (int x = 1; x < 8; x += 2)
+                    for (int y = 1; y < 8; y += 2)
+                        lookAtToolTip(where, widget,
+                                      QPoint(widget->width() * x / 8, widget->height() * y / 8), walk);
         }
     }
 }
@@ -216,6 +257,73 @@ TEST(OutsideTextWalk, AlertsQuoteOutsideNamesAsTheDocksWriteThem) {
     }
     for (const auto& found : walk.drawnAsMarkup) ADD_FAILURE() << found;
     EXPECT_GT(walk.shownAsWritten, 0) << "no alert showed the names";
+}
+
+// The panels beside the docks, the Quick Look window and the item chooser, showing files and
+// applications whose names look like markup or turn the text around.
+TEST(OutsideTextWalk, PanelsAndChoosersShowOutsideNamesAsWritten) {
+    PlainTextRule::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    registerWidgetViews();
+    QTemporaryDir root;
+    const std::filesystem::path folder = root.path().toStdString();
+    // A file's name holds no "/": each reads as markup all the same.
+    const std::string names[] = {"<img src=x> Work", "<img src=x>\u202egpj.sh",
+                                 "<img src=x> \u2066isolated\u2069", "<img src=x>\nsecond line"};
+    std::vector<std::string> folders;
+    std::vector<DockFolderItem> files;
+    std::vector<ApplicationEntry> applications;
+    for (const auto& name : names) {
+        std::filesystem::create_directories(folder / "folders" / name);
+        folders.push_back((folder / "folders" / name).string());
+        std::filesystem::create_directories(folder / "files");
+        std::ofstream(folder / "files" / name) << "text";
+        DockFolderItem item;
+        item.name = name;
+        item.path = (folder / "files" / name).string();
+        files.push_back(item);
+        applications.push_back({name, folder / "files" / name});
+    }
+    AppHarness app;
+    FolderPanels panels(app.sim.platform, app.dock);
+    app.widgetPanels = &panels;
+    AppDelegate& delegate = app.make();
+    delegate.makeNewDock(false);
+    app.scheduler.advance(1);
+    const auto window = delegate.docks().front();
+    const Uuid dock = window->dockState().id();
+    Walk walk;
+
+    FolderStackConfiguration stack;
+    stack.sourceFolderPaths = folders;
+    FolderStackPanelController::shared()->show(stack, Uuid::generate(), window,
+                                               window->dockState().orientation(), dock, Point{400, 400});
+    app.scheduler.advance(1);
+    walkWindows("folder stack panel", walk, true);
+    FolderStackPanelController::shared()->dismiss(std::nullopt);
+
+    DockFolderConfiguration apps;
+    apps.name = names[0];
+    apps.items = files;
+    DockFolderPanelController::shared()->show(apps, Uuid::generate(), window,
+                                              window->dockState().orientation(), dock, Point{400, 400});
+    app.scheduler.advance(1);
+    walkWindows("app stack panel", walk, true);
+    DockFolderPanelController::shared()->dismiss(std::nullopt);
+
+    DockFolderPreview preview;
+    for (const auto& item : files) {
+        preview.preview({item.path}, nullptr);
+        app.scheduler.advance(1);
+        walkWindows("Quick Look", walk, true);
+    }
+
+    ItemChooserDialog chooser("Add Items", applications);
+    chooser.show();
+    walkWindows("item chooser", walk, true);
+    chooser.hide();
+
+    for (const auto& found : walk.drawnAsMarkup) ADD_FAILURE() << found;
+    EXPECT_GT(walk.shownAsWritten, 0) << "the walk saw none of the names";
 }
 
 }  // namespace

@@ -217,9 +217,11 @@ class DockFolderCollection final : public QWidget {
             auto* help = static_cast<QHelpEvent*>(event);
             const auto index = browser_->indexAt(help->pos());
             if (index >= 0)
-                QToolTip::showText(
-                    help->globalPos(),
-                    QString::fromStdString(browser_->items()[static_cast<std::size_t>(index)].path), this);
+                // A path from the disk: its line breaks and direction marks show as escapes.
+                QToolTip::showText(help->globalPos(),
+                                   QString::fromStdString(
+                                       visibleName(browser_->items()[static_cast<std::size_t>(index)].path)),
+                                   this);
             else
                 QToolTip::hideText();
             return true;

@@ -22,6 +22,7 @@ std::vector<int> SimApplications::launch(const std::string& id, const std::vecto
     if (!installedApplication(id))
         throw LaunchError(LaunchError::Code::unknownApplication, "No application is installed as " + id);
     launches_.push_back({fileId(id), targets});
+    if (installedLauncher_) return installedLauncher_(installedApplication(id)->file, targets);
     return {nextPid_++};
 }
 

@@ -54,6 +54,9 @@ class SimApplications final : public Applications {
     using FileLauncher =
         std::function<std::vector<int>(const std::filesystem::path&, const std::vector<std::string>&)>;
     void setFileLauncher(FileLauncher launcher) { fileLauncher_ = std::move(launcher); }
+    // What a launch of an installed application does besides being recorded, given its entry file:
+    // a test that starts real processes gives their ids or throws LaunchError.
+    void setInstalledLauncher(FileLauncher launcher) { installedLauncher_ = std::move(launcher); }
 
     const std::vector<Launch>& launches() const { return launches_; }
     const std::vector<std::string>& opened() const { return opened_; }
@@ -77,6 +80,7 @@ class SimApplications final : public Applications {
     std::vector<int> quitRequests_;
     std::vector<std::filesystem::path> launchableFiles_;
     FileLauncher fileLauncher_;
+    FileLauncher installedLauncher_;
     std::vector<Launch> fileLaunches_;
     std::vector<int> hidden_;
     std::vector<std::pair<int, bool>> terminations_;

@@ -34,15 +34,8 @@ struct AssistantFixture {
     explicit AssistantFixture(const std::optional<DockDataV5>& stored = std::nullopt)
         : delegate(startedDelegate(app, stored)) {
         app.scheduler.advance(1);
-        WharfsideMCPAdapter::Collaborators c;
-        c.dock = &app.dock;
-        c.screens = app.sim.screens;
-        c.clock = &app.store.clock;
-        c.scheduler = &app.scheduler;
-        c.ensureNoDockIsDragging = [this] { delegate.ensureNoDockIsDragging(); };
-        c.flushPendingSaveForAutomation = [this] { delegate.flushPendingSaveForAutomation(); };
         app.dock.services.keyboardShortcuts = &app.shortcuts;
-        adapter = std::make_unique<WharfsideMCPAdapter>(c);
+        adapter = std::make_unique<WharfsideMCPAdapter>(assistantCollaborators(app, delegate));
     }
     JSONValue call(const std::string& tool, const std::string& arguments) {
         return adapter->dispatch(tool, JSONValue::parse(arguments), context);

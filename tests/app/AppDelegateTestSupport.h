@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "app/AppDelegate.h"
 #include "app/HotkeyManager.h"
+#include "assistant/WharfsideMCPAdapter.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/screens/DockPositionValidationService.h"
 #include "dock/window/CustomWindow.h"
@@ -286,5 +287,17 @@ class AppHarness {
     HotkeyManager hotkeys{shortcuts, platform::NotificationCenter::shared()};
     std::unique_ptr<AppDelegate> delegate;
 };
+
+// The assistant's adapter as the program makes it, over the harness's docks and the delegate.
+inline WharfsideMCPAdapter::Collaborators assistantCollaborators(AppHarness& app, AppDelegate& delegate) {
+    WharfsideMCPAdapter::Collaborators c;
+    c.dock = &app.dock;
+    c.screens = app.sim.screens;
+    c.clock = &app.store.clock;
+    c.scheduler = &app.scheduler;
+    c.ensureNoDockIsDragging = [&delegate] { delegate.ensureNoDockIsDragging(); };
+    c.flushPendingSaveForAutomation = [&delegate] { delegate.flushPendingSaveForAutomation(); };
+    return c;
+}
 
 }  // namespace wharfside::testing

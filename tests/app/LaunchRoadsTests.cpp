@@ -100,14 +100,7 @@ class LaunchRoads : public ::testing::Test {
         delegate = &app.make();
         delegate->makeNewDock(false);
         app.scheduler.advance(1);
-        WharfsideMCPAdapter::Collaborators c;
-        c.dock = &app.dock;
-        c.screens = app.sim.screens;
-        c.clock = &app.store.clock;
-        c.scheduler = &app.scheduler;
-        c.ensureNoDockIsDragging = [this] { delegate->ensureNoDockIsDragging(); };
-        c.flushPendingSaveForAutomation = [this] { delegate->flushPendingSaveForAutomation(); };
-        assistant = std::make_unique<WharfsideMCPAdapter>(c);
+        assistant = std::make_unique<WharfsideMCPAdapter>(assistantCollaborators(app, *delegate));
     }
     ~LaunchRoads() override {
         assistant.reset();

@@ -121,12 +121,10 @@ void walkWindows(const std::string& where, Walk& walk, bool everyPoint = false) 
     }
 }
 
-TEST(OutsideTextWalk, NoWindowDrawsAnOutsideNameAsMarkup) {
+// A new dock of each hostile name, under the rule the program installs at its start.
+std::vector<Uuid> hostileDocks(AppDelegate& delegate) {
     PlainTextRule::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     registerWidgetViews();
-    KeychainService::setSharedKeychain(std::make_shared<platform::SimKeychain>());
-    AppHarness app;
-    AppDelegate& delegate = app.make();
     std::vector<Uuid> docks;
     for (const auto& name : kHostileNames) {
         delegate.makeNewDock(false);
@@ -134,6 +132,14 @@ TEST(OutsideTextWalk, NoWindowDrawsAnOutsideNameAsMarkup) {
         state.setCustomName(name);
         docks.push_back(state.id());
     }
+    return docks;
+}
+
+TEST(OutsideTextWalk, NoWindowDrawsAnOutsideNameAsMarkup) {
+    KeychainService::setSharedKeychain(std::make_shared<platform::SimKeychain>());
+    AppHarness app;
+    AppDelegate& delegate = app.make();
+    const std::vector<Uuid> docks = hostileDocks(delegate);
     // The first dock holds items of those names and one widget of every registered type.
     std::vector<DockElement> elements;
     for (const auto& name : kHostileNames)
@@ -186,17 +192,9 @@ W* shownWidget() {
 // outside and shown as the program shows alerts: the names read as the docks write them, on one line,
 // and nothing in them is drawn as markup.
 TEST(OutsideTextWalk, AlertsQuoteOutsideNamesAsTheDocksWriteThem) {
-    PlainTextRule::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
-    registerWidgetViews();
     AppHarness app;
     AppDelegate& delegate = app.make();
-    std::vector<Uuid> docks;
-    for (const auto& name : kHostileNames) {
-        delegate.makeNewDock(false);
-        auto& state = delegate.docks().back()->dockState();
-        state.setCustomName(name);
-        docks.push_back(state.id());
-    }
+    const std::vector<Uuid> docks = hostileDocks(delegate);
     // Items enough to fill a dock.
     std::vector<DockElement> full;
     for (std::size_t i = 0; i < kMaximumElementsPerDock; ++i)

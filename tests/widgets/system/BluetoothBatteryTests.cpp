@@ -4,10 +4,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolTip>
 #include <any>
 #include <optional>
 #include <string>
@@ -23,6 +26,7 @@
 #include "dock/magnification/MagnifiedViews.h"
 #include "dock/views/ContentView.h"
 #include "dock/views/DockPlateInk.h"
+#include "dock/views/MenuEntries.h"
 #include "dock/views/PlainTextRule.h"
 #include "dock/views/WidgetView.h"
 #include "model/DockElement.h"
@@ -244,6 +248,44 @@ TEST(BluetoothBatteryCell, ItsMenuNamesTheDeviceAndRunsItsActions) {
     EXPECT_EQ(view.percentText(), QString::fromUtf8("\u2014"));
     EXPECT_EQ(view.size(), QSize(48, 48));
     EXPECT_FALSE(view.grab().isNull());
+}
+
+// A device names itself: every text of a tile that shows the name (the tooltip the dock draws, the
+// tile's menu as it shows, the toolkit's tooltip of a tile outside a dock) reads it as written, never
+// as markup, its turning mark as an escape.
+TEST(BluetoothBatteryCell, EveryTextOfATileShowsTheDevicesNameAsWritten) {
+    PlainTextRule::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    const std::string name = "<b>Bold</b> Phones & Co\u202eevil";
+    const QString written = QString::fromUtf8("<b>Bold</b> Phones & Co\\u202eevil");
+    DockState dock(Uuid::generate(), DockOrientation::horizontal, Color{}, "Dock");
+    const BluetoothBatteryCell cell{bluetoothDevice("01", true, {{C::main, 40}}, K::headphones, name),
+                                    C::main, 40};
+    BluetoothBatteryCellView inDock(cell, {}, 48, {{}, {}, {}, {}, {}, &dock});
+    BluetoothBatteryCellView alone(cell, {}, 48, {});
+    alone.show();
+    QMenu menu;
+    fillMenu(menu, inDock.menuEntries());
+    ASSERT_FALSE(menu.actions().isEmpty());
+    const QPoint at(4, 4);
+    QHelpEvent help(QEvent::ToolTip, at, alone.mapToGlobal(at));
+    QApplication::sendEvent(&alone, &help);
+    QLabel* tip = nullptr;
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->isVisible() && shown->objectName() == "qtooltip_label") tip = qobject_cast<QLabel*>(shown);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(PlainTextRule::drawsMarkup(*tip));
+    struct Shown {
+        const char* where;
+        QString text;
+    };
+    // A menu's "&" is doubled so that it shows, and marks no shortcut.
+    for (const Shown& shown : {Shown{"dock tooltip", inDock.toolTipText()},
+                               Shown{"menu", menu.actions().front()->text().replace("&&", "&")},
+                               Shown{"toolkit tooltip", tip->text()}}) {
+        EXPECT_TRUE(shown.text.startsWith(written)) << shown.where << ": " << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.contains(QChar(0x202e))) << shown.where;
+    }
+    QToolTip::hideText();
 }
 
 // On a dock's plate, light or dark, over a black or a white desktop, a tile's percentage and the label

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
 #include <functional>
@@ -103,6 +108,34 @@ TEST(PlainTextRule, MarkupTheProgramWritesKeepsTheOutsidePartAsWritten) {
     QTextDocument drawn;
     drawn.setHtml(label.text());
     EXPECT_EQ(drawn.toPlainText(), "Dock " + kMarkupName + "\\u202egpj.sh");
+}
+
+// A file named to turn the text around lists as the docks show names in the toolkit's file dialog,
+// and choosing it chooses that very file.
+TEST(PlainTextRule, AFileDialogListsNamesAsWrittenAndChoosesTheFileItself) {
+    PlainTextRule::install(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QTemporaryDir folder;
+    const QString name = QString::fromUtf8("<img src=x>\u202egpj.sh");
+    const QString path = QDir(folder.path()).filePath(name);
+    QFile(path).open(QIODevice::WriteOnly);
+    QFileDialog dialog(nullptr, "Choose", folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.show();
+    QAbstractItemView* list = dialog.findChild<QAbstractItemView*>("listView");
+    ASSERT_NE(list, nullptr);
+    QModelIndex row;
+    for (int spins = 0; spins < 500 && !row.isValid(); ++spins) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QModelIndex root = list->rootIndex();
+        if (list->model()->rowCount(root) > 0) row = list->model()->index(0, 0, root);
+    }
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::DisplayRole).toString(), QString::fromUtf8("<img src=x>\\u202egpj.sh"));
+    list->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{path});
+    QMetaObject::invokeMethod(&dialog, "accept");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "dock/views/ItemChooserDialog.h"
 
+#include <QAbstractProxyModel>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "dock/views/PlainTextRule.h"
 #include "platform/DiskQuestions.h"
 #include "platform/FileIcons.h"
 #include "platform/QuitDeadline.h"
@@ -24,18 +25,6 @@ namespace wharfside {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
-
-// The file browser's names as every list shows outside names: a line break or a turning mark in a
-// file's name shows as its escape.
-class VisibleFileNames final : public QIdentityProxyModel {
-  public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex& index, int role) const override {
-        const QVariant value = QIdentityProxyModel::data(index, role);
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return value;
-        return visibleName(value.toString());
-    }
-};
 
 }  // namespace
 
@@ -65,7 +54,8 @@ ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<Applicati
     fileModel_ = new QFileSystemModel(this);
     fileModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
     fileModel_->setRootPath(QDir::homePath());
-    auto* shownFiles = new VisibleFileNames(this);
+    // Its names as every list shows outside names.
+    QAbstractProxyModel* shownFiles = PlainTextRule::visibleFileNames(this);
     shownFiles->setSourceModel(fileModel_);
     files_ = new QTreeView;
     files_->setObjectName("itemChooser.files");
@@ -131,7 +121,7 @@ void ItemChooserDialog::showApplications() {
 }
 
 QModelIndex ItemChooserDialog::fileRow(const QString& path) const {
-    return static_cast<const QIdentityProxyModel*>(files_->model())->mapFromSource(fileModel_->index(path));
+    return static_cast<const QAbstractProxyModel*>(files_->model())->mapFromSource(fileModel_->index(path));
 }
 
 ItemChooserDialog::~ItemChooserDialog() {
@@ -154,7 +144,7 @@ std::vector<std::string> ItemChooserDialog::chosenPaths() const {
     for (int row = 0; row < applicationList_->count(); ++row)
         if (applicationList_->item(row)->isSelected())
             paths.push_back(applicationList_->item(row)->data(kPathRole).toString().toStdString());
-    const auto* shownFiles = static_cast<const QIdentityProxyModel*>(files_->model());
+    const auto* shownFiles = static_cast<const QAbstractProxyModel*>(files_->model());
     for (const QModelIndex& index : files_->selectionModel()->selectedRows())
         paths.push_back(fileModel_->filePath(shownFiles->mapToSource(index)).toStdString());
     return paths;

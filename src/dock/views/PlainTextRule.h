@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class QAbstractProxyModel;
 class QApplication;
 class QLabel;
 
@@ -13,8 +14,10 @@ namespace wharfside {
 // with its brackets and cannot pass for another dock or hide part of itself. Qt's labels, and the
 // labels of its tooltips and message boxes, guess markup from the text (Qt::AutoText); under this rule
 // every label of the application is plain text unless the code that made it asked for markup itself
-// (Qt::RichText, with the outside parts put in through `markupEscaped`). Installed once on the
-// application, before any window shows, and kept for its life. Main thread.
+// (Qt::RichText, with the outside parts put in through `markupEscaped`). The names of the files a file
+// dialog lists are shown as the docks show names, so that a name that turns the text around cannot pass
+// for another file; what the dialog chooses is the file itself. Installed once on the application,
+// before any window shows, and kept for its life. Main thread.
 class PlainTextRule final : public QObject {
   public:
     // Idempotent.
@@ -27,6 +30,10 @@ class PlainTextRule final : public QObject {
     // Outside text for markup the program writes: as `visibleName` shows it, with "<", ">", "&" and
     // quotation marks as entities, so it reads as written inside the markup.
     static QString markupEscaped(const QString& outside);
+
+    // Over a file system model: the names and tooltips as `visibleName` shows them, every other role
+    // (the paths above all) as the model has them.
+    static QAbstractProxyModel* visibleFileNames(QObject* parent);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

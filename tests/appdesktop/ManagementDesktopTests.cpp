@@ -9,8 +9,11 @@
 #include <QTreeView>
 #include <cstdlib>
 
+#include "../desktop/DragFromAnotherApplication.h"
 #include "../desktop/XSession.h"
+#include "../support/FileNameBytes.h"
 #include "DesktopDelegate.h"
+#include "TestPaths.h"
 #include "WindowsOnX.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/views/ItemChooserDialog.h"
@@ -270,6 +273,64 @@ TEST_F(ManagementOnX, AnItemMovedByItsMenuLeavesItsDockAndADraggedRowReordersThe
     EXPECT_TRUE(spinUntil([&] { return names() == "Charlie Bravo "; }, 15000)) << names();
     drag.waitForFinished(5000);
     EXPECT_TRUE(spinUntil([&] { return rows->count() == 2 && rows->item(0)->text() == "Charlie"; }));
+}
+
+// Files dragged onto the Items tab from another application over the X protocol, with names of any
+// bytes: each is the item of its own file, answered as a copy, and saved as it is.
+TEST_F(ManagementOnX, FilesDraggedOntoTheItemsTabAreItemsOfTheirOwnBytesAndSaved) {
+    auto& delegate = *delegate_;
+    delegate.makeNewDock(false);
+    const Uuid dock = delegate.docks()[0]->dockState().id();
+    DockListView* list = showManagementWindow();
+    ASSERT_TRUE(list);
+    list->select(dock);
+    // An empty dock's tab shows its empty state where the rows go.
+    QWidget* empty = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        empty = list->detailView() && list->detailView()->itemsTab() && !list->detailView()->isLoading()
+                    ? list->detailView()->itemsTab()->findChild<QWidget*>("dockItems.empty")
+                    : nullptr;
+        return empty && empty->isVisible();
+    }));
+    const QPoint target = empty->mapToGlobal(empty->rect().center());
+    // The other application's window, where the drag starts, is not where it ends.
+    ASSERT_FALSE(QRect(100, 100, 120, 80).contains(target));
+
+    const fs::path files = data_ / "dragged";
+    std::string listed;
+    std::vector<std::string> expected;
+    for (const auto& [what, name] : fileNamesOfAnyBytes()) {
+        writeText(files / name, what);
+        expected.push_back((files / name).string());
+        listed += expected.back() + std::string(1, '\0');
+    }
+    writeText(files / "dropped.list", listed);
+    const auto answer = dragFileFromAnotherApplication(
+        WHARFSIDE_DRAG_SOURCE, "@" + (files / "dropped.list").string(), target,
+        [&] { return delegate.itemsModel(dock)->items().size() == expected.size(); });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, Qt::CopyAction) << "a dock keeps the file's place: the source keeps the file";
+    std::sort(expected.begin(), expected.end());
+    const auto paths = [](const auto& items) {
+        std::vector<std::string> held;
+        for (const auto& item : items) held.push_back(item.path);
+        std::sort(held.begin(), held.end());
+        return held;
+    };
+    EXPECT_EQ(paths(delegate.itemsModel(dock)->items()), expected);
+    // As stored, and read back as the next start reads it.
+    std::vector<std::string> stored;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            stored.clear();
+            for (const auto& kept : store_.persistence.loadDockData().docks)
+                for (const auto& element : kept.elements)
+                    if (const auto* item = element.item()) stored.push_back(item->path);
+            std::sort(stored.begin(), stored.end());
+            return stored == expected;
+        },
+        10000))
+        << stored.size() << " of " << expected.size() << " saved";
 }
 
 }  // namespace

@@ -295,12 +295,15 @@ void AppDelegate::performTermination() {
     c_.scheduler.after(0, [weak = std::weak_ptr(self_), provider = s.parleyProvider] {
         if (provider && !weak.expired()) provider->stop();
     });
-    // A drag still going on would keep the last save from being written.
-    for (const auto& window : allDockWindows()) window->endDrag();
-    saves_->flushPendingSave();
-    // Written from memory, on this thread: the steps below may wait on threads that sit on a disk,
-    // and the process may then end before they do.
-    platform::UserDefaults::flushAll();
+    {
+        // Written from memory, on this thread, however long it takes: the steps below may wait on
+        // threads that sit on a disk, and the process may then end before they do.
+        const platform::QuitDeadline::Saving saving;
+        // A drag still going on would keep the last save from being written.
+        for (const auto& window : allDockWindows()) window->endDrag();
+        saves_->flushPendingSave();
+        platform::UserDefaults::flushAll();
+    }
     platform::QuitDeadline::saved();
     platform::QuitDeadline::takeWindowsDown();
     tearDownAllReplicas();

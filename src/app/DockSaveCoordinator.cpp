@@ -4,6 +4,7 @@
 #include "platform/JsonCoding.h"
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
+#include "platform/QuitDeadline.h"
 
 namespace wharfside {
 
@@ -64,6 +65,8 @@ std::vector<UnwritableElement> leaveOutUnwritableElements(DockDataV5& configurat
 }
 
 std::string DockSaveCoordinator::persistDockConfiguration() {
+    // A quit that begins meanwhile waits for the layout of this save, a large one too.
+    const platform::QuitDeadline::Saving saving;
     DockDataV5 configuration = c_.makeConfiguration();
     // One element that cannot be written refuses only itself; the rest is saved.
     if (const auto refused = leaveOutUnwritableElements(configuration, c_.persistence); !refused.empty()) {

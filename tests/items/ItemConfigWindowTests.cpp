@@ -35,6 +35,11 @@ struct ItemWindow {
         controller->onClose = [this] { ++closes; };
         controller->showWindow();
     }
+    // A closed window goes later; it goes while the notifications it observes still stand.
+    ~ItemWindow() {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     ItemConfigSheet& sheet() const { return *controller->sheet(); }
     ItemConfigViewModel& model() const { return sheet().viewModel(); }
     bool shown(const QWidget* widget) const { return widget->isVisibleTo(controller->window()); }
@@ -225,6 +230,9 @@ TEST(ItemConfigWindow, AMovedWindowComesBackWhereItWasForAnyItem) {
     ASSERT_TRUE(defaults.data(ItemConfigWindowController::kFrameAutosaveName));
     auto second = open(DockItem("Notes.txt", "/home/me/Notes.txt", DockItemType::application));
     EXPECT_EQ(second->window()->pos(), moved);
+    first.reset();
+    second.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(ItemConfigWindow, TheWindowKeepsItsSizeWhateverFrameWasKept) {

@@ -264,9 +264,11 @@ TEST(OutsideTextWalk, PanelsAndChoosersShowOutsideNamesAsWritten) {
     registerWidgetViews();
     QTemporaryDir root;
     const std::filesystem::path folder = root.path().toStdString();
-    // A file's name holds no "/": each reads as markup all the same.
-    const std::string names[] = {"<img src=x> Work", "<img src=x>\u202egpj.sh",
-                                 "<img src=x> \u2066isolated\u2069", "<img src=x>\nsecond line"};
+    // A file's name holds no "/": each reads as markup all the same. Each ends in a type's extension,
+    // so that Quick Look tells its type by name: a type told from the content leaves this process
+    // unable to pair the companion in the tests that follow.
+    const std::string names[] = {"<img src=x> Work.txt", "<img src=x>\u202egpj.sh",
+                                 "<img src=x> \u2066isolated\u2069.txt", "<img src=x>\nsecond line.txt"};
     std::vector<std::string> folders;
     std::vector<DockFolderItem> files;
     std::vector<ApplicationEntry> applications;

@@ -32,10 +32,11 @@ class XServerTest : public ::testing::Test {
 // A search walks the whole window tree, and a list asks about every window the window manager
 // lists, one request per window; a window another client destroys meanwhile ends the tool with a
 // BadWindow error, which says nothing about the windows looked for, so such a look is made again
-// (it only reads).
+// (it only reads). A close by title reads the same list first and asks nothing before its window
+// is found, so it is made again too.
 inline std::string runTool(const QString& program, const QStringList& arguments) {
     const bool search = (program == "xdotool" && arguments.value(0) == "search") ||
-                        (program == "wmctrl" && arguments.value(0) == "-l");
+                        (program == "wmctrl" && (arguments.value(0) == "-l" || arguments.value(0) == "-c"));
     for (int attempt = 1;; ++attempt) {
         QProcess process;
         process.start(program, arguments);

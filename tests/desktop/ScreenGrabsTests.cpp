@@ -12,9 +12,12 @@ namespace {
 class ScreenGrabsOnX : public XServerTest {
   protected:
     void TearDown() override {
-        for (const char* title : {"Left behind by the test", "Stranger", "xterm"})
+        // One at a time: a window going while the next close reads the list is no failure of it.
+        for (const char* title : {"Left behind by the test", "Stranger", "xterm"}) {
+            if (windowTitled(title) == 0) continue;
             runTool("wmctrl", {"-c", title});
-        spinUntil([] { return windowTitled("Stranger") == 0 && windowTitled("xterm") == 0; });
+            spinUntil([&] { return windowTitled(title) == 0; });
+        }
     }
 };
 

@@ -85,7 +85,8 @@ void lookAtMainThread(QuitWatch& watch, SteadyClock::time_point now) {
 // Whether the process is to end now.
 bool quitOverdue(const QuitWatch& watch, SteadyClock::time_point now) {
     const auto& bounds = watch.bounds;
-    if (watch.saving > 0) return now - watch.savingSince >= bounds.longestBusy;
+    // A save under way when the quit came has the longest bound from the quit's start.
+    if (watch.saving > 0) return now - std::max(watch.start, watch.savingSince) >= bounds.longestBusy;
     const auto since = std::max(watch.start, watch.lastSaveEnd);
     if (!watch.saved) {
         if (now - since >= bounds.longestBusy) return true;

@@ -22,9 +22,7 @@
 #include "dock/views/WidgetView.h"
 #include "model/WidgetRegistry.h"
 #include "platform/FileURLs.h"
-#include "platform/sim/SimKeychain.h"
 #include "widgets/WidgetFamilies.h"
-#include "widgets/core/KeychainService.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
 #include "widgets/trash/TrashDataSource.h"
@@ -43,7 +41,7 @@ struct DropWorld {
     ~DropWorld() { panels.reset(); }
     DropWorld() {
         registerWidgetViews();
-        KeychainService::setSharedKeychain(std::make_shared<platform::SimKeychain>());
+        giveWidgetsAKeyring();
         app.dock.services = DockServices::standard(app.sim.applications);
         // A refusal is recorded, not shown: a modal alert would hold the drop that made it.
         app.dock.services.alerts = &app.alerts;

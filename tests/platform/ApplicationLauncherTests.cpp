@@ -171,6 +171,12 @@ TEST_F(ApplicationLauncherTest, OnlyAProgramStartedItselfWithTheAllowedEnvironme
     const std::optional<std::string> ownDisplay =
         display ? std::optional<std::string>(display) : std::nullopt;
     ::setenv("DISPLAY", ":77", 1);
+    // An allowed variable and the entry's file whose bytes are no UTF-8: each reaches the program as
+    // it is.
+    const char* dirs = ::getenv("XDG_CONFIG_DIRS");
+    const std::optional<std::string> ownDirs = dirs ? std::optional<std::string>(dirs) : std::nullopt;
+    ::setenv("XDG_CONFIG_DIRS", "/etc/odd\xff", 1);
+    const std::filesystem::path entryFile = temp / "apps\xfe\xff" / "recorder.desktop";
     const std::string sleep = "/bin/sleep";
     const auto wrapper = temp / "wrapper";
     writeText(wrapper, "#!/bin/sh\nexec " + sleep + " \"$1\"\n");
@@ -196,7 +202,9 @@ TEST_F(ApplicationLauncherTest, OnlyAProgramStartedItselfWithTheAllowedEnvironme
         SCOPED_TRACE(c.what);
         std::map<std::string, std::string> more;
         if (c.declaresCompiledCode) more["X-Parley-CompilesCode"] = "true";
-        const auto pids = launcher.launch(entry(c.exec, more), {"30"}, "C");
+        DesktopEntry started = entry(c.exec, more);
+        started.file = entryFile;
+        const auto pids = launcher.launch(started, {"30"}, "C");
         ASSERT_EQ(pids.size(), 1u);
         const auto process = ProcessHandle::open(pids[0]);
         ASSERT_TRUE(process);
@@ -209,8 +217,8 @@ TEST_F(ApplicationLauncherTest, OnlyAProgramStartedItselfWithTheAllowedEnvironme
             return std::find(environment.begin(), environment.end(), entry) != environment.end();
         };
         EXPECT_TRUE(has("DISPLAY=:77"));
-        EXPECT_TRUE(
-            has("GIO_LAUNCHED_DESKTOP_FILE=" + (temp / "applications" / "recorder.desktop").string()));
+        EXPECT_TRUE(has("GIO_LAUNCHED_DESKTOP_FILE=" + entryFile.string()));
+        EXPECT_TRUE(has("XDG_CONFIG_DIRS=/etc/odd\xff"));
         if (c.declaresCompiledCode) {
             EXPECT_TRUE(has("HOME=" + std::string(::getenv("HOME"))));
         }
@@ -219,6 +227,10 @@ TEST_F(ApplicationLauncherTest, OnlyAProgramStartedItselfWithTheAllowedEnvironme
     }
     ::unsetenv("LIBGL_DRIVERS_PATH");
     ::unsetenv("QT_PLUGIN_PATH");
+    if (ownDirs)
+        ::setenv("XDG_CONFIG_DIRS", ownDirs->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_DIRS");
     if (ownDisplay)
         ::setenv("DISPLAY", ownDisplay->c_str(), 1);
     else

@@ -1,10 +1,16 @@
 #include "ApplicationLauncher.h"
 
+#include <unistd.h>
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QUrl>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "platform/Applications.h"
 #include "platform/DesktopEntries.h"
@@ -25,50 +31,58 @@ const Log& launchLog() {
 
 // What a program needs of the session to show its windows and find its files; nothing that makes
 // the loader, a toolkit or a driver load code from elsewhere (LD_*, plugin paths, GTK_PATH, VK_*...).
-bool allowedToProvedStart(const QString& name) {
-    static const QStringList kNames = {"DISPLAY",
-                                       "WAYLAND_DISPLAY",
-                                       "XAUTHORITY",
-                                       "DBUS_SESSION_BUS_ADDRESS",
-                                       "HOME",
-                                       "USER",
-                                       "LOGNAME",
-                                       "PATH",
-                                       "LANG",
-                                       "LANGUAGE",
-                                       "XDG_RUNTIME_DIR",
-                                       "XDG_CONFIG_HOME",
-                                       "XDG_DATA_HOME",
-                                       "XDG_CACHE_HOME",
-                                       "XDG_STATE_HOME",
-                                       "XDG_CONFIG_DIRS",
-                                       "XDG_DATA_DIRS",
-                                       "XDG_SESSION_TYPE",
-                                       "XDG_CURRENT_DESKTOP"};
-    return kNames.contains(name) || name.startsWith("LC_");
+bool allowedToProvedStart(std::string_view name) {
+    static const std::set<std::string_view> kNames = {"DISPLAY",
+                                                      "WAYLAND_DISPLAY",
+                                                      "XAUTHORITY",
+                                                      "DBUS_SESSION_BUS_ADDRESS",
+                                                      "HOME",
+                                                      "USER",
+                                                      "LOGNAME",
+                                                      "PATH",
+                                                      "LANG",
+                                                      "LANGUAGE",
+                                                      "XDG_RUNTIME_DIR",
+                                                      "XDG_CONFIG_HOME",
+                                                      "XDG_DATA_HOME",
+                                                      "XDG_CACHE_HOME",
+                                                      "XDG_STATE_HOME",
+                                                      "XDG_CONFIG_DIRS",
+                                                      "XDG_DATA_DIRS",
+                                                      "XDG_SESSION_TYPE",
+                                                      "XDG_CURRENT_DESKTOP"};
+    return kNames.contains(name) || name.starts_with("LC_");
+}
+
+// This process's environment as it holds it, each "NAME=value" byte for byte (a toolkit's text of a
+// value that is no UTF-8, such as a path, would be another), with `variables` set over it; of its
+// own, only the names `keep` takes when there is one.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& variables,
+                                         const std::function<bool(std::string_view)>& keep = {}) {
+    std::vector<std::string> entries;
+    for (char** at = environ; at && *at; ++at) {
+        const std::string_view entry(*at);
+        const auto equals = entry.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view name = entry.substr(0, equals);
+        if (variables.contains(std::string(name)) || (keep && !keep(name))) continue;
+        entries.emplace_back(entry);
+    }
+    for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
+    return entries;
 }
 
 // The environment of a start that counts as this program's own: the allowed variables of its own
 // environment and the entry's file, never the entry's own variables.
-QProcessEnvironment provedStartEnvironment(const std::filesystem::path& entryFile) {
-    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment variables;
-    for (const QString& name : own.keys())
-        if (allowedToProvedStart(name)) variables.insert(name, own.value(name));
-    variables.insert("GIO_LAUNCHED_DESKTOP_FILE", QString::fromStdString(entryFile.string()));
-    return variables;
+std::vector<std::string> provedStartEnvironment(const std::filesystem::path& entryFile) {
+    return environmentWith({{"GIO_LAUNCHED_DESKTOP_FILE", entryFile.string()}}, allowedToProvedStart);
 }
 
 int startProcess(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder,
-                 const std::optional<QProcessEnvironment>& environment) {
+                 std::optional<std::vector<std::string>> environment) {
     if (arguments.empty() || arguments.front().empty())
         throw LaunchError(LaunchError::Code::invalidCommand, "There is no program to start");
-    DetachedStart start{arguments, workingFolder, std::nullopt};
-    if (environment) {
-        start.environment.emplace();
-        for (const QString& entry : environment->toStringList())
-            start.environment->push_back(entry.toStdString());
-    }
+    const DetachedStart start{arguments, workingFolder, std::move(environment)};
     try {
         return startDetachedProcess(start);
     } catch (const std::system_error& error) {
@@ -91,13 +105,8 @@ ApplicationLauncher::Options ApplicationLauncher::defaultOptions() {
 int ApplicationLauncher::startDetached(const std::vector<std::string>& arguments,
                                        const std::filesystem::path& workingFolder,
                                        const std::map<std::string, std::string>& environment) {
-    std::optional<QProcessEnvironment> variables;
-    if (!environment.empty()) {
-        variables = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : environment)
-            variables->insert(QString::fromStdString(name), QString::fromStdString(value));
-    }
-    return startProcess(arguments, workingFolder, variables);
+    return startProcess(arguments, workingFolder,
+                        environment.empty() ? std::nullopt : std::optional(environmentWith(environment)));
 }
 
 std::vector<int> ApplicationLauncher::launch(const DesktopEntry& entry,

@@ -4,6 +4,7 @@
 #include "model/DockNotifications.h"
 #include "model/NotificationSettings.h"
 #include "platform/Notification.h"
+#include "platform/PathQuestions.h"
 
 // The application delegate's side of the badges: the counts the observer read go into the docks'
 // application items.
@@ -22,6 +23,8 @@ void AppDelegate::refreshBadgeCountsInDockModels() {
     const auto* badges = c_.services.badges;
     if (!badges) return;
     bool anyChanged = false;
+    platform::PathQuestions& paths =
+        c_.dock.services.paths ? *c_.dock.services.paths : platform::PathQuestions::shared();
     for (const auto& [id, model] : dockData_) {
         if (model->elements().empty()) continue;
         std::vector<DockElement> elements = model->elements();
@@ -29,8 +32,8 @@ void AppDelegate::refreshBadgeCountsInDockModels() {
         for (auto& element : elements) {
             const DockItem* item = element.item();
             if (!item) continue;
-            // Items whose entry cannot be read keep their count.
-            const auto bundleID = ApplicationResolution::bundleIdentifier(*item);
+            // Items whose entry is not known keep their count.
+            const auto bundleID = ApplicationResolution::learntIdentifier(*item, paths);
             if (!bundleID) continue;
             const auto badge = badges->cachedBadge(*bundleID);
             const std::int64_t count = badge ? badge->numericCount().value_or(0) : 0;

@@ -644,7 +644,7 @@ void AppDelegate::updateRunningStatus() {
                              ApplicationResolution::bundlePath(application, applications));
     // The items' links may lie on a disk that stopped answering: resolved where the quit never waits.
     platform::runPathWork(
-        [weak = std::weak_ptr(self_), snapshot = std::move(snapshot), running = std::move(running)] {
+        "/proc", [weak = std::weak_ptr(self_), snapshot = std::move(snapshot), running = std::move(running)] {
             std::vector<std::string> itemPaths;
             for (const auto& [id, elements] : snapshot)
                 for (const auto& element : elements)

@@ -14,6 +14,7 @@
 #include "platform/AccessibilityManager.h"
 #include "platform/Applications.h"
 #include "platform/Log.h"
+#include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside {
@@ -39,16 +40,16 @@ BadgeSystem::~BadgeSystem() {
 
 void BadgeSystem::setupBadgeSystem() {
     settingsObserver_ = platform::ObserverRegistration(
-        c_.notifications, c_.notifications.addObserver(DockNotifications::notificationSettingsDidChange,
-                                                       [this](const platform::Notification&) {
-                                                           notificationSettingsDidChange();
-                                                       }));
+        c_.notifications, c_.notifications.addObserver(
+                              DockNotifications::notificationSettingsDidChange,
+                              [this](const platform::Notification&) { notificationSettingsDidChange(); }));
     badgesObserver_ = platform::ObserverRegistration(
         c_.notifications,
         c_.notifications.addObserver(DockNotifications::badgeCountsDidChange,
                                      [this](const platform::Notification&) { badgeCountsDidChange(); }));
     const bool enabled = c_.settings.globalBadgesEnabled();
-    PerformanceDiagnostics::logBadgeFlow("AppDelegate.setupBadgeSystem", {{"badgesEnabled", enabledText(enabled)}});
+    PerformanceDiagnostics::logBadgeFlow("AppDelegate.setupBadgeSystem",
+                                         {{"badgesEnabled", enabledText(enabled)}});
     if (enabled) {
         startBadgeObservation();
         badgeLog().info("Setup complete - badges enabled");
@@ -76,8 +77,9 @@ void BadgeSystem::startBadgeObservation() {
     }
     if (bundleIDs == observedBadgeBundleIds_) return;
     observedBadgeBundleIds_ = std::move(bundleIDs);
-    PerformanceDiagnostics::logBadgeFlow("AppDelegate.startBadgeObservation",
-                                         {{"observingCount", std::to_string(observedBadgeBundleIds_.size())}});
+    PerformanceDiagnostics::logBadgeFlow(
+        "AppDelegate.startBadgeObservation",
+        {{"observingCount", std::to_string(observedBadgeBundleIds_.size())}});
     c_.observer->startObserving({observedBadgeBundleIds_.begin(), observedBadgeBundleIds_.end()});
     badgeLog().info(fmt::format("Started observing {} apps (AX mode)", observedBadgeBundleIds_.size()));
 }
@@ -97,23 +99,28 @@ std::set<std::string> BadgeSystem::collectBadgeBundleIDs() const {
     bool includeRunning = false;
     const DockAppDelegate* delegate = c_.dock.delegate;
     if (!delegate) return bundleIDs;
+    platform::PathQuestions& paths =
+        c_.dock.services.paths ? *c_.dock.services.paths : platform::PathQuestions::shared();
     for (const auto& window : delegate->docks()) {
         const DockItemsModel* model = delegate->itemsModel(window->dockState().id());
         if (!model) continue;
         for (const auto& element : model->elements()) {
             if (const auto* widget = element.widget()) {
                 const std::string& identifier = widget->metadata().identifier;
-                if (identifier == kLiveDockWidget || identifier == kSpaceAwarenessWidget) includeRunning = true;
+                if (identifier == kLiveDockWidget || identifier == kSpaceAwarenessWidget)
+                    includeRunning = true;
                 continue;
             }
-            if (auto id = ApplicationResolution::bundleIdentifier(*element.item())) bundleIDs.insert(std::move(*id));
+            if (auto id = ApplicationResolution::learntIdentifier(*element.item(), paths))
+                bundleIDs.insert(std::move(*id));
         }
     }
     if (includeRunning) {
         // Every application with windows is a regular one here.
         if (c_.applications)
             for (const auto& application : c_.applications->runningApplications())
-                if (auto id = ApplicationResolution::bundleIdentifier(application)) bundleIDs.insert(std::move(*id));
+                if (auto id = ApplicationResolution::bundleIdentifier(application))
+                    bundleIDs.insert(std::move(*id));
         bundleIDs.insert("com.apple.systempreferences");
     }
     return bundleIDs;

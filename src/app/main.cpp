@@ -76,6 +76,7 @@
 #include "platform/KeyboardShortcuts.h"
 #include "platform/Log.h"
 #include "platform/LogConsole.h"
+#include "platform/MainThreadFileCalls.h"
 #include "platform/Paths.h"
 #include "platform/PlatformInfo.h"
 #include "platform/ProcessEnvironment.h"
@@ -93,6 +94,7 @@
 #include "widgets/WidgetFamilies.h"
 #include "widgets/clock/ClockView.h"
 #include "widgets/core/KeychainService.h"
+#include "widgets/core/PathNotAnswering.h"
 #include "widgets/ip/IPWidget.h"
 #include "widgets/ip/IPWidgetFamily.h"
 #include "widgets/livedock/LiveDockDesktop.h"
@@ -161,6 +163,19 @@ int main(int argc, char** argv) {
     for (const auto& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
 
     platform::Log::startFileLogging(platform::Paths::stateFolder());
+    // From here on the main thread asks the file system nothing about a user's path: every such
+    // question goes through the path questions, on a thread of its volume. The program's own files
+    // are written and read where it runs.
+    platform::MainThreadFileCalls::keep(
+        {{platform::Paths::applicationSupport(), platform::Paths::dataHome() / "Wharfside",
+          platform::Paths::configFolder(), platform::Paths::stateFolder(), platform::Paths::runtimeDir(),
+          platform::Paths::rendezvousFolder(),
+          platform::Paths::dataHome() / WharfsideDesktopEntry::kBundleIdentifier,
+          platform::Paths::shortSocketFolder(),
+          // The desktop's own settings: the time zone, default applications, autostart entries.
+          platform::Paths::configHome(), "/etc"},
+         {WharfsideDesktopEntry::kFileName, "mimeapps.list"},
+         {platform::Paths::dataHome() / "applications"}});
     // This run's records, for the log export beside the file's.
     ProcessLogHistory processLog;
     // One copy per home: a later start hands its arguments to the running copy and ends. Where the
@@ -295,6 +310,9 @@ int main(int argc, char** argv) {
     // Links open and copy their addresses through the desktop; stacks open their entries.
     URLWidgetEnvironment::shared().applications = desktop.applications.get();
     URLWidgetEnvironment::shared().clipboard = desktop.clipboard.get();
+    URLWidgetEnvironment::shared().notAnswering = [&dock](const std::string& path) {
+        presentPathNotAnswering(&dock, path, false);
+    };
     LauncherControlServices::shared().applications = desktop.applications.get();
     // The Bluetooth battery widget opens the desktop's Bluetooth settings.
     BluetoothSettingsOpener::shared().applications = desktop.applications.get();

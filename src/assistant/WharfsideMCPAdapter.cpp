@@ -24,7 +24,11 @@
 #include "platform/CanonicalText.h"
 #include "platform/Clock.h"
 #include "platform/DesktopEntries.h"
+#include "platform/DiskFacts.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileCallPath.h"
+#include "platform/KnownPaths.h"
+#include "platform/PathQuestions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/WindowActions.h"
@@ -247,10 +251,128 @@ void WharfsideMCPAdapter::callTool(const std::string& name, const JSONValue& arg
                 });
             return;
         }
-        done({finish(route(name, *arguments.objectValue(), arguments, context), mutation), nullptr});
+        answerLearning(name, arguments, context, mutation, std::move(done));
     } catch (...) {
         done({std::nullopt, std::current_exception()});
     }
+}
+
+namespace {
+
+// The facts of the call whose handler runs, while it runs.
+class FactsInUse {
+  public:
+    FactsInUse(platform::DiskFacts*& slot, platform::DiskFacts& facts)
+        : slot_(slot), previous_(std::exchange(slot, &facts)) {}
+    ~FactsInUse() { slot_ = previous_; }
+    FactsInUse(const FactsInUse&) = delete;
+    FactsInUse& operator=(const FactsInUse&) = delete;
+
+  private:
+    platform::DiskFacts*& slot_;
+    platform::DiskFacts* previous_;
+};
+
+// What a call that waited on a disk past its deadline is told.
+std::exception_ptr diskGaveNoAnswer(const std::string& path) {
+    return std::make_exception_ptr(MCPHostError::invalidArgument(
+        platform::diskDoesNotAnswer(path) + " The call was given up: nothing was changed."));
+}
+
+constexpr std::chrono::milliseconds kFileWorkMilliseconds{static_cast<int>(kFileWorkDeadline * 1000)};
+
+}  // namespace
+
+void WharfsideMCPAdapter::answerLearning(const std::string& name, const JSONValue& arguments,
+                                         const bridge::MCPRequestContext& context, bool mutation,
+                                         std::function<void(bridge::MCPToolCallResult)> done,
+                                         std::shared_ptr<const bool> givenUp) {
+    const std::weak_ptr<bool> alive = alive_;
+    platform::runLearning(
+        paths(), nullptr, kFileWorkMilliseconds,
+        [this, alive, name, arguments, context, mutation, done, givenUp](platform::DiskFacts& facts) {
+            if (givenUp && *givenUp) return;
+            if (alive.expired())
+                return done(
+                    {std::nullopt, std::make_exception_ptr(MCPHostError::invalidArgument(kNotReady))});
+            std::optional<JSONValue> result;
+            try {
+                const FactsInUse inUse(facts_, facts);
+                result = finish(route(name, *arguments.objectValue(), arguments, context), mutation);
+            } catch (const platform::DiskFacts::Needed&) {
+                throw;
+            } catch (...) {
+                return done({std::nullopt, std::current_exception()});
+            }
+            done({std::move(result), nullptr});
+        },
+        [done](const std::string& path) {
+            done({std::nullopt, diskGaveNoAnswer(path)});
+        });
+}
+
+platform::PathQuestions& WharfsideMCPAdapter::paths() const {
+    return c_.paths ? *c_.paths : platform::PathQuestions::shared();
+}
+
+void WharfsideMCPAdapter::runNow(const std::function<void()>& work) const {
+    struct Run {
+        bool ended = false;
+        std::exception_ptr failure;
+    };
+    auto run = std::make_shared<Run>();
+    auto givenUp = std::make_shared<bool>(false);
+    platform::runLearning(
+        paths(), nullptr, kFileWorkMilliseconds,
+        [this, run, givenUp, &work](platform::DiskFacts& facts) {
+            if (*givenUp) return;
+            try {
+                const FactsInUse inUse(facts_, facts);
+                work();
+            } catch (const platform::DiskFacts::Needed&) {
+                throw;
+            } catch (...) {
+                run->failure = std::current_exception();
+            }
+            run->ended = true;
+        },
+        [run](const std::string& path) {
+            run->ended = true;
+            run->failure = diskGaveNoAnswer(path);
+        });
+    if (!run->ended) {
+        *givenUp = true;
+        throw std::logic_error("Work waiting on the disk answers through callTool");
+    }
+    if (run->failure) std::rethrow_exception(run->failure);
+}
+
+platform::DiskFacts& WharfsideMCPAdapter::facts() const {
+    if (!facts_) throw std::logic_error("The disk is asked only by a call under way");
+    return *facts_;
+}
+
+const WharfsideMCPAdapter::PathStatus& WharfsideMCPAdapter::pathStatus(const std::string& path) const {
+    return facts().get<PathStatus>("status:" + path, path, [path] {
+        PathStatus status;
+        struct stat info {};
+        if (::stat(platform::fileCallPath(path), &info) != 0) return status;
+        status.exists = true;
+        status.isDirectory = S_ISDIR(info.st_mode);
+        const std::string extension = fs::path(path).extension().string();
+        if (!status.isDirectory && QString::fromStdString(extension).toLower() == ".desktop")
+            if (auto entry = platform::readDesktopEntryFile(path);
+                entry && entry->value("Type") == "Application")
+                status.application = std::move(entry);
+        return status;
+    });
+}
+
+platform::PathLook WharfsideMCPAdapter::pathLook() const {
+    return [this](const std::string& path) {
+        return facts().get<platform::PathState>("state:" + path, path,
+                                                [path] { return platform::KnownPaths::look(path); });
+    };
 }
 
 bool WharfsideMCPAdapter::isDockMutation(const std::string& name, const JSONValue::Object& arguments) {
@@ -271,7 +393,27 @@ JSONValue WharfsideMCPAdapter::dispatch(const std::string& name, const JSONValue
                                         const bridge::MCPRequestContext& context) {
     const bool mutation = admit(name, arguments);
     if (isPlacement(name, arguments)) throw std::logic_error("set_position answers through callTool");
-    return finish(route(name, *arguments.objectValue(), arguments, context), mutation);
+    // Answered here only where the disk answers at once (a stand-in disk); a call left waiting on one
+    // does nothing when its answer comes.
+    struct Answer {
+        bool ended = false;
+        bridge::MCPToolCallResult result;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto givenUp = std::make_shared<bool>(false);
+    answerLearning(
+        name, arguments, context, mutation,
+        [answer](bridge::MCPToolCallResult result) {
+            answer->ended = true;
+            answer->result = std::move(result);
+        },
+        givenUp);
+    if (!answer->ended) {
+        *givenUp = true;
+        throw std::logic_error("A call waiting on the disk answers through callTool");
+    }
+    if (answer->result.error) std::rethrow_exception(answer->result.error);
+    return answer->result.value.value_or(JSONValue::null());
 }
 
 bool WharfsideMCPAdapter::admit(const std::string& name, const JSONValue& arguments) const {
@@ -461,28 +603,42 @@ JSONValue WharfsideMCPAdapter::findApplications(const JSONValue::Object& argumen
     std::vector<fs::path> roots = standardApplicationFolders();
     if (c_.customAppDirectories)
         for (const auto& folder : c_.customAppDirectories()) roots.push_back(expandingTilde(folder));
-    std::set<std::string> paths;
-    std::size_t budget = kMaxVisitedEntries;
-    for (const auto& root : roots) {
-        // Past the bound, each later folder still adds at most its first entry.
-        collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1), budget);
-    }
+    // The folders are searched where the disk is asked; the query is matched here.
+    struct Found {
+        std::string name, path, bundleID;
+    };
+    std::string key = "applications";
+    for (const auto& root : roots) key += '\n' + root.string();
+    const auto& applications = facts().get<std::vector<Found>>(key, roots.front().string(), [roots] {
+        std::set<std::string> paths;
+        std::size_t budget = kMaxVisitedEntries;
+        for (const auto& root : roots) {
+            // Past the bound, each later folder still adds at most its first entry.
+            collectApplications(root, paths, std::max(kMaxApplicationPaths, paths.size() + 1), budget);
+        }
+        std::vector<Found> found;
+        for (const auto& path : paths) {
+            // An application as the desktop's menus show it: by its own name, and not at all when its
+            // entry asks to stay out of menus or is deleted for this user.
+            const auto entry = platform::readDesktopEntryFile(path);
+            if (!entry || entry->value("Type") != "Application" || entry->value("NoDisplay") == "true" ||
+                entry->value("Hidden") == "true")
+                continue;
+            const std::string bundleID = desktopEntryIdentifier(path);
+            found.push_back({entry->name().empty() ? bundleID : entry->name(), path, bundleID});
+        }
+        return found;
+    });
     JSONValue::Array found;
-    for (const auto& path : paths) {
-        // An application as the desktop's menus show it: by its own name, and not at all when its
-        // entry asks to stay out of menus or is deleted for this user.
-        const auto entry = platform::readDesktopEntryFile(path);
-        if (!entry || entry->value("Type") != "Application" || entry->value("NoDisplay") == "true" ||
-            entry->value("Hidden") == "true")
+    for (const auto& application : applications) {
+        if (!query.isEmpty() &&
+            !QString::fromStdString(application.name).contains(query, Qt::CaseInsensitive) &&
+            !QString::fromStdString(application.bundleID).contains(query, Qt::CaseInsensitive))
             continue;
-        const std::string bundleID = desktopEntryIdentifier(path);
-        const std::string name = entry->name().empty() ? bundleID : entry->name();
-        if (!query.isEmpty() && !QString::fromStdString(name).contains(query, Qt::CaseInsensitive) &&
-            !QString::fromStdString(bundleID).contains(query, Qt::CaseInsensitive))
-            continue;
-        found.push_back(JSONValue::object({{"name", JSONValue::string(utf8TextOf(name))},
-                                           {"path", JSONValue::string(utf8TextOf(path))},
-                                           {"bundle_id", JSONValue::string(utf8TextOf(bundleID))}}));
+        found.push_back(
+            JSONValue::object({{"name", JSONValue::string(utf8TextOf(application.name))},
+                               {"path", JSONValue::string(utf8TextOf(application.path))},
+                               {"bundle_id", JSONValue::string(utf8TextOf(application.bundleID))}}));
     }
     return JSONValue::array(std::move(found));
 }

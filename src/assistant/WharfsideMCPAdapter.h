@@ -17,6 +17,8 @@
 #include "bridge/WharfsideMCPBridge.h"
 #include "dock/context/DockAppDelegate.h"
 #include "model/AnyDockWidget.h"
+#include "platform/DesktopEntries.h"
+#include "platform/PathState.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -35,6 +37,8 @@ class WidgetRuntimeRegistry;
 namespace platform {
 class AccessibilityManager;
 class Clock;
+class DiskFacts;
+class PathQuestions;
 class Scheduler;
 class Screens;
 class WindowActions;
@@ -45,8 +49,8 @@ std::string hexEncodedString(const std::array<unsigned char, 32>& digest);
 
 // What a tool answers while the docks are not up yet.
 inline constexpr const char* kNotReady = "Wharfside is not ready";
-// Seconds a widget action's file work (its approval's reading included) may wait on a disk before the
-// call is answered with the disk that does not answer.
+// Seconds a call's file work (a widget action's approval's reading included, what an item's path is)
+// may wait on a disk before the call is answered with the disk that does not answer.
 inline constexpr double kFileWorkDeadline = 8;
 
 // The application's host of the assistant bridge: the catalogue of backing tools and the
@@ -101,6 +105,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         platform::WindowActions* windowActions = nullptr;
         // The live objects of shown widgets and the families' handlers; the shared registry when missing.
         const WidgetRuntimeRegistry* widgetRuntime = nullptr;
+        // Where calls ask the disk about users' paths; the program's path questions when missing.
+        platform::PathQuestions* paths = nullptr;
     };
 
     static constexpr const char* kPermissionRequiredMessage =
@@ -116,8 +122,9 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
                   const bridge::MCPRequestContext& context,
                   std::function<void(bridge::MCPToolCallResult)> done) override;
 
-    // Runs one call to its result; throws MCPHostError (or the errors handlers pass through). The one
-    // call that waits, placing a dock with "set_position", is answered through `callTool` only.
+    // Runs one call to its result; throws MCPHostError (or the errors handlers pass through). Calls that
+    // wait, placing a dock with "set_position" and those whose disk answers later than at once (see
+    // `paths`), are answered through `callTool` only.
     bridge::JSONValue dispatch(const std::string& name, const bridge::JSONValue& arguments,
                                const bridge::MCPRequestContext& context);
 
@@ -162,7 +169,7 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
     // Lower-case hexadecimal SHA-256 of the element's item form, binding an approval to its state.
     static std::string savedItemHash(const DockElement& element);
     // An application item whose entry file lies in one of the desktop's application folders.
-    static bool isInstalledApplication(const DockItem& item);
+    bool isInstalledApplication(const DockItem& item) const;
     // What one answer may hold of docks and their items, well under the bridge's 1 MiB per frame,
     // which also carries the answer's envelope (and, after a failed save, the error's words).
     static constexpr std::size_t kAnswerBudget = 786432;
@@ -252,6 +259,32 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
   private:
     // The checks every call passes before its handler; whether the call changes a dock.
     bool admit(const std::string& name, const bridge::JSONValue& arguments) const;
+    // Runs the call's handler with what it learns of the disk through the path questions (the disk is
+    // never asked on the main thread), and answers once: with its result, or, when a disk did not
+    // answer in time, with that reason and nothing done. Once `givenUp` holds true, nothing more runs.
+    void answerLearning(const std::string& name, const bridge::JSONValue& arguments,
+                        const bridge::MCPRequestContext& context, bool mutation,
+                        std::function<void(bridge::MCPToolCallResult)> done,
+                        std::shared_ptr<const bool> givenUp = {});
+    platform::PathQuestions& paths() const;
+
+    // What a path is, as a call's checks need it: something is there (links followed), it is a
+    // folder, and for a desktop entry file of type Application the entry.
+    struct PathStatus {
+        bool exists = false;
+        bool isDirectory = false;
+        std::optional<platform::DesktopEntry> application;
+    };
+    // Learnt for the call under way (platform/DiskFacts.h): asking for what it has not learnt yet ends
+    // the handler, which runs again once the disk answered.
+    const PathStatus& pathStatus(const std::string& path) const;
+    // The same for the widget builders' rules.
+    platform::PathLook pathLook() const;
+    // What the call under way learnt; throws std::logic_error outside a call.
+    platform::DiskFacts& facts() const;
+    // Runs `work` at once as a call's handler, with what it learns of a disk that answers at once (a
+    // stand-in disk); throws what the work throws, or std::logic_error when the disk would answer later.
+    void runNow(const std::function<void()>& work) const;
     bridge::JSONValue route(const std::string& name, const bridge::JSONValue::Object& arguments,
                             const bridge::JSONValue& call, const bridge::MCPRequestContext& context);
     // A dock change is written at once; a failed write is "persistence_failed" with the result.
@@ -348,6 +381,8 @@ class WharfsideMCPAdapter : public bridge::WharfsideMCPHost {
         approvalReads_;
     // Tells a placement that finishes after the adapter has gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // While a call's handler runs: what the call learnt of the disk.
+    mutable platform::DiskFacts* facts_ = nullptr;
 };
 
 }  // namespace wharfside

@@ -1,8 +1,6 @@
 // The element builder: an assistant's item object, checked against the file system, the icon
 // library and the widget registry, made into a dock element.
 
-#include <sys/stat.h>
-
 #include <QString>
 #include <filesystem>
 
@@ -18,7 +16,6 @@
 #include "model/DockElement.h"
 #include "model/WidgetRegistry.h"
 #include "platform/DesktopEntries.h"
-#include "platform/FileCallPath.h"
 #include "platform/FileIcons.h"
 #include "platform/JsonCoding.h"
 
@@ -38,17 +35,6 @@ std::optional<std::string> optionalString(const JSONValue::Object& object, const
     const JSONValue* value = memberOf(object, key);
     const std::string* text = value ? value->stringValue() : nullptr;
     return text ? std::optional(*text) : std::nullopt;
-}
-
-// An application's entry: the file name's extension is "desktop" in any case and the entry is one
-// of type Application. Its identifier is the desktop file ID without the extension.
-std::optional<platform::DesktopEntry> applicationEntry(const std::string& path, bool isDirectory) {
-    const std::string extension = fs::path(path).extension().string();
-    if (isDirectory || QString::fromStdString(extension).toLower() != ".desktop") return std::nullopt;
-    auto entry = platform::readDesktopEntryFile(path);
-    if (!entry || entry->value("Type") != "Application" || desktopEntryIdentifier(path).empty())
-        return std::nullopt;
-    return entry;
 }
 
 // The settings as asked for, applied over `current`: every value must come through the browser's
@@ -71,6 +57,11 @@ const WidgetRegistry& WharfsideMCPAdapter::widgets() const {
 
 DockElement WharfsideMCPAdapter::makeElement(const JSONValue::Object& item,
                                              const DockElement* existing) const {
+    if (!facts_) {
+        std::optional<DockElement> made;
+        runNow([&] { made = makeElement(item, existing); });
+        return *made;
+    }
     // 1-2. Known keys only; the base is the existing element's form with the object over it.
     const JSONValue::Object properties = itemPropertiesSchema();
     for (const auto& [key, value] : item)
@@ -102,7 +93,7 @@ DockElement WharfsideMCPAdapter::makeElement(const JSONValue::Object& item,
             fail("Widget items accept kind, widget_type and configuration only");
     const std::string type = requiredText(base, "widget_type");
     return buildWidget(widgets(), type, id, existing ? existing->widget() : nullptr,
-                       memberOf(item, "configuration"));
+                       memberOf(item, "configuration"), pathLook());
 }
 
 DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue::Object& item,
@@ -113,18 +104,19 @@ DockItem WharfsideMCPAdapter::makeItem(const std::string& kind, const JSONValue:
     if (item.count("widget_type") || item.count("configuration"))
         fail("Widget fields are not valid for an app or folder");
 
-    // 3-5. An absolute path that exists, standardised.
+    // 3-5. An absolute path that exists, standardised; what it holds as the disk said it.
     const std::string expanded = expandingTilde(requiredPath(base, "path"));
     if (expanded.front() != '/' || characterCount(expanded) > 4096) fail("Use an absolute local path");
-    struct stat info {};
-    if (::stat(platform::fileCallPath(expanded), &info) != 0) fail("Item path does not exist");
-    const bool isDirectory = S_ISDIR(info.st_mode);
+    const PathStatus& status = pathStatus(expanded);
+    if (!status.exists) fail("Item path does not exist");
+    const bool isDirectory = status.isDirectory;
     const std::string path = platform::FileIcons::standardizedPath(expanded);
 
-    // 6-7. The kind must suit what the path holds.
+    // 6-7. The kind must suit what the path holds: an application's entry file is one of type
+    // Application whose name gives its identifier.
     std::optional<platform::DesktopEntry> application;
     if (kind == "application") {
-        application = applicationEntry(path, isDirectory);
+        if (status.application && !desktopEntryIdentifier(path).empty()) application = status.application;
         if (!application) fail("Path is not an application bundle");
     }
     if (kind == "file" && isDirectory) fail("Use application or folder kind for a directory");

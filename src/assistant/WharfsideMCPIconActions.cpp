@@ -12,6 +12,7 @@
 #include "model/CustomIconManager.h"
 #include "model/DockElement.h"
 #include "model/DockState.h"
+#include "platform/DiskFacts.h"
 #include "platform/JsonCoding.h"
 
 namespace wharfside {
@@ -76,12 +77,14 @@ JSONValue WharfsideMCPAdapter::runIconAction(const std::string& action, const JS
     JSONValue result;
     if (action == "import_custom_icon") {
         const std::string path = expandingTilde(requiredPath(parameters, "path"));
-        std::error_code error;
-        if (path.front() != '/' || !fs::exists(path, error))
+        if (path.front() != '/' || !pathStatus(path).exists)
             throw MCPHostError::invalidArgument("Select an existing local image");
+        // The picture is read and decoded where the disk is asked; only its saving is the library's here.
+        const auto& picture = facts().get<CustomIconManager::ReadPicture>(
+            "picture:" + path, path, [path] { return CustomIconManager::readPicture(path); });
         try {
-            result =
-                JSONValue::object({{"customIconId", JSONValue::string(icons.importIcon(path).toString())}});
+            result = JSONValue::object(
+                {{"customIconId", JSONValue::string(icons.importPicture(picture, path).toString())}});
         } catch (const CustomIconError& failure) {
             throw MCPHostError::invalidArgument(failure.what());
         }

@@ -14,7 +14,6 @@
 #include "dock/context/DockAppDelegate.h"
 #include "dock/context/DockContext.h"
 #include "dock/items/ApplicationEntries.h"
-#include "dock/items/ApplicationResolution.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/settings/DockSettingsService.h"
 #include "dock/window/CustomWindow.h"
@@ -72,10 +71,10 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-bool WharfsideMCPAdapter::isInstalledApplication(const DockItem& item) {
+bool WharfsideMCPAdapter::isInstalledApplication(const DockItem& item) const {
     if (item.type == DockItemType::folder || !item.isApplication()) return false;
     const fs::path path(item.path);
-    if (!path.is_absolute() || !ApplicationResolution::isApplicationFile(item.path)) return false;
+    if (!path.is_absolute() || !pathStatus(item.path).application) return false;
     const auto folders = standardApplicationFolders();
     return std::any_of(folders.begin(), folders.end(),
                        [&](const fs::path& folder) { return isInside(path, folder); });
@@ -101,6 +100,9 @@ void WharfsideMCPAdapter::gateNativeAction(const JSONValue::Object& arguments, c
         const auto window = dockWindow(arguments);
         const Uuid item = requiredUUID(requireObject(parametersValue(arguments)), "item_id");
         const DockElement* element = findElement(requireDelegate(), window->dockState().id(), item);
+        // What the opening needs of the disk is learnt before the user is asked: the call runs again
+        // from the start once it is, and an approval is given once.
+        if (element && element->item()) (void)pathStatus(element->item()->path);
         // Only applications installed for the desktop start unasked: any other file, an entry
         // file an assistant could have written, runs what it names once opened.
         if (!element || !element->item() || element->item()->type == DockItemType::folder ||
@@ -200,8 +202,8 @@ JSONValue WharfsideMCPAdapter::openItem(const std::string& action, const JSONVal
     }
     try {
         // A desktop entry starts its application; any other file opens with its default one.
-        if (ApplicationResolution::isApplicationFile(path))
-            applications->launchFile(path);
+        if (const auto& entry = pathStatus(path).application)
+            applications->launchEntry(*entry);
         else
             applications->open({path});
     } catch (const platform::LaunchError&) {

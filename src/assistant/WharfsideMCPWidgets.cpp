@@ -85,7 +85,8 @@ JSONValue widgetDescriptors(const WidgetRegistry& registry) {
 }
 
 AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& identifier, const Uuid& id,
-                          const AnyDockWidget* existing, const JSONValue* configuration) {
+                          const AnyDockWidget* existing, const JSONValue* configuration,
+                          const platform::PathLook& look) {
     if (!isOfferedWidget(registry, identifier) || !registry.factory(identifier))
         failWidget("Widget unavailable in Wharfside 4");
 
@@ -110,7 +111,8 @@ AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& ide
     try {
         const auto factory = registry.automationFactory(identifier);
         if (!factory) throw std::runtime_error("Unknown widget type: " + identifier);
-        built = (*factory)(id, bytesFromString(writeJson(merged, {.pretty = false, .escapeSlashes = false})));
+        built = (*factory)(id, bytesFromString(writeJson(merged, {.pretty = false, .escapeSlashes = false})),
+                           look);
     } catch (const MCPHostError& error) {
         failWidget("Invalid widget configuration: " + error.message());
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 
 #include "bridge/JSONValue.h"
 #include "platform/JsonFwd.h"
+#include "platform/PathState.h"
 #include "platform/Uuid.h"
 
 namespace wharfside {
@@ -38,8 +39,9 @@ JSONValue widgetDescriptors(const WidgetRegistry& registry);
 // configuration when it is of the same type, without the host-owned fields; the patch is merged into
 // it and the result goes through the type's automation factory, which proves that every value came
 // through. A clicker keeps its live count out of updates and its count and step within the 64-bit
-// integers. The widget gets `id`.
+// integers. What the type's rule needs of paths it asks `look`. The widget gets `id`.
 AnyDockWidget buildWidget(const WidgetRegistry& registry, const std::string& identifier, const Uuid& id,
-                          const AnyDockWidget* existing, const JSONValue* patch);
+                          const AnyDockWidget* existing, const JSONValue* patch,
+                          const platform::PathLook& look);
 
 }  // namespace wharfside::assistant

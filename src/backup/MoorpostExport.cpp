@@ -274,21 +274,22 @@ void Service::exportMoorpostPackageInBackground(const fs::path& destination,
         [worker, pictures, destination, dockIDs, configuration = std::move(configuration),
          presentations = std::move(presentations), completion = std::move(completion)]() mutable {
             worker->pictures_ = pictures;
-            platform::runPathWork([worker, destination, dockIDs, configuration = std::move(configuration),
-                                   presentations = std::move(presentations),
-                                   completion = std::move(completion)]() mutable {
-                ExportOutcome outcome;
-                try {
-                    outcome =
-                        worker->writeMoorpostPackage(destination, configuration, dockIDs, presentations);
-                } catch (...) {
-                    outcome = std::current_exception();
-                }
-                platform::MainQueue::async(
-                    [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
-                        completion(std::move(outcome));
-                    });
-            });
+            platform::runPathWork(
+                destination.string(),
+                [worker, destination, dockIDs, configuration = std::move(configuration),
+                 presentations = std::move(presentations), completion = std::move(completion)]() mutable {
+                    ExportOutcome outcome;
+                    try {
+                        outcome =
+                            worker->writeMoorpostPackage(destination, configuration, dockIDs, presentations);
+                    } catch (...) {
+                        outcome = std::current_exception();
+                    }
+                    platform::MainQueue::async(
+                        [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
+                            completion(std::move(outcome));
+                        });
+                });
         });
     if (desktopPictures.empty()) return (*write)();
     // Each picture's first answer counts (a stand-in when its file takes past the reading's deadline);

@@ -12,10 +12,12 @@
 #include "model/CustomIconManager.h"
 #include "model/DockPersistenceManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/DiskQuestions.h"
 #include "platform/FileCallPath.h"
 #include "platform/FileIcons.h"
 #include "platform/JsonCoding.h"
 #include "platform/JsonText.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 
 namespace wharfside {
@@ -199,13 +201,51 @@ void Service::packAndRemove(const fs::path& folder, const fs::path& destination,
 Service::OperationResult Service::exportBackup(const fs::path& destination) const {
     const DockDataV5 configuration = wholeDockConfiguration();
     if (configuration.docks.empty()) throw BundleError(BundleError::Code::missingDockState);
+    return writeBackup(destination, configuration,
+                       static_cast<std::int64_t>(c_.icons().library().items.size()));
+}
+
+void Service::exportBackupInBackground(const fs::path& destination,
+                                       std::function<void(ExportOutcome)> completion) const {
+    DockDataV5 configuration;
+    std::int64_t icons = 0;
+    try {
+        configuration = wholeDockConfiguration();
+        if (configuration.docks.empty()) throw BundleError(BundleError::Code::missingDockState);
+        icons = static_cast<std::int64_t>(c_.icons().library().items.size());
+    } catch (...) {
+        completion(std::current_exception());
+        return;
+    }
+    // A copy of the service that writes the archive from what is taken here, and nothing else of the
+    // running program.
+    auto worker = std::make_shared<Service>(c_);
+    worker->c_.application = [] { return nullptr; };
+    platform::runPathWork(
+        destination.string(), [worker, destination, configuration = std::move(configuration), icons,
+                               completion = std::move(completion)]() mutable {
+            ExportOutcome outcome;
+            try {
+                outcome = worker->writeBackup(destination, configuration, icons);
+            } catch (...) {
+                outcome = std::current_exception();
+            }
+            platform::MainQueue::async(
+                [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
+                    completion(std::move(outcome));
+                });
+        });
+}
+
+Service::OperationResult Service::writeBackup(const fs::path& destination, const DockDataV5& configuration,
+                                              std::int64_t iconCount) const {
     const fs::path staging = makeTemporaryDirectory("WharfsideBackupExport");
     try {
         OperationResult result;
         result.dockCount = static_cast<std::int64_t>(configuration.docks.size());
         for (const auto& dock : configuration.docks)
             result.elementCount += static_cast<std::int64_t>(dock.elements.size());
-        result.iconCount = static_cast<std::int64_t>(c_.icons().library().items.size());
+        result.iconCount = iconCount;
 
         const Manifest manifest{kFormat,
                                 1,

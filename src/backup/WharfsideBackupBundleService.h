@@ -218,6 +218,9 @@ class WharfsideBackupBundleService {
     // Writes every dock and the icon folder; the extension "wharfsidebackup" is appended when the
     // destination lacks it (exactly, case included).
     OperationResult exportBackup(const std::filesystem::path& destination) const;
+    // The bundle of `configuration` written to the destination, the icon folder copied in; any thread.
+    OperationResult writeBackup(const std::filesystem::path& destination, const DockDataV5& configuration,
+                                std::int64_t iconCount) const;
     // Unpacks and checks a bundle; the folder it gives is the caller's to remove.
     ReadBackup readBackup(const std::filesystem::path& bundle) const;
     // Throws invalidManifest or unsupportedFormat for a manifest that is not a backup's of version 1.
@@ -268,6 +271,10 @@ class WharfsideBackupBundleService {
                                                     const std::optional<std::set<Uuid>>& dockIDs) const;
     std::optional<std::string> presentationJSON(const DockDataV5::WidgetData& widget) const;
     using ExportOutcome = std::variant<OperationResult, std::exception_ptr>;
+    // The backup export with its archive written on a worker thread of the destination's volume: the
+    // docks are taken first, on the main thread. The completion runs on the main thread.
+    void exportBackupInBackground(const std::filesystem::path& destination,
+                                  std::function<void(ExportOutcome)> completion) const;
     // The share export of the chosen docks (every dock when none are named) with its archive written
     // on a worker thread: the docks and their widget summaries are taken first, on the main thread,
     // then their pictures, files' read on a file reader (`requestFileIcon`). The completion runs on

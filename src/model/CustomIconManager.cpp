@@ -155,23 +155,24 @@ void CustomIconManager::loadIndex() {
     const std::uint64_t serial = ++indexSerial_;
     indexPending_ = true;
     library_ = {};
-    platform::runDiskQuestion([reading, folder = iconsDirectory_, file = libraryURL(), serial,
-                               alive = std::weak_ptr<bool>(alive_), self = this] {
-        // Made here too: the folder itself may be on the disk that does not answer.
-        std::error_code ignored;
-        fs::create_directories(folder, ignored);
-        auto read = readLibrary<IndexState>(file);
-        {
-            std::lock_guard lock(reading->mutex);
-            reading->result = read;
-        }
-        reading->done.notify_all();
-        platform::answerOnMainThread([alive, self, serial, read = std::move(read)]() mutable {
-            const auto living = alive.lock();
-            if (living && *living && self->indexPending_ && self->indexSerial_ == serial)
-                self->indexArrived(std::move(read.first), read.second);
+    platform::runDiskQuestion(
+        iconsDirectory_.string(), [reading, folder = iconsDirectory_, file = libraryURL(), serial,
+                                   alive = std::weak_ptr<bool>(alive_), self = this] {
+            // Made here too: the folder itself may be on the disk that does not answer.
+            std::error_code ignored;
+            fs::create_directories(folder, ignored);
+            auto read = readLibrary<IndexState>(file);
+            {
+                std::lock_guard lock(reading->mutex);
+                reading->result = read;
+            }
+            reading->done.notify_all();
+            platform::answerOnMainThread([alive, self, serial, read = std::move(read)]() mutable {
+                const auto living = alive.lock();
+                if (living && *living && self->indexPending_ && self->indexSerial_ == serial)
+                    self->indexArrived(std::move(read.first), read.second);
+            });
         });
-    });
     std::unique_lock lock(reading->mutex);
     if (reading->done.wait_for(lock, std::chrono::milliseconds(kIndexWaitMilliseconds),
                                [&] { return reading->result.has_value(); })) {
@@ -285,7 +286,7 @@ void CustomIconManager::finishDownload(const std::string& address,
     // Decoded on a file reader; the body's file goes with the reading.
     auto file = std::make_shared<platform::PartialFile>(std::move(*body));
     platform::readAwayFromMainThread<QImage>(
-        nullptr,
+        nullptr, file->path().string(),
         [file]() mutable {
             QImage image;
             try {
@@ -316,7 +317,7 @@ void CustomIconManager::finishDownload(const std::string& address,
 namespace {
 
 // A picture read from a user's file, or why there is none.
-using ReadPicture = std::variant<QImage, CustomIconError>;
+using ReadPicture = CustomIconManager::ReadPicture;
 
 ReadPicture readPictureFile(const fs::path& file) {
     try {
@@ -334,11 +335,19 @@ ReadPicture readPictureFile(const fs::path& file) {
 
 }  // namespace
 
+CustomIconManager::ReadPicture CustomIconManager::readPicture(const fs::path& file) {
+    return readPictureFile(file);
+}
+
 Uuid CustomIconManager::importIcon(const fs::path& file,
                                    const std::optional<std::string>& associatedAppName) {
+    return importPicture(readPictureFile(file), file, associatedAppName);
+}
+
+Uuid CustomIconManager::importPicture(const ReadPicture& picture, const fs::path& file,
+                                      const std::optional<std::string>& associatedAppName) {
     log_.info("Importing icon from file: " + file.string());
-    ReadPicture picture = readPictureFile(file);
-    if (auto* error = std::get_if<CustomIconError>(&picture)) {
+    if (const auto* error = std::get_if<CustomIconError>(&picture)) {
         log_.error("Failed to import icon from " + file.string() + ": " + error->what());
         throw *error;
     }
@@ -411,7 +420,8 @@ void CustomIconManager::importIconsInBackground(std::vector<fs::path> files,
             saveReady();
         };
         platform::readAwayFromMainThread<ReadPicture>(
-            context, [file] { return readPictureFile(file); }, decide, kImportDeadlineMilliseconds,
+            context, file.string(), [file] { return readPictureFile(file); }, decide,
+            kImportDeadlineMilliseconds,
             [decide, file] {
                 decide(CustomIconError::unreadableFile(platform::UnreadableFileError::tooSlow(file).what()));
             });

@@ -166,9 +166,15 @@ class CustomIconManager {
     // (`invalidURL`), else later on the main thread.
     void downloadIcon(const std::string& address, const std::optional<std::string>& associatedAppName,
                       std::function<void(CustomIconOutcome)> completion);
-    // Reads an image file (PNG, JPEG, ICNS and the other formats Qt reads) and adds it; the new
-    // icon. A pipe, socket or device is refused by its kind, unread (`unreadableFile`). Throws
-    // CustomIconError. Reads on the calling thread: windows import with `importIconsInBackground`.
+    // An image file (PNG, JPEG, ICNS and the other formats Qt reads) read and decoded, or why it was
+    // not: a pipe, socket or device is refused by its kind, unread (`unreadableFile`). Reads the file on
+    // the calling thread, never the main thread's.
+    using ReadPicture = std::variant<QImage, CustomIconError>;
+    static ReadPicture readPicture(const std::filesystem::path& file);
+    // Adds the picture `readPicture` gave for `file`; the new icon. Throws CustomIconError.
+    Uuid importPicture(const ReadPicture& picture, const std::filesystem::path& file,
+                       const std::optional<std::string>& associatedAppName = std::nullopt);
+    // Both, on the calling thread: windows import with `importIconsInBackground`.
     Uuid importIcon(const std::filesystem::path& file,
                     const std::optional<std::string>& associatedAppName = std::nullopt);
     // Each file in turn; one failure does not stop the others.

@@ -97,7 +97,8 @@ std::optional<QImage> CustomIconManager::iconIfLoaded(const Uuid& id, QObject* c
     const auto alive = std::weak_ptr<bool>(alive_);
     auto self = this;
     platform::askDisk<IconFileBytes>(
-        nullptr, [file = iconsDirectory_ / filename] { return readIconFileBytes(file); },
+        nullptr, (iconsDirectory_ / filename).string(),
+        [file = iconsDirectory_ / filename] { return readIconFileBytes(file); },
         [alive, self, key, generation, filename, width](IconFileBytes read) {
             const auto living = alive.lock();
             if (!living || !*living || self->readingGeneration_ != generation) return;
@@ -109,7 +110,7 @@ std::optional<QImage> CustomIconManager::iconIfLoaded(const Uuid& id, QObject* c
             // Decoding is work for a reader, not for the main thread; the bytes are in memory.
             auto bytes = std::make_shared<std::string>(std::move(read.bytes));
             platform::readAwayFromMainThread<QImage>(
-                nullptr,
+                nullptr, {},
                 [bytes, width] {
                     QByteArray data = QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size()));
                     QBuffer buffer(&data);

@@ -12,6 +12,7 @@
 
 #include "AnyDockWidget.h"
 #include "platform/DecodeError.h"
+#include "platform/PathState.h"
 
 namespace wharfside {
 
@@ -43,13 +44,19 @@ class WidgetRegistry {
     using TemplateProvider = std::function<Json()>;
     // Builds a widget with the given id from an assistant's configuration bytes, strictly: throws
     // DecodeError, InvalidWidgetConfigurationError, EncodeError or MCPHostError "invalid_argument".
-    using AutomationFactory = std::function<AnyDockWidget(const Uuid& id, const Bytes& configuration)>;
+    // What its rule needs to know of paths it asks `look`, never the disk: the caller learnt it on a
+    // question thread (and `look` may end the building to learn more, see platform/DiskFacts.h).
+    using AutomationFactory = std::function<AnyDockWidget(const Uuid& id, const Bytes& configuration,
+                                                          const platform::PathLook& look)>;
 
-    // What a type may add to its building. The rule is what an assistant's configuration must satisfy;
-    // the final step runs on every configuration the type's factory builds, read or default, and
-    // sets what the configuration may not decide for itself.
+    // What a type may add to its building. The rule is what an assistant's configuration must satisfy,
+    // about the paths it names too (a rule of paths); the final step runs on every configuration the
+    // type's factory builds, read or default, and sets what the configuration may not decide for
+    // itself.
     template <class C>
     using Rule = std::function<bool(const C&)>;
+    template <class C>
+    using PathRule = std::function<bool(const C&, const platform::PathLook&)>;
     template <class C>
     using FinalStep = std::function<void(C&)>;
 
@@ -61,6 +68,15 @@ class WidgetRegistry {
     template <DockWidgetType W>
     void registerWidget(Rule<typename W::Configuration> rule = {},
                         FinalStep<typename W::Configuration> finalStep = {}) {
+        using Configuration = typename W::Configuration;
+        PathRule<Configuration> pathRule;
+        if (rule) pathRule = [rule](const Configuration& c, const platform::PathLook&) { return rule(c); };
+        registerWidgetOfPaths<W>(std::move(pathRule), std::move(finalStep));
+    }
+    // The same for a type whose rule is about the paths its configuration names.
+    template <DockWidgetType W>
+    void registerWidgetOfPaths(PathRule<typename W::Configuration> rule,
+                               FinalStep<typename W::Configuration> finalStep = {}) {
         using Configuration = typename W::Configuration;
         auto build = [finalStep](const Uuid& id, const std::optional<Bytes>& data,
                                  std::optional<std::string>* unreadable = nullptr) {
@@ -80,9 +96,10 @@ class WidgetRegistry {
                                 optionalFieldsOf<Configuration>());
         };
         AutomationFactory automationFactory = [build, rule, identifier = W::metadata().identifier](
-                                                  const Uuid& id, const Bytes& data) {
+                                                  const Uuid& id, const Bytes& data,
+                                                  const platform::PathLook& look) {
             const auto decoded = decodeJsonText<Configuration>(textOf(data));
-            if (rule && !rule(decoded)) throw InvalidWidgetConfigurationError(identifier);
+            if (rule && !rule(decoded, look)) throw InvalidWidgetConfigurationError(identifier);
             const Bytes normalised = encodeWidgetConfiguration(decoded);
             const bool checkEchoes = echoChecksRun();
             if (checkEchoes) checkEcho(data, normalised);

@@ -49,8 +49,10 @@ void DesktopEntriesCatalogue::startReading(bool waitForIt) {
             result;
     };
     auto reading = std::make_shared<Reading>();
-    runDiskQuestion([reading, read = readEntries_, folders = folders_, serial,
-                     alive = std::weak_ptr<bool>(alive_), self = this] {
+    // Waits where the user's own entries lie, the first of the folders.
+    const std::string about = folders_.empty() ? std::string() : folders_.front().string();
+    runDiskQuestion(about, [reading, read = readEntries_, folders = folders_, serial,
+                            alive = std::weak_ptr<bool>(alive_), self = this] {
         auto entries = std::make_shared<const DesktopEntries>(read());
         std::vector<std::filesystem::path> existing;
         for (const auto& folder : folders) {

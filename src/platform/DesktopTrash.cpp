@@ -403,14 +403,16 @@ DesktopTrash::Folders DesktopTrash::findTrashFolders(std::chrono::milliseconds d
     // Each volume is asked once at a time, whoever asks: a hung one holds a single thread.
     std::vector<Asked> asked;
     const fs::path home = options_.homeTrash;
-    asked.push_back({home, askKeyed<Looked>("trash-home:" + home.string() + ":" + std::to_string(user),
-                                            [home] { return withResolved(homeTrashFolders(home)); })});
+    asked.push_back(
+        {home, askKeyed<Looked>("trash-home:" + home.string() + ":" + std::to_string(user), home.string(),
+                                [home] { return withResolved(homeTrashFolders(home)); })});
     for (const MountedVolume& volume : options_.volumes()) {
         if (volume.readOnly) continue;
         const fs::path root = volume.root;
-        asked.push_back(
-            {root, askKeyed<Looked>("trash-volume:" + root.string() + ":" + std::to_string(user),
-                                    [root, user] { return withResolved(volumeTrashFolders(root, user)); })});
+        asked.push_back({root, askKeyed<Looked>("trash-volume:" + root.string() + ":" + std::to_string(user),
+                                                root.string(), [root, user] {
+                                                    return withResolved(volumeTrashFolders(root, user));
+                                                })});
     }
     const auto until = std::chrono::steady_clock::now() + deadline;
     Folders found;

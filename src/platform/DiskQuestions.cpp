@@ -6,32 +6,41 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/VisibleName.h"
+#include "platform/Volumes.h"
 
 namespace wharfside::platform {
 
 namespace {
 
-struct QuestionThreads {
-    explicit QuestionThreads(int limit) : limit(limit) {}
-    const int limit;
-    std::mutex mutex;
+// The threads of one volume and its questions waiting for one.
+struct Lane {
     std::condition_variable wake;
     std::deque<std::function<void()>> queue;
     int threads = 0;
     int idle = 0;
 };
 
+struct QuestionThreads {
+    explicit QuestionThreads(int perVolume) : perVolume(perVolume) {}
+    const int perVolume;
+    std::mutex mutex;
+    // By volume; a lane goes with its last thread.
+    std::map<std::string, std::unique_ptr<Lane>> lanes;
+};
+
 // Never destroyed: a thread left on a hung disk may still reach them while the process ends.
 QuestionThreads& questionThreads() {
-    static auto* const threads = new QuestionThreads(kDiskQuestionThreads);
+    static auto* const threads = new QuestionThreads(kDiskQuestionThreadsPerVolume);
     return *threads;
 }
 QuestionThreads& pathWorkThreads() {
-    static auto* const threads = new QuestionThreads(kPathWorkThreads);
+    static auto* const threads = new QuestionThreads(kPathWorkThreadsPerVolume);
     return *threads;
 }
 
@@ -53,18 +62,18 @@ std::atomic<int>& workUnderWay() {
 
 constexpr auto kIdleLifetime = std::chrono::seconds(60);
 
-void serve(QuestionThreads& pool) {
+void serve(QuestionThreads& pool, std::string volume, Lane& lane) {
     std::unique_lock lock(pool.mutex);
     for (;;) {
-        ++pool.idle;
-        const bool woken = pool.wake.wait_for(lock, kIdleLifetime, [&] { return !pool.queue.empty(); });
-        --pool.idle;
+        ++lane.idle;
+        const bool woken = lane.wake.wait_for(lock, kIdleLifetime, [&] { return !lane.queue.empty(); });
+        --lane.idle;
         if (!woken) {
-            --pool.threads;
+            if (--lane.threads == 0 && lane.queue.empty()) pool.lanes.erase(volume);
             return;
         }
-        auto job = std::move(pool.queue.front());
-        pool.queue.pop_front();
+        auto job = std::move(lane.queue.front());
+        lane.queue.pop_front();
         lock.unlock();
         {
             const DiskWorkUnderWay underWay;
@@ -93,15 +102,19 @@ void watchQuit() {
     QObject::connect(application, &QObject::destroyed, stopAnswering);
 }
 
-void runOn(QuestionThreads& pool, std::function<void()> job) {
+void runOn(QuestionThreads& pool, const std::string& about, std::function<void()> job) {
     watchQuit();
+    const std::string volume = volumeOf(about);
     std::lock_guard lock(pool.mutex);
-    pool.queue.push_back(std::move(job));
-    pool.wake.notify_one();
-    // A thread held by a hung path answers nothing else: the queue gets another while there is room.
-    if (pool.idle < static_cast<int>(pool.queue.size()) && pool.threads < pool.limit) {
-        ++pool.threads;
-        std::thread([&pool] { serve(pool); }).detach();
+    auto& slot = pool.lanes[volume];
+    if (!slot) slot = std::make_unique<Lane>();
+    Lane& lane = *slot;
+    lane.queue.push_back(std::move(job));
+    lane.wake.notify_one();
+    // A thread held by a hung path answers nothing else: the volume gets another while it has room.
+    if (lane.idle < static_cast<int>(lane.queue.size()) && lane.threads < pool.perVolume) {
+        ++lane.threads;
+        std::thread([&pool, volume, &lane] { serve(pool, volume, lane); }).detach();
     }
 }
 
@@ -119,12 +132,21 @@ int diskWorkUnderWay() {
     return workUnderWay().load();
 }
 
-void runDiskQuestion(std::function<void()> job) {
-    runOn(questionThreads(), std::move(job));
+void runDiskQuestion(const std::string& about, std::function<void()> job) {
+    runOn(questionThreads(), about, std::move(job));
 }
 
-void runPathWork(std::function<void()> job) {
-    runOn(pathWorkThreads(), std::move(job));
+void runPathWork(const std::string& about, std::function<void()> job) {
+    runOn(pathWorkThreads(), about, std::move(job));
+}
+
+VolumeQuestions diskQuestionsOn(const std::string& about) {
+    auto& pool = questionThreads();
+    const std::string volume = volumeOf(about);
+    std::lock_guard lock(pool.mutex);
+    const auto found = pool.lanes.find(volume);
+    if (found == pool.lanes.end()) return {};
+    return {found->second->threads, static_cast<int>(found->second->queue.size())};
 }
 
 std::string diskDoesNotAnswer(const std::filesystem::path& path) {

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -18,27 +18,38 @@
 namespace wharfside::platform {
 
 // Questions to the disk that may never be answered: a path on a hung network folder, removable
-// media that went to sleep, a stopped FUSE daemon. Each is asked on a thread of a small set of our
-// own (at most `kDiskQuestionThreads`, made when needed, ended after a minute idle) and answered on
-// the main thread, so that no click, drop or start waits on a path. Nothing ever waits for a
-// question: one still open when the program quits is left with its thread, which ends with the
-// process; its answer is then dropped. The asked work therefore makes system calls and uses plain
-// values only (no Qt object, nothing the main thread owns).
-inline constexpr int kDiskQuestionThreads = 4;
+// media that went to sleep, a stopped FUSE daemon. Each is asked on a thread of our own and answered
+// on the main thread, so that no click, drop or start waits on a path. Questions are queued by the
+// volume (the mount) of the path they are about, each volume with threads of its own (at most
+// `kDiskQuestionThreadsPerVolume`, made when needed, ended after a minute idle): a disk that stopped
+// answering holds that many threads at most, and questions about other volumes never wait behind
+// it. Nothing ever waits for a question: one still open when the program quits is left with its
+// thread, which ends with the process; its answer is then dropped. The asked work therefore makes
+// system calls and uses plain values only (no Qt object, nothing the main thread owns).
+inline constexpr int kDiskQuestionThreadsPerVolume = 3;
 
 // Work on users' paths that may take a while (a folder's listing, the links of the running
-// applications, a package written to a folder the user chose) runs on a second set of such threads
-// (at most `kPathWorkThreads`), left the same way: no pool the program waits for as it quits (Qt's
-// global one) ever holds it.
-inline constexpr int kPathWorkThreads = 8;
+// applications, a package written to a folder the user chose) runs on a second set of such threads,
+// queued by volume the same way (at most `kPathWorkThreadsPerVolume` each) and left the same way: no
+// pool the program waits for as it quits (Qt's global one) ever holds it.
+inline constexpr int kPathWorkThreadsPerVolume = 4;
 
 // "The disk of <path> does not answer.", the path shown as `visibleName` shows it.
 std::string diskDoesNotAnswer(const std::filesystem::path& path);
 
-// Runs `job` on a question thread. Any thread.
-void runDiskQuestion(std::function<void()> job);
-// Runs `job` on a path work thread. Any thread.
-void runPathWork(std::function<void()> job);
+// Runs `job`, a question about `about` (a path: its volume chooses the queue), on a question thread.
+// Any thread.
+void runDiskQuestion(const std::string& about, std::function<void()> job);
+// Runs `job`, work on `about`, on a path work thread. Any thread.
+void runPathWork(const std::string& about, std::function<void()> job);
+
+// The threads of the volume of `about` (held in a question or idle), and its questions waiting for one;
+// for the program's own checks. Any thread.
+struct VolumeQuestions {
+    int threads = 0;
+    int waiting = 0;
+};
+VolumeQuestions diskQuestionsOn(const std::string& about);
 
 // Marks work on the disk under way on a thread of the program's own (the question and path work
 // threads, the file readers, the trash's workers) for as long as it lives: such work may never end,
@@ -56,12 +67,12 @@ int diskWorkUnderWay();
 // Any thread.
 bool answerOnMainThread(std::function<void()> answer);
 
-// Asks `work` on a question thread and hands what it gave to `done` on the main thread. When
-// `overdue` is given and no answer came `deadlineMilliseconds` after the question, `overdue` runs
-// once first (the answer still follows when it comes; callers that gave up ignore it). Neither runs
-// once `context` is gone. Main thread.
+// Asks `work` about `about` on a question thread and hands what it gave to `done` on the main
+// thread. When `overdue` is given and no answer came `deadlineMilliseconds` after the question,
+// `overdue` runs once first (the answer still follows when it comes; callers that gave up ignore it).
+// Neither runs once `context` is gone. Main thread.
 template <class T>
-void askDisk(QObject* context, std::function<T()> work, std::function<void(T)> done,
+void askDisk(QObject* context, const std::string& about, std::function<T()> work, std::function<void(T)> done,
              int deadlineMilliseconds = 0, std::function<void()> overdue = {}) {
     struct Question {
         bool answered = false;
@@ -75,8 +86,11 @@ void askDisk(QObject* context, std::function<T()> work, std::function<void(T)> d
         QTimer::singleShot(deadlineMilliseconds, context, [question, receiver, hasContext] {
             if (!question->answered && (!hasContext || receiver)) question->overdue();
         });
-    runDiskQuestion([work = std::move(work), question, receiver, hasContext]() mutable {
+    runDiskQuestion(about, [work = std::move(work), question, receiver, hasContext]() mutable {
         auto answer = std::make_shared<T>(work());
+        // What the work holds goes before the answer is seen: a caller that marks a question as out
+        // by what it holds sees it ended with the answer.
+        work = nullptr;
         answerOnMainThread([question, receiver, hasContext, answer] {
             question->answered = true;
             if (!hasContext || receiver) question->done(std::move(*answer));
@@ -111,12 +125,12 @@ class PendingDiskAnswer {
     std::shared_ptr<State> state_;
 };
 
-// Asks `look` on a question thread. A question of the same `key` asked while one is still open
-// shares that one's answer instead of asking again, so a disk that stopped answering holds one
-// thread however often it is asked about; once it answered, the next question asks afresh. Any
-// thread.
+// Asks `look`, a question about `about`, on a question thread. A question of the same `key` asked
+// while one is still open shares that one's answer instead of asking again, so a disk that stopped
+// answering holds one thread however often it is asked about; once it answered, the next question
+// asks afresh. Any thread.
 template <class T>
-PendingDiskAnswer<T> askKeyed(const std::string& key, std::function<T()> look) {
+PendingDiskAnswer<T> askKeyed(const std::string& key, const std::string& about, std::function<T()> look) {
     using State = typename PendingDiskAnswer<T>::State;
     struct Open {
         std::mutex mutex;
@@ -128,7 +142,7 @@ PendingDiskAnswer<T> askKeyed(const std::string& key, std::function<T()> look) {
     auto& slot = open->questions[key];
     if (!slot) {
         slot = std::make_shared<State>();
-        runDiskQuestion([state = slot, key, look = std::move(look)] {
+        runDiskQuestion(about, [state = slot, key, look = std::move(look)] {
             T found = look();
             {
                 std::lock_guard openLock(open->mutex);
@@ -147,9 +161,10 @@ PendingDiskAnswer<T> askKeyed(const std::string& key, std::function<T()> look) {
 // Asks as `askKeyed` does and waits at most `deadline` for the answer; none when it did not come in
 // time. Not on the main thread.
 template <class T>
-std::optional<T> askWithin(const std::string& key, std::chrono::milliseconds deadline,
-                           std::function<T()> look) {
-    return askKeyed<T>(key, std::move(look)).waitUntil(std::chrono::steady_clock::now() + deadline, deadline);
+std::optional<T> askWithin(const std::string& key, const std::string& about,
+                           std::chrono::milliseconds deadline, std::function<T()> look) {
+    return askKeyed<T>(key, about, std::move(look))
+        .waitUntil(std::chrono::steady_clock::now() + deadline, deadline);
 }
 
 }  // namespace wharfside::platform

@@ -143,7 +143,7 @@ void FileIcons::request(const std::string& key, QObject* context, std::function<
                                if (waiter.receiver && waiter.standInAtDeadline)
                                    waiter.done(genericFileIcon(false));
                        });
-    fileReaders().start([this, read, key, alive] {
+    fileReaders(key).start([this, read, key, alive] {
         FileIconSource source = read(key);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -64,7 +64,7 @@ void KnownPaths::ask(const std::string& path, Entry& entry) {
     auto question = std::make_shared<bool>(true);
     entry.question = question;
     askAboutPath<PathState>(
-        questions_, this,
+        questions_, this, {path},
         [path, question] {
             (void)question;
             return look(path);

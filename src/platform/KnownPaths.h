@@ -6,23 +6,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/PathState.h"
 #include "platform/Scheduler.h"
 
 namespace wharfside::platform {
 
 class PathQuestions;
-
-// What a path was when a question thread last looked at it, following a link in its last part (a
-// dangling link is a file).
-enum class PathState {
-    // Not learnt yet: drawn as neither there nor gone.
-    unknown,
-    missing,
-    folder,
-    file,
-    // Its disk did not answer within the deadline: a hung network share, removable media asleep.
-    notAnswering,
-};
 
 // What the views know of users' paths without the main thread ever looking at one: each read gives
 // what a question thread last learnt and, when that is unknown or old, asks again, never waiting.

@@ -165,9 +165,13 @@ std::vector<std::filesystem::path> removeUnansweredSockets(const std::filesystem
     return removed;
 }
 
+std::filesystem::path shortSocketFolder(const std::filesystem::path& shortRoot) {
+    return shortRoot / ("wharfside-" + std::to_string(::getuid()));
+}
+
 std::vector<std::filesystem::path> sweepShortSocketFolder(const std::filesystem::path& shortRoot) {
     std::vector<std::filesystem::path> removed;
-    const auto folder = shortRoot / ("wharfside-" + std::to_string(::getuid()));
+    const auto folder = shortSocketFolder(shortRoot);
     struct stat info {};
     // Only a real folder of this user's: a link or another user's folder is not ours to empty.
     if (::lstat(platform::fileCallPath(folder), &info) != 0 || !S_ISDIR(info.st_mode) ||

@@ -45,6 +45,8 @@ std::optional<std::filesystem::path> parleyInboxFolder();
 // folders holding only such), and goes when nothing else is left. Another user's, or a link, is
 // left alone. The paths removed.
 std::vector<std::filesystem::path> sweepShortSocketFolder(const std::filesystem::path& shortRoot = "/tmp");
+// That folder of earlier versions: "<shortRoot>/wharfside-<uid>".
+std::filesystem::path shortSocketFolder(const std::filesystem::path& shortRoot = "/tmp");
 // Removes the sockets in the folder that nobody listens on (those of runs that were cut short);
 // the paths removed.
 std::vector<std::filesystem::path> removeUnansweredSockets(const std::filesystem::path& folder);

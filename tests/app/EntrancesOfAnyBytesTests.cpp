@@ -46,8 +46,8 @@ const std::vector<Entrance>& entrances() {
              fs::copy_file(file, moved);
              {
                  auto shelf = shelfIn(support, scheduler);
-                 shelf->addFiles({file}, ShelfAction::copy);
-                 shelf->addFiles({moved}, ShelfAction::move);
+                 shelf->addFiles(ShelfDataSource::lookAtDrop({file}), ShelfAction::copy);
+                 shelf->addFiles(ShelfDataSource::lookAtDrop({moved}), ShelfAction::move);
                  shelf->waitForTransfers();
                  QCoreApplication::processEvents();
                  scheduler.advance(ShelfDataSource::kSaveDelay);

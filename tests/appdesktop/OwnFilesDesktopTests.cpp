@@ -27,24 +27,6 @@
 namespace wharfside::testing {
 namespace {
 
-// The middle of a window, as xdotool takes a point.
-QStringList centre(const Geometry& g) {
-    return QStringList{QString::number(g.x + g.width / 2), QString::number(g.y + g.height / 2)};
-}
-
-// Whether a menu of the program is on screen: its window named after the program that is not a
-// label of an item the pointer rests on (a tooltip).
-bool menuOfProgramShown(qint64 pid) {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(5000);
-    for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        if (runTool("xdotool", {"getwindowname", id}) == "Wharfside\n" &&
-            !contains(runTool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}), "TOOLTIP"))
-            return true;
-    return false;
-}
-
 TEST_F(ProgramOnX, APipeForACustomIconAndFilesFarTooLargeHoldNoStartAndNoQuit) {
     DockDataV5 stored = twoDocks();
     const Uuid icon = Uuid::generate();
@@ -110,14 +92,6 @@ TEST_F(ProgramOnX, APipeForACustomIconAndFilesFarTooLargeHoldNoStartAndNoQuit) {
 // the docks show, a click on the item says the disk does not answer without holding the other dock,
 // whose menu opens meanwhile and with the alert up, and once the disk answers again the program
 // quits cleanly with that alert still up.
-// Whether any window of the program is on screen.
-bool windowOfProgramShown(qint64 pid) {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(5000);
-    return !search.readAllStandardOutput().trimmed().isEmpty();
-}
-
 TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
     const StalledDisk disk(STALLED_FS_SCRIPT);
     if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
@@ -163,6 +137,8 @@ TEST_F(ProgramOnX, ADiskThatStopsAnsweringHoldsNoStartNoClickAndNoOtherDock) {
     };
     EXPECT_TRUE(contains(logged(), "'Doc' does not answer: " + (disk.root() / "doc.txt").string()));
     EXPECT_TRUE(betaMenuOpens()) << "while the alert is up";
+    EXPECT_GT(disk.questionsOf(program.pid()), 0u);
+    EXPECT_EQ(disk.mainThreadQuestions(program.pid()), std::vector<std::string>{});
 
     disk.answer();
     program.quit();
@@ -384,6 +360,7 @@ TEST_F(ProgramOnX, WidgetsOnADiskThatStopsAnsweringHoldNoStartNoClickAndNoOtherD
         runTool("wmctrl", {"-c", QString::fromStdString(entrance.says)});
         spinUntil([&] { return visibleWindows(entrance.says).empty(); }, 3000);
     }
+    EXPECT_EQ(disk.mainThreadQuestions(program.pid()), std::vector<std::string>{});
 
     disk.answer();
     program.quit();

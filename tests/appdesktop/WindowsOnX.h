@@ -249,6 +249,32 @@ inline bool pointerReachesElement(const std::string& name) {
     });
 }
 
+// The middle of a window, as xdotool takes a point.
+inline QStringList centre(const Geometry& g) {
+    return QStringList{QString::number(g.x + g.width / 2), QString::number(g.y + g.height / 2)};
+}
+
+// Whether a menu of the program is on screen: its window named after the program that is not a
+// label of an item the pointer rests on (a tooltip).
+inline bool menuOfProgramShown(qint64 pid) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(5000);
+    for (const auto& id : QString(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        if (runTool("xdotool", {"getwindowname", id}) == "Wharfside\n" &&
+            !contains(runTool("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"}), "TOOLTIP"))
+            return true;
+    return false;
+}
+
+// Whether any window of the program is on screen.
+inline bool windowOfProgramShown(qint64 pid) {
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    search.waitForFinished(5000);
+    return !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
 // Drags a dock by a point near its leading end, in steps as a hand would.
 inline void dragDock(const Geometry& dock, int dx, int dy) {
     // On the empty plate along its lower edge, near its leading end: without a compositing manager the

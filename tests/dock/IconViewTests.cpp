@@ -202,7 +202,8 @@ TEST(IconView, RelocatingAnApplicationToAFolderMakesAFolderItem) {
     app.notificationCount = 5;
     app.isRunning = true;
     Folder place;
-    const DockItem folder = IconView::relocatedItem(app, place.path().string(), QImage(), true);
+    const DockItem folder = IconView::relocatedItem(app, place.path().string(), QImage(),
+                                                    IconView::lookAtRelocation(place.path().string()));
     EXPECT_EQ(folder.type, DockItemType::folder);
     EXPECT_FALSE(folder.bundleID);
     EXPECT_EQ(folder.customIconId, app.customIconId);
@@ -210,8 +211,8 @@ TEST(IconView, RelocatingAnApplicationToAFolderMakesAFolderItem) {
     EXPECT_FALSE(folder.isRunning);
 
     testing::writeApplicationEntry(place / "viewer.desktop", "Viewer");
-    const DockItem viewer =
-        IconView::relocatedItem(app, (place / "viewer.desktop").string(), QImage(), false);
+    const std::string entry = (place / "viewer.desktop").string();
+    const DockItem viewer = IconView::relocatedItem(app, entry, QImage(), IconView::lookAtRelocation(entry));
     EXPECT_EQ(viewer.type, DockItemType::application);
     EXPECT_EQ(viewer.bundleID, "viewer");
 }

@@ -180,7 +180,7 @@ TEST(DockItemsTabIcons, ApplicationItemsOnPlainFoldersBecomeFolderItemsOnceWhenT
     t.tab->hide();
     t.tab->show();
     t.h.settle(0);
-    platform::fileReaders().waitForDone(10000);
+    platform::fileReaders(plainA.string()).waitForDone(10000);
     t.h.settle(0);
     const auto again = t.h.app.traces.messages("DockItemsTab");
     EXPECT_EQ(std::count_if(again.begin(), again.end(),

@@ -11,6 +11,7 @@
 #include "model/CodableColor.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "platform/PlatformInfo.h"
 #include "widgets/core/BuiltInWidgets.h"
 #include "widgets/core/SpacerWidget.h"
@@ -118,7 +119,9 @@ class WidgetAutomation : public ::testing::Test {
         const auto factory = registry.automationFactory(identifier);
         if (!factory) throw std::logic_error("no automation factory for " + identifier);
         try {
-            return {AutomationOutcome::built, {}, (*factory)(kAutomatedWidgetId, bytesFromString(text))};
+            return {AutomationOutcome::built,
+                    {},
+                    (*factory)(kAutomatedWidgetId, bytesFromString(text), platform::KnownPaths::look)};
         } catch (const MCPHostError& error) {
             EXPECT_EQ(error.code(), "invalid_argument");
             return {AutomationOutcome::rejected, error.message(), std::nullopt};

@@ -22,6 +22,7 @@
 #include "platform/PartialFile.h"
 #include "platform/PathQuestions.h"
 #include "platform/ReadableFile.h"
+#include "platform/Volumes.h"
 
 namespace wharfside::platform {
 namespace {
@@ -122,7 +123,7 @@ TEST(FileReaders, AReadingPastItsDeadlineIsToldOverdueAndItsResultStillArrives) 
     std::vector<std::string> events;
     QObject context;
     readAwayFromMainThread<int>(
-        &context,
+        &context, "/proc/self/reading",
         [&letGo] {
             while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return 7;
@@ -140,11 +141,11 @@ TEST(FileReaders, AReadingPastItsDeadlineIsToldOverdueAndItsResultStillArrives) 
     // A reading that ends first is never overdue; one whose context went calls nothing.
     events.clear();
     readAwayFromMainThread<int>(
-        &context, [] { return 1; }, [&](int) { events.push_back("done"); }, 200,
+        &context, "/proc/self/reading", [] { return 1; }, [&](int) { events.push_back("done"); }, 200,
         [&] { events.push_back("overdue"); });
     auto gone = std::make_unique<QObject>();
     readAwayFromMainThread<int>(
-        gone.get(), [] { return 2; }, [&](int) { events.push_back("gone done"); }, 10,
+        gone.get(), "/proc/self/reading", [] { return 2; }, [&](int) { events.push_back("gone done"); }, 10,
         [&] { events.push_back("gone overdue"); });
     gone.reset();
     waitFor([] { return false; }, 400);
@@ -156,7 +157,7 @@ TEST(FileReaders, AReadingPastItsDeadlineIsToldOverdueAndItsResultStillArrives) 
 // exit destroys what it uses. Exits with 0 when the reading had ended by then.
 [[noreturn]] void endTheApplicationWhileReading() {
     static std::atomic<bool> ended = false;
-    fileReaders().start([] {
+    fileReaders("/proc/self/reading").start([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ended = true;
     });
@@ -176,9 +177,11 @@ TEST(PathQuestions, APathThatNeverAnswersIsToldOverdueAndItsLateAnswerIsDropped)
     std::atomic<bool> letGo = false;
     std::vector<std::string> events;
     QObject context;
-    for (int i = 0; i < kDiskQuestionThreads; ++i)
+    // Questions about a volume of their own, which no other test of the program asks about.
+    const std::string held = "/proc/self/held";
+    for (int i = 0; i < kDiskQuestionThreadsPerVolume; ++i)
         askAboutPath<int>(
-            PathQuestions::disk(), &context,
+            PathQuestions::disk(), &context, {held + std::to_string(i)},
             [&letGo, i] {
                 while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 return i;
@@ -190,27 +193,82 @@ TEST(PathQuestions, APathThatNeverAnswersIsToldOverdueAndItsLateAnswerIsDropped)
     tick.start(10);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitFor([&] { return events.size() == std::size_t(kDiskQuestionThreads); }, 5000));
-    EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreads, "overdue"));
+    ASSERT_TRUE(waitFor([&] { return events.size() == std::size_t(kDiskQuestionThreadsPerVolume); }, 5000));
+    EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreadsPerVolume, "overdue"));
     EXPECT_GE(ticks, int(clock.elapsed() / 10 / 3)) << "the main loop turned all along";
 
     letGo = true;
     bool answered = false;
     askAboutPath<int>(
-        PathQuestions::disk(), &context, [] { return 1; }, [&](int) { answered = true; }, [] {}, 5000);
+        PathQuestions::disk(), &context, {held}, [] { return 1; }, [&](int) { answered = true; }, [] {},
+        5000);
     ASSERT_TRUE(waitFor([&] { return answered; }, 5000)) << "the threads serve the next question";
     waitFor([] { return false; }, 100);
-    EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreads, "overdue")) << "no late answer acted";
+    EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreadsPerVolume, "overdue"))
+        << "no late answer acted";
 
     // Without a deadline (a move across file systems) a slow answer is still taken.
     bool moved = false;
-    PathQuestions::disk().ask(&context,
-                              [&moved]() -> PathQuestions::Answer {
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                  return [&moved] { moved = true; };
-                              },
-                              0, {});
+    askAboutPath<bool>(
+        PathQuestions::disk(), &context, {held},
+        [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return true;
+        },
+        [&moved](bool) { moved = true; }, {}, 0);
     EXPECT_TRUE(waitFor([&] { return moved; }, 5000)) << "an answer asked without a deadline arrives";
+}
+
+// A volume that stopped answering holds a few threads of its own and nothing else: however many
+// questions wait on it, another volume's are answered at once, and clicks that ask the same question
+// while it is out join it rather than take another thread.
+TEST(PathQuestions, AVolumeThatStopsAnsweringHoldsItsOwnFewThreadsAndNoOtherVolumesQuestions) {
+    TempFolder temp;
+    const std::string stalled = "/proc/self/stalled";
+    ASSERT_NE(volumeOf(temp.path().string()), volumeOf(stalled)) << temp.path();
+    std::atomic<bool> letGo = false;
+    std::atomic<int> looks = 0;
+    const auto hang = [&] {
+        ++looks;
+        while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    };
+    QObject context;
+    int late = 0;
+    for (int i = 0; i < 10; ++i)
+        askAboutPath<bool>(
+            PathQuestions::disk(), &context, {stalled + "/" + std::to_string(i)}, hang, [&](bool) { ++late; },
+            [] {}, 60000);
+    ASSERT_TRUE(waitFor([&] { return looks == kDiskQuestionThreadsPerVolume; }, 5000));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(looks, kDiskQuestionThreadsPerVolume) << "the stalled volume holds no more threads";
+    EXPECT_EQ(diskQuestionsOn(stalled).threads, kDiskQuestionThreadsPerVolume);
+    EXPECT_EQ(diskQuestionsOn(stalled).waiting, 10 - kDiskQuestionThreadsPerVolume);
+
+    // Another volume's question is answered at once, several times over.
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        bool there = false;
+        askAboutPath<bool>(
+            PathQuestions::disk(), &context, {temp.path().string()},
+            [path = temp.path()] { return fs::is_directory(path); }, [&](bool found) { there = found; },
+            [] {}, 5000);
+        ASSERT_TRUE(waitFor([&] { return there; }, 5000));
+        EXPECT_LT(clock.elapsed(), 1000) << "a local folder waited behind the stalled volume";
+    }
+
+    // Three clicks on one item of the stalled volume ask once; all three hear the one answer.
+    int heard = 0;
+    for (int i = 0; i < 3; ++i)
+        askAboutPath<bool>(
+            PathQuestions::disk(), &context, joining("open", stalled + "/item"), hang, [&](bool) { ++heard; },
+            [] {}, 60000);
+    EXPECT_EQ(diskQuestionsOn(stalled).waiting, 11 - kDiskQuestionThreadsPerVolume);
+
+    letGo = true;
+    EXPECT_TRUE(waitFor([&] { return late == 10 && heard == 3; }, 5000)) << late << " " << heard;
+    EXPECT_EQ(looks, 11);
 }
 
 TEST(PartialFile, TakesItsTargetsPlaceWholeOrLeavesNothing) {

@@ -98,6 +98,7 @@ TEST_F(ImportExportPage, ExportsABackupWhereChosenAndTellsTheCounts) {
     watchButtonsDuringAlerts(*page);
     chosen = out() / "My Backup";
     page->exportBackupButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !page->isProcessing(); }, 60000)) << "written on a worker";
 
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].title, "Export Wharfside Backup");

@@ -137,7 +137,7 @@ void DockItemDropService::openFiles(const std::vector<std::string>& files,
                                     const std::string& applicationPath) {
     const auto alive = std::weak_ptr<bool>(alive_);
     platform::askAboutPath<OpenFacts>(
-        paths_, nullptr,
+        paths_, nullptr, {files.empty() ? applicationPath : files.front()},
         [files, applicationPath] {
             OpenFacts facts;
             facts.applicationExists = pathExists(applicationPath);
@@ -201,7 +201,7 @@ void DockItemDropService::transferFiles(const std::vector<std::string>& files,
     const auto alive = std::weak_ptr<bool>(alive_);
     auto transfer = std::make_shared<Transfer>(Transfer{files, folderPath});
     platform::askAboutPath<bool>(
-        paths_, nullptr,
+        paths_, nullptr, {folderPath},
         [folderPath] {
             std::error_code error;
             return fs::is_directory(folderPath, error) && !error;
@@ -240,7 +240,7 @@ void DockItemDropService::transferNext(std::shared_ptr<Transfer> transfer) {
         finishTransfer(*transfer);
     };
     platform::askAboutPath<ClashFacts>(
-        paths_, nullptr,
+        paths_, nullptr, {file},
         [dropped, destination] {
             return ClashFacts{pathExists(dropped), pathExists(destination)};
         },
@@ -259,7 +259,7 @@ void DockItemDropService::transferNext(std::shared_ptr<Transfer> transfer) {
                     // The free name is looked for on the folder's disk too, which may have stopped
                     // answering while the question was up.
                     return platform::askAboutPath<std::string>(
-                        paths_, nullptr,
+                        paths_, nullptr, {transfer->folder},
                         [file, folder = transfer->folder] { return uniqueDestination(file, folder); },
                         [this, alive, transfer, file](std::string free) {
                             if (const auto still = alive.lock(); still && *still)
@@ -279,43 +279,44 @@ void DockItemDropService::moveInto(std::shared_ptr<Transfer> transfer, const std
     const auto alive = std::weak_ptr<bool>(alive_);
     // A move across file systems copies the whole file: it takes as long as it takes, away from
     // the main thread, with no deadline.
-    paths_.ask(nullptr,
-               [this, alive, transfer, file, destination, replacing,
-                reportFailure]() -> platform::PathQuestions::Answer {
-                   MoveOutcome outcome;
-                   try {
-                       if (replacing)
-                           replaceItem(file, destination);
-                       else
-                           moveItem(file, destination);
-                       outcome.moved = true;
-                   } catch (const fs::filesystem_error& failure) {
-                       outcome.failure = failure;
-                   }
-                   return [this, alive, transfer, file, outcome, reportFailure] {
-                       const auto living = alive.lock();
-                       if (!living || !*living) return;
-                       if (outcome.moved) {
-                           ++transfer->moved;
-                       } else {
-                           const auto& failure = *outcome.failure;
-                           dropLog.info(std::string("Move failed: ") + failure.what());
-                           if (reportFailure) {
-                               const auto code = failure.code();
-                               const bool denied = code == std::errc::permission_denied ||
-                                                   code == std::errc::operation_not_permitted ||
-                                                   code == std::errc::read_only_file_system;
-                               transfer->told.push_back(
-                                   {fs::path(file).filename().string(),
-                                    denied ? DockItemDropError{Kind::permissionDenied, {}}.errorDescription()
-                                           : code.message()});
-                           }
-                           ++transfer->failed;
-                       }
-                       transferNext(transfer);
-                   };
-               },
-               0, {});
+    platform::askAboutPath<MoveOutcome>(
+        paths_, nullptr, {file},
+        [file, destination, replacing] {
+            MoveOutcome outcome;
+            try {
+                if (replacing)
+                    replaceItem(file, destination);
+                else
+                    moveItem(file, destination);
+                outcome.moved = true;
+            } catch (const fs::filesystem_error& failure) {
+                outcome.failure = failure;
+            }
+            return outcome;
+        },
+        [this, alive, transfer, file, reportFailure](MoveOutcome outcome) {
+            const auto living = alive.lock();
+            if (!living || !*living) return;
+            if (outcome.moved) {
+                ++transfer->moved;
+            } else {
+                const auto& failure = *outcome.failure;
+                dropLog.info(std::string("Move failed: ") + failure.what());
+                if (reportFailure) {
+                    const auto code = failure.code();
+                    const bool denied = code == std::errc::permission_denied ||
+                                        code == std::errc::operation_not_permitted ||
+                                        code == std::errc::read_only_file_system;
+                    transfer->told.push_back(
+                        {fs::path(file).filename().string(),
+                         denied ? DockItemDropError{Kind::permissionDenied, {}}.errorDescription()
+                                : code.message()});
+                }
+                ++transfer->failed;
+            }
+            transferNext(transfer);
+        },
+        {}, 0);
 }
 
 void DockItemDropService::finishTransfer(const Transfer& transfer) {

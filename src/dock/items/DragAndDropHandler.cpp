@@ -77,7 +77,8 @@ void DragAndDropHandler::handleDrop(const std::vector<std::string>& paths) {
     platform::PathQuestions& questions = services_.paths ? *services_.paths : platform::PathQuestions::disk();
     const auto alive = std::weak_ptr(alive_);
     platform::askAboutPath<std::vector<DroppedPath>>(
-        questions, nullptr, [paths] { return lookAtDroppedPaths(paths); },
+        questions, nullptr, {paths.empty() ? std::string() : paths.front()},
+        [paths] { return lookAtDroppedPaths(paths); },
         [this, alive](std::vector<DroppedPath> dropped) {
             if (!alive.expired()) addDroppedItems(dropped);
         },
@@ -212,7 +213,7 @@ void DragAndDropHandler::showAddItemsPanel() {
     platform::PathQuestions& questions = services_.paths ? *services_.paths : platform::PathQuestions::disk();
     const auto alive = std::weak_ptr(alive_);
     platform::askAboutPath<std::vector<DroppedPath>>(
-        questions, nullptr, [chosen] { return lookAtDroppedPaths(chosen); },
+        questions, nullptr, {chosen.front()}, [chosen] { return lookAtDroppedPaths(chosen); },
         [this, alive](std::vector<DroppedPath> looked) {
             if (!alive.expired()) addChosenItems(looked);
         },

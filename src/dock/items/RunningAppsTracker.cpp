@@ -17,9 +17,21 @@ namespace wharfside {
 namespace {
 
 // Resolving the items' links may wait on a disk that stopped answering: never on a pool the quit
-// waits for.
+// waits for. The work itself reads the kernel's lists; each path it resolves is a question of its
+// own volume.
 void onThreadPool(std::function<void()> work) {
-    platform::runPathWork(std::move(work));
+    platform::runPathWork("/proc", std::move(work));
+}
+
+// How long one collection waits for the paths it resolves, all together.
+constexpr std::chrono::milliseconds kResolveDeadline{1000};
+
+// `path` with its links resolved on a question thread of its volume, or as it is when its disk does
+// not answer by `until`: a hung share then holds one question, however often the tracker asks.
+std::string resolvedBy(const std::string& path, std::chrono::steady_clock::time_point until) {
+    auto answer = platform::askKeyed<std::string>(
+        "resolve:" + path, path, [path] { return ApplicationResolution::resolvingSymlinks(path); });
+    return answer.waitUntil(until, kResolveDeadline).value_or(path);
 }
 
 }  // namespace
@@ -141,15 +153,16 @@ RunningAppsTracker::Snapshot RunningAppsTracker::collect(
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& identifiersAndPaths,
     const std::vector<std::string>& itemPaths) {
     Snapshot snapshot;
+    const auto until = std::chrono::steady_clock::now() + kResolveDeadline;
     for (const auto& [identifier, path] : identifiersAndPaths) {
         if (identifier) snapshot.bundleIdentifiers.insert(*identifier);
-        if (path) snapshot.bundlePaths.insert(ApplicationResolution::resolvingSymlinks(*path));
+        if (path) snapshot.bundlePaths.insert(resolvedBy(*path, until));
     }
     // Nothing runs by its path: the items' paths need not be looked at.
     if (snapshot.bundlePaths.empty()) return snapshot;
     for (const std::string& path : itemPaths)
         if (!snapshot.resolvedItemPaths.contains(path))
-            snapshot.resolvedItemPaths.emplace(path, ApplicationResolution::resolvingSymlinks(path));
+            snapshot.resolvedItemPaths.emplace(path, resolvedBy(path, until));
     return snapshot;
 }
 

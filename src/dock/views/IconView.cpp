@@ -282,7 +282,7 @@ void IconView::paintArtwork(QPainter& painter) {
 void IconView::updateDynamicIcon() {
     std::optional<DynamicAppIconKind> kind;
     if (services_.dynamicIcons && item_.isApplication())
-        kind = DynamicAppIconKinds::forApplication(ApplicationResolution::bundleIdentifier(item_),
+        kind = DynamicAppIconKinds::forApplication(ApplicationResolution::storedIdentifier(item_),
                                                    item_.customIconId.has_value());
     if (!kind) {
         delete dynamicIcon_;

@@ -50,6 +50,7 @@ class IconView final : public QWidget {
     Q_OBJECT
 
   public:
+    struct RelocationFacts;
     IconView(DockItem item, DockState& dockState, std::function<void()> removeAction, DockContext& context,
              QWidget* parent = nullptr);
     ~IconView() override;
@@ -134,7 +135,7 @@ class IconView final : public QWidget {
     void showItemNotFoundAlert();
     void locateMissingItem();
     void relocateItem(const std::string& newPath);
-    void relocateItemKnowing(const std::string& newPath, bool isDirectory);
+    void relocateItemKnowing(const std::string& newPath, const RelocationFacts& facts);
     // `reason`: why the launcher could not start it, where it said.
     void reportLaunchFailure(std::optional<std::string> reason = std::nullopt);
     void showLaunchFailedAlert(const std::optional<std::string>& reason);
@@ -170,12 +171,17 @@ class IconView final : public QWidget {
     void showConnectionFailedAlert();
     void showNetworkFolderUnavailableAlert();
 
+    // What a question thread finds at a path an item is located at.
+    struct RelocationFacts {
+        bool isDirectory = false;
+        bool isApplication = false;
+    };
+    static RelocationFacts lookAtRelocation(const std::string& path);
     // The item after the user located its file or folder at a new path; what the user chose for it
-    // (names, tint, custom icon, folder settings) stays.
-    // The item moved to `newPath`, a folder item when that is a folder (`isDirectory`, as a question
-    // thread found it) and no application.
+    // (names, tint, custom icon, folder settings) stays. A folder item when the path is a folder and
+    // no application, as `facts` found it.
     static DockItem relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon,
-                                  bool isDirectory);
+                                  const RelocationFacts& facts);
 
   signals:
     void hoverBegan(const wharfside::DockItem& item);

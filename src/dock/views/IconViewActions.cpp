@@ -155,7 +155,8 @@ void IconView::launchOrActivateApplication(bool wasRunning) {
             registered = installed->file.string();
     const std::string path = item_.path;
     platform::askAboutPath<LaunchFacts>(
-        pathQuestions(), this, [path, registered] { return readLaunchFacts(path, registered); },
+        pathQuestions(), this, platform::joining("launch", path),
+        [path, registered] { return readLaunchFacts(path, registered); },
         [this, path, wasRunning](LaunchFacts facts) {
             if (item_.path != path) return;
             launchKnowing(facts.exists, facts.entry, wasRunning);
@@ -272,7 +273,7 @@ void IconView::openFolderItem() {
                            !services_.networkVolumes->isVolumeMounted(item_.path);
     const std::string path = item_.path;
     platform::askAboutPath<FolderFacts>(
-        pathQuestions(), this,
+        pathQuestions(), this, platform::joining("open", path),
         [path] {
             return FolderFacts{fileExists(path), isFolder(path)};
         },
@@ -306,7 +307,7 @@ void IconView::openFolderItemKnowing(bool exists, bool folder) {
 void IconView::openFolder(const std::string& path, std::function<void(bool)> completion) {
     auto done = std::make_shared<std::function<void(bool)>>(std::move(completion));
     platform::askAboutPath<bool>(
-        pathQuestions(), this, [path] { return isFolder(path); },
+        pathQuestions(), this, platform::joining("folder", path), [path] { return isFolder(path); },
         [this, path, done](bool folder) { openFolderKnowing(path, folder, std::move(*done)); },
         [this, done] {
             showPathDoesNotAnswer();
@@ -388,10 +389,14 @@ void IconView::locateMissingItem() {
         relocateItem(*chosen);
 }
 
+IconView::RelocationFacts IconView::lookAtRelocation(const std::string& path) {
+    return {isFolder(path), ApplicationResolution::isApplicationFile(path)};
+}
+
 DockItem IconView::relocatedItem(const DockItem& item, const std::string& newPath, const QImage& icon,
-                                 bool isDirectory) {
-    const bool application = ApplicationResolution::isApplicationFile(newPath);
-    const bool plainFolder = isDirectory && !application;
+                                 const RelocationFacts& facts) {
+    const bool application = facts.isApplication;
+    const bool plainFolder = facts.isDirectory && !application;
     DockItem result = item;
     result.name = fs::path(newPath).filename().string();
     result.path = newPath;
@@ -405,13 +410,14 @@ DockItem IconView::relocatedItem(const DockItem& item, const std::string& newPat
 
 void IconView::relocateItem(const std::string& newPath) {
     // What the chosen path is, is asked away from the main thread: it may be on a hung share.
-    platform::askAboutPath<bool>(
-        pathQuestions(), this, [newPath] { return isFolder(newPath); },
-        [this, newPath](bool isDirectory) { relocateItemKnowing(newPath, isDirectory); },
+    platform::askAboutPath<RelocationFacts>(
+        pathQuestions(), this, platform::joining("relocation", newPath),
+        [newPath] { return lookAtRelocation(newPath); },
+        [this, newPath](RelocationFacts facts) { relocateItemKnowing(newPath, facts); },
         [this] { showPathDoesNotAnswer(); });
 }
 
-void IconView::relocateItemKnowing(const std::string& newPath, bool isDirectory) {
+void IconView::relocateItemKnowing(const std::string& newPath, const RelocationFacts& facts) {
     DockAppDelegate* delegate = context_.delegate;
     DockItemsModel* model = delegate ? delegate->itemsModel(dockState_.id()) : nullptr;
     if (!model) {
@@ -425,7 +431,7 @@ void IconView::relocateItemKnowing(const std::string& newPath, bool isDirectory)
         // The desktop's picture when it is known; else the view shows it once read.
         const QImage icon =
             services_.icons ? services_.icons->iconIfKept(newPath).value_or(QImage()) : QImage();
-        DockItem replacement = relocatedItem(*found, newPath, icon, isDirectory);
+        DockItem replacement = relocatedItem(*found, newPath, icon, facts);
         relocateLog.info("\u2705 Updated item '" + found->name + "' path to: " + newPath +
                          " (type: " + std::string(toRaw(replacement.type)) + ")");
         element = DockElement(std::move(replacement));
@@ -465,7 +471,7 @@ void IconView::revealInFileManager() {
     // The file manager is sent only to a path that answers; one that is gone or hangs says so.
     const std::string path = item_.path;
     platform::askAboutPath<bool>(
-        pathQuestions(), this, [path] { return fileExists(path); },
+        pathQuestions(), this, platform::joining("exists", path), [path] { return fileExists(path); },
         [this, path](bool exists) {
             if (!exists) return handleMissingItem();
             if (services_.applications) services_.applications->reveal(path);

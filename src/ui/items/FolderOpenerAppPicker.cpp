@@ -12,6 +12,7 @@
 #include "controls/TextStyle.h"
 #include "dock/items/ApplicationEntries.h"
 #include "dock/views/ItemChooserDialog.h"
+#include "platform/DesktopEntries.h"
 #include "platform/FileIcons.h"
 #include "platform/FileReaders.h"
 
@@ -119,7 +120,7 @@ void FolderOpenerAppPicker::refresh() {
                                        : std::function<platform::DesktopEntries()>(
                                              [] { return platform::DesktopEntries::fromEnvironment(); });
     platform::readAwayFromMainThread<OpenerReading>(
-        this,
+        this, platform::DesktopEntries::applicationFolders().front().string(),
         [read = std::move(read), preference] {
             const platform::DesktopEntries installed = read();
             OpenerReading reading;

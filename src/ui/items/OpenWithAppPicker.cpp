@@ -29,7 +29,9 @@ platform::FileIcons& FolderPickerServices::fileIcons() const {
 void FolderPickerServices::readInstalled(QObject* context,
                                          std::function<void(platform::DesktopEntries)> done) const {
     auto read = applications ? applications : [] { return platform::DesktopEntries::fromEnvironment(); };
-    platform::readAwayFromMainThread<platform::DesktopEntries>(context, std::move(read), std::move(done));
+    platform::readAwayFromMainThread<platform::DesktopEntries>(
+        context, platform::DesktopEntries::applicationFolders().front().string(), std::move(read),
+        std::move(done));
 }
 
 const std::vector<OpenWithAppPicker::Candidate>& OpenWithAppPicker::candidateApps() {

@@ -175,7 +175,7 @@ void DockItemsTab::addURLs(const std::vector<std::string>& paths, const std::str
     platform::PathQuestions& questions =
         c_.dock.services.paths ? *c_.dock.services.paths : platform::PathQuestions::shared();
     platform::askAboutPath<std::vector<DroppedPath>>(
-        questions, this, [paths] { return DragAndDropHandler::lookAtDroppedPaths(paths); },
+        questions, this, {paths.front()}, [paths] { return DragAndDropHandler::lookAtDroppedPaths(paths); },
         [this, source, saveImmediately](std::vector<DroppedPath> looked) {
             addLookedAtPaths(looked, source, saveImmediately);
         },

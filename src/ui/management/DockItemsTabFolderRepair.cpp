@@ -45,8 +45,9 @@ void DockItemsTab::repairMisclassifiedFolderItems() {
             paths.push_back(item->path);
     if (paths.empty()) return;
     // Which paths are folders is asked on a file reader: an item on a hung disk holds only it.
+    const std::string about = paths.front();
     platform::readAwayFromMainThread<std::set<std::string>>(
-        this,
+        this, about,
         [paths = std::move(paths)] {
             std::set<std::string> folders;
             for (const std::string& path : paths) {

@@ -279,17 +279,24 @@ void ImportExportSettingsView::exportBackup() {
     const auto location = s_.chooseSaveLocation(request);
     if (!location || location->empty()) return;
     setProcessing(true);
-    try {
-        const auto result = s_.backups->exportBackup(*location);
-        refreshAutomaticBackups();
-        showInfoAlert("Backup Exported",
-                      "Exported " + countedText(result.dockCount, "dock", "docks") + ", " +
-                          countedText(result.elementCount, "element", "elements") + " and " +
-                          countedText(result.iconCount, "custom icon", "custom icons") + ".");
-    } catch (const std::exception& error) {
-        showErrorAlert("Export Failed", error);
-    }
-    setProcessing(false);
+    // The archive is written on a worker of the chosen folder's disk: the page answers meanwhile.
+    s_.backups->exportBackupInBackground(
+        *location, [self = QPointer(this)](WharfsideBackupBundleService::ExportOutcome outcome) {
+            if (!self) return;
+            try {
+                if (const auto* error = std::get_if<std::exception_ptr>(&outcome))
+                    std::rethrow_exception(*error);
+                const auto& result = std::get<WharfsideBackupBundleService::OperationResult>(outcome);
+                self->refreshAutomaticBackups();
+                self->showInfoAlert("Backup Exported",
+                                    "Exported " + countedText(result.dockCount, "dock", "docks") + ", " +
+                                        countedText(result.elementCount, "element", "elements") + " and " +
+                                        countedText(result.iconCount, "custom icon", "custom icons") + ".");
+            } catch (const std::exception& error) {
+                self->showErrorAlert("Export Failed", error);
+            }
+            if (self) self->setProcessing(false);
+        });
 }
 
 void ImportExportSettingsView::exportMoorpostPackage() {

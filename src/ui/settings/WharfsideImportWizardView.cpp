@@ -382,7 +382,7 @@ void WharfsideImportWizardView::chooseBackupFile() {
     auto current = s_.backups.planningDocks();
     currentDockCount_ = current.docks.size();
     platform::readAwayFromMainThread<ReadOutcome>(
-        this,
+        this, chosen->string(),
         [file = *chosen, read = bundleReader(), current = std::move(current)]() -> ReadOutcome {
             try {
                 const auto unpacked = read(file);
@@ -428,7 +428,7 @@ void WharfsideImportWizardView::performImport() {
     // The bundle is read again on a file reader; only the applying, which changes the running docks,
     // is the main thread's.
     platform::readAwayFromMainThread<Unpacked>(
-        this,
+        this, preview_->url.string(),
         [file = preview_->url, read = bundleReader()]() -> Unpacked {
             try {
                 auto unpacked = std::make_shared<UnpackedBackup>();

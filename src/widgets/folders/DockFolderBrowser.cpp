@@ -178,7 +178,7 @@ void DockFolderBrowser::reload() {
     auto question = std::make_shared<bool>(true);
     listingQuestion_ = question;
     platform::askAboutPath<DockFolderListing>(
-        pathQuestions(), this,
+        pathQuestions(), this, {folder->string()},
         [folder = *folder, pinned, settings, now, question] {
             (void)question;
             return listDockFolder(folder, pinned, settings, now);
@@ -540,7 +540,8 @@ bool DockFolderBrowser::mayWrite(const fs::path& path) const {
     writable_.emplace(key, true);
     auto* self = const_cast<DockFolderBrowser*>(this);
     platform::askAboutPath<bool>(
-        pathQuestions(), self, [path] { return ::access(platform::fileCallPath(path), W_OK) == 0; },
+        pathQuestions(), self, platform::joining("writable", key),
+        [path] { return ::access(platform::fileCallPath(path), W_OK) == 0; },
         [self, key](bool writable) { self->writable_[key] = writable; },
         [self, key] { self->writable_[key] = false; });
     return true;

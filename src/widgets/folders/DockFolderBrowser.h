@@ -139,8 +139,9 @@ class DockFolderBrowser : public QWidget {
     // Runs one file operation on a worker while nothing else runs (busy meanwhile), then adopts its
     // result (or shows why it failed), hands it to `onSuccess`, lists every failure in one sheet and
     // reads the location again. A result that arrives after the browser went, or now shows another
-    // stack, is applied to the stack it started from and handed to the callback of that time.
-    void runFileOperation(std::function<DockFolderFileResult()> work,
+    // stack, is applied to the stack it started from and handed to the callback of that time. The
+    // work waits behind others on the volume of `about`, the first path it works on.
+    void runFileOperation(const std::filesystem::path& about, std::function<DockFolderFileResult()> work,
                           std::function<void(const DockFolderFileResult&)> onSuccess = {});
     // The result applied to the stack, the selection and the folders descended into.
     void adoptFileChanges(const DockFolderFileResult& changes);

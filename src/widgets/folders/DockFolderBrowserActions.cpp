@@ -31,6 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The path an operation on these items works on first, whose volume it waits on.
+fs::path firstOf(const std::vector<fs::path>& items) {
+    return items.empty() ? fs::path() : items.front();
+}
+
 // A window-modal sheet asking for one line of text; `onSave` gets it as typed.
 void askForLine(QWidget* window, const QString& message, const QString& informative, const QString& initial,
                 std::function<void(const std::string&)> onSave) {
@@ -120,11 +125,11 @@ void DockFolderBrowserActions::perform(DockFolderBrowser& browser, const std::st
     } else if (action == "tags") {
         editTags(browser);
     } else if (action == "trash") {
-        browser.runFileOperation([selected] { return trashFileItems(selected); });
+        browser.runFileOperation(firstOf(selected), [selected] { return trashFileItems(selected); });
     } else if (action == "duplicate") {
-        browser.runFileOperation([selected] { return duplicateFileItems(selected); });
+        browser.runFileOperation(firstOf(selected), [selected] { return duplicateFileItems(selected); });
     } else if (action == "compress") {
-        browser.runFileOperation([selected] { return compressFileItems(selected); });
+        browser.runFileOperation(firstOf(selected), [selected] { return compressFileItems(selected); });
     } else if (action == "openWith") {
         chooseApplication(browser);
     } else if (action == "info") {
@@ -160,12 +165,14 @@ void DockFolderBrowserActions::paste(DockFolderBrowser& browser) {
         return;
     }
     const bool move = contents.cutToken.has_value();
-    browser.runFileOperation([urls = contents.urls, destination = *folder,
-                              move] { return transferFileItems(urls, destination, move); },
-                             [files = services_.files, contents](const DockFolderFileResult& result) {
-                                 files->completePaste(contents.urls, contents.changeCount, contents.cutToken,
-                                                      result.replacements);
-                             });
+    browser.runFileOperation(
+        *folder,
+        [urls = contents.urls, destination = *folder, move] {
+            return transferFileItems(urls, destination, move);
+        },
+        [files = services_.files, contents](const DockFolderFileResult& result) {
+            files->completePaste(contents.urls, contents.changeCount, contents.cutToken, result.replacements);
+        });
 }
 
 void DockFolderBrowserActions::rename(DockFolderBrowser& browser) {
@@ -175,7 +182,8 @@ void DockFolderBrowserActions::rename(DockFolderBrowser& browser) {
     const QString name = QString::fromStdString(item.filename().string());
     askForLine(browser.window(), "Rename " + visibleName(name), {}, name,
                [guard = QPointer<DockFolderBrowser>(&browser), item](const std::string& typed) {
-                   if (guard) guard->runFileOperation([item, typed] { return renameFileItem(item, typed); });
+                   if (guard)
+                       guard->runFileOperation(item, [item, typed] { return renameFileItem(item, typed); });
                });
 }
 
@@ -194,8 +202,10 @@ void DockFolderBrowserActions::editTags(DockFolderBrowser& browser) {
 
 void DockFolderBrowserActions::applyTags(DockFolderBrowser& browser, const std::string& text,
                                          std::vector<fs::path> items) {
-    browser.runFileOperation(
-        [tags = parseTagText(text), items = std::move(items)] { return wharfside::applyTags(tags, items); });
+    const fs::path about = firstOf(items);
+    browser.runFileOperation(about, [tags = parseTagText(text), items = std::move(items)] {
+        return wharfside::applyTags(tags, items);
+    });
 }
 
 void DockFolderBrowserActions::chooseApplication(DockFolderBrowser& browser) {

@@ -24,14 +24,24 @@ constexpr std::size_t kLargestChangeBatch = 512;
 
 void DockFolderBrowser::follow() {
     const auto folder = currentFolder();
-    const bool fresh = folder && watch_.folder() != folder;
-    // Starting a watch looks the folder up: only once a question thread found it answering.
-    const bool answers =
-        folder && (watch_.folder() == folder || platform::KnownPaths::shared().isFolder(folder->string()));
-    if (answers && watch_.follow(*folder)) {
-        refresh_.stop();
-        // A reading under way may have missed what changed before the watch began: it is read again.
-        if (fresh && loading_) ++generation_;
+    if (folder && (watch_.folder() == folder || watch_.settingUp() == folder)) return;
+    // Starting a watch looks the folder up: only once a question thread found it answering, and then
+    // on a question thread again.
+    if (folder && platform::KnownPaths::shared().isFolder(folder->string())) {
+        watch_.follow(*folder, [guard = QPointer<DockFolderBrowser>(this)](bool following) {
+            if (!guard) return;
+            if (!following) {
+                if (guard->isVisible() && !guard->refresh_.isActive()) guard->refresh_.start();
+                return;
+            }
+            guard->refresh_.stop();
+            // What changed before the watch began may be missed by the reading under way, or by the one
+            // that ended before it: the folder is read again.
+            if (guard->loading_)
+                ++guard->generation_;
+            else
+                guard->reload();
+        });
         return;
     }
     if (!folder) watch_.stop();
@@ -67,9 +77,9 @@ void DockFolderBrowser::readChanges() {
     const bool pinned = rootFolder_.has_value();
     const FolderBrowserSettings settings = folderSettings_;
     const Date now = platform::Clock::system().now();
-    platform::runPathWork([guard = QPointer<DockFolderBrowser>(this), folder = *folder,
-                           names = std::move(batch.names), renames = std::move(renames), pinned, settings,
-                           token = generation_, now]() mutable {
+    platform::runPathWork(folder->string(), [guard = QPointer<DockFolderBrowser>(this), folder = *folder,
+                                             names = std::move(batch.names), renames = std::move(renames),
+                                             pinned, settings, token = generation_, now]() mutable {
         auto reading = readDockFolderNames(folder, names, pinned, settings, now);
         QMetaObject::invokeMethod(
             qApp,

@@ -25,16 +25,16 @@ std::optional<dev_t> volumeOf(const fs::path& path) {
 
 }  // namespace
 
-void DockFolderBrowser::runFileOperation(std::function<DockFolderFileResult()> work,
+void DockFolderBrowser::runFileOperation(const fs::path& about, std::function<DockFolderFileResult()> work,
                                          std::function<void(const DockFolderFileResult&)> onSuccess) {
     if (busy_) return;
     setBusy(true);
     const DockFolderConfiguration snapshot = configuration_;
     const bool topLevel = !currentFolder();
     auto callback = onConfigurationChange;
-    platform::runPathWork([guard = QPointer<DockFolderBrowser>(this), work = std::move(work),
-                           onSuccess = std::move(onSuccess), snapshot, topLevel,
-                           callback = std::move(callback)]() mutable {
+    platform::runPathWork(about.string(), [guard = QPointer<DockFolderBrowser>(this), work = std::move(work),
+                                           onSuccess = std::move(onSuccess), snapshot, topLevel,
+                                           callback = std::move(callback)]() mutable {
         std::optional<DockFolderFileResult> result;
         std::string failure;
         try {
@@ -165,7 +165,7 @@ const DockFolderBrowser::DragCheck* DockFolderBrowser::checkedDrag(const std::ve
         dragCheck_->refusal = std::move(found.refusal);
     };
     platform::askAboutPath<Found>(
-        pathQuestions(), this,
+        pathQuestions(), this, {destination.string()},
         [urls, destination, mayMove] {
             Found found;
             found.move = mayMove && onOneVolume(urls, destination);
@@ -211,13 +211,13 @@ bool DockFolderBrowser::acceptDrop(const std::vector<fs::path>& urls, const Dock
         const bool mayMove = this->mayMove(allowed, modifiers);
         if (!mayMove && !(allowed & Qt::CopyAction)) return false;
         // Whether it moves is learnt where the operation runs: the volumes are the files' own.
-        runFileOperation(
-            [urls, destination = *destination, mayMove, copies = bool(allowed & Qt::CopyAction)] {
-                const bool move = mayMove && onOneVolume(urls, destination);
-                // A source that only moves, onto another volume: nothing is done, as the drag showed.
-                if (!move && !copies) return DockFolderFileResult{};
-                return transferFileItems(urls, destination, move);
-            });
+        runFileOperation(*destination, [urls, destination = *destination, mayMove,
+                                        copies = bool(allowed & Qt::CopyAction)] {
+            const bool move = mayMove && onOneVolume(urls, destination);
+            // A source that only moves, onto another volume: nothing is done, as the drag showed.
+            if (!move && !copies) return DockFolderFileResult{};
+            return transferFileItems(urls, destination, move);
+        });
         return true;
     }
     if (fromHere) {

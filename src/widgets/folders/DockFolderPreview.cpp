@@ -111,7 +111,7 @@ void DockFolderPreview::showCurrent() {
     shown_ = Shown::loading;
     const std::uint64_t reading = ++reading_;
     const QPointer<DockFolderPreview> window(this);
-    platform::fileReaders().start([file, reading, window] {
+    platform::fileReaders(file.string()).start([file, reading, window] {
         DockFolderPreviewContent content = DockFolderPreviewContent::read(file);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

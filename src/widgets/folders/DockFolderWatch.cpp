@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "platform/FileCallPath.h"
 #include "platform/Log.h"
+#include "platform/PathQuestions.h"
 
 namespace wharfside {
 
@@ -42,8 +44,9 @@ void DockFolderWatchBatch::merge(DockFolderWatchBatch later) {
     folderGone = folderGone || later.folderGone;
 }
 
-DockFolderWatch::DockFolderWatch(std::function<void(DockFolderWatchBatch)> onChanges, QObject* parent)
-    : QObject(parent), onChanges_(std::move(onChanges)) {
+DockFolderWatch::DockFolderWatch(std::function<void(DockFolderWatchBatch)> onChanges, QObject* parent,
+                                 platform::PathQuestions* questions)
+    : QObject(parent), onChanges_(std::move(onChanges)), questions_(questions) {
     batchTimer_.setSingleShot(true);
     batchTimer_.setInterval(kBatchMilliseconds);
     connect(&batchTimer_, &QTimer::timeout, this, &DockFolderWatch::deliver);
@@ -53,35 +56,68 @@ DockFolderWatch::~DockFolderWatch() {
     stop();
 }
 
-bool DockFolderWatch::follow(const std::filesystem::path& folder) {
-    if (folder_ == folder && fd_ >= 0) return true;
-    stop();
-    const auto fail = [&](int error) {
-        const std::string reason = std::strerror(error);
-        // Said once for a folder and reason, not at every try.
-        if (failure_ != reason || failedFolder_ != folder)
-            folderLog().notice("Not following " + folder.string() + " for changes (" + reason +
-                               "): reading it again every 2 s instead");
-        failure_ = reason;
-        failedFolder_ = folder;
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        return false;
+bool DockFolderWatch::failed(const std::filesystem::path& folder, const std::string& reason) {
+    // Said once for a folder and reason, not at every try.
+    if (failure_ != reason || failedFolder_ != folder)
+        folderLog().notice("Not following " + folder.string() + " for changes (" + reason +
+                           "): reading it again every 2 s instead");
+    failure_ = reason;
+    failedFolder_ = folder;
+    return false;
+}
+
+void DockFolderWatch::follow(const std::filesystem::path& folder, std::function<void(bool)> done) {
+    const auto tell = [&done](bool following) {
+        if (done) done(following);
     };
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return fail(errno);
-    if (::inotify_add_watch(fd_, platform::fileCallPath(folder), kFolderEvents) < 0) return fail(errno);
-    if (failure_ && failedFolder_ == folder)
-        folderLog().notice("Following " + folder.string() + " for changes again");
-    failure_.reset();
-    failedFolder_.reset();
-    folder_ = folder;
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &DockFolderWatch::read);
-    return true;
+    if (folder_ == folder && fd_ >= 0) return tell(true);
+    stop();
+    const int instance = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (instance < 0) return tell(failed(folder, std::strerror(errno)));
+    const std::uint64_t generation = ++generation_;
+    settingUp_ = folder;
+    // The instance is the question's until it answers: closed earlier, its number could be another
+    // file's by the time the watch is added.
+    platform::askAboutPath<int>(
+        questions_ ? *questions_ : platform::PathQuestions::shared(), nullptr, {folder.string()},
+        [instance, folder] {
+            return ::inotify_add_watch(instance, platform::fileCallPath(folder), kFolderEvents) < 0 ? -errno
+                                                                                                    : 0;
+        },
+        [guard = QPointer<DockFolderWatch>(this), instance, folder, generation, done](int result) {
+            if (!guard || guard->generation_ != generation) {
+                ::close(instance);
+                return;
+            }
+            DockFolderWatch& watch = *guard;
+            watch.settingUp_.reset();
+            if (result < 0) {
+                ::close(instance);
+                const bool following = watch.failed(folder, std::strerror(-result));
+                if (done) done(following);
+                return;
+            }
+            if (watch.failure_ && watch.failedFolder_ == folder)
+                folderLog().notice("Following " + folder.string() + " for changes again");
+            watch.failure_.reset();
+            watch.failedFolder_.reset();
+            watch.fd_ = instance;
+            watch.folder_ = folder;
+            watch.notifier_ = std::make_unique<QSocketNotifier>(instance, QSocketNotifier::Read);
+            connect(watch.notifier_.get(), &QSocketNotifier::activated, &watch, &DockFolderWatch::read);
+            if (done) done(true);
+        },
+        [guard = QPointer<DockFolderWatch>(this), folder, generation, done] {
+            if (!guard || guard->generation_ != generation) return;
+            guard->settingUp_.reset();
+            const bool following = guard->failed(folder, "its disk does not answer");
+            if (done) done(following);
+        });
 }
 
 void DockFolderWatch::stop() {
+    ++generation_;
+    settingUp_.reset();
     batchTimer_.stop();
     notifier_.reset();
     // Closing the instance ends its watch.

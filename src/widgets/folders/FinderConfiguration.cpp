@@ -76,11 +76,11 @@ std::string_view finderBehaviorDescription(FinderBehaviorPreset behavior) {
                : "Bring existing file manager windows to front, or open new if none exist";
 }
 
-bool FinderConfiguration::locationExists() const {
+bool FinderConfiguration::locationExists(const platform::PathLook& look) const {
     if (locationPreset != FinderLocationPreset::custom) return true;
     if (customPath.empty()) return false;
-    std::error_code error;
-    return std::filesystem::exists(customPath, error);
+    const platform::PathState state = look(customPath);
+    return state == platform::PathState::folder || state == platform::PathState::file;
 }
 
 std::string describe(const FinderConfiguration& c) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/JsonCoding.h"
+#include "platform/PathState.h"
 #include "platform/RawEnum.h"
 #include "platform/Uuid.h"
 
@@ -52,8 +53,9 @@ struct FinderConfiguration {
     bool showRunningIndicator = true;
 
     std::string resolvedPath() const { return finderPresetPath(locationPreset, customPath); }
-    // Any preset but Custom; Custom when something is at exactly the typed path.
-    bool locationExists() const;
+    // Any preset but Custom; Custom when something is at exactly the typed path, as `look` knows it
+    // (what a question thread learnt: nothing here asks the disk).
+    bool locationExists(const platform::PathLook& look) const;
 
     friend bool operator==(const FinderConfiguration&, const FinderConfiguration&) = default;
 };

@@ -40,7 +40,7 @@ void FinderWidget::performClick() const {
         const std::string path = configuration.resolvedPath();
         // Asked away from the main thread: the location may be on a hung share.
         platform::askAboutPath<bool>(
-            platform::PathQuestions::shared(), nullptr,
+            platform::PathQuestions::shared(), nullptr, platform::joining("there", path),
             [path] { return platform::KnownPaths::look(path) != platform::PathState::missing; },
             [path](bool there) {
                 FileManagerWindows* windows = FileManagerWindows::shared();
@@ -69,7 +69,8 @@ QWidget* FinderWidget::makeView(DockState& dockState, QWidget* parent) const {
 }
 
 void registerFinderWidget(WidgetRegistry& registry) {
-    registry.registerWidget<FinderWidget>([](const FinderConfiguration& c) { return c.locationExists(); });
+    registry.registerWidgetOfPaths<FinderWidget>(
+        [](const FinderConfiguration& c, const platform::PathLook& look) { return c.locationExists(look); });
 }
 
 void registerFinderWidgetViews() {

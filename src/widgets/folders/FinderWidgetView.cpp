@@ -180,7 +180,8 @@ void FinderWidgetView::handleClick() {
         context && context->services.paths ? *context->services.paths : platform::PathQuestions::shared();
     // Whether the location is there is asked away from the main thread: it may be on a hung share.
     platform::askAboutPath<bool>(
-        questions, this, [path] { return platform::KnownPaths::look(path) != platform::PathState::missing; },
+        questions, this, platform::joining("there", path),
+        [path] { return platform::KnownPaths::look(path) != platform::PathState::missing; },
         [path](bool there) {
             if (FileManagerWindows* windows = FileManagerWindows::shared())
                 windows->showFolder(there ? std::filesystem::path(path) : platform::Paths::home());

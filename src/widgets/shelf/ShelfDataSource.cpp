@@ -8,14 +8,18 @@
 #include "dock/views/DockAlerts.h"
 #include "dock/views/FailureAlert.h"
 #include "platform/Clock.h"
+#include "platform/DiskQuestions.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PathQuestions.h"
 #include "platform/VisibleName.h"
 #include "services/ShelfCloudSyncLog.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/stacks/FileTransfers.h"
 
 namespace wharfside {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -183,22 +187,60 @@ struct ShelfDataSource::DropReport {
     std::map<int, ItemFailure> failures;
 };
 
-int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, ShelfAction action) {
+std::vector<ShelfDataSource::DroppedFile> ShelfDataSource::lookAtDrop(
+    const std::vector<std::filesystem::path>& urls) {
+    std::vector<DroppedFile> files;
+    for (const auto& url : urls)
+        files.push_back({url, itemExists(url), ShelfStorageService::typeOf(url.filename().string(), url)});
+    return files;
+}
+
+void ShelfDataSource::dropFiles(const std::vector<std::filesystem::path>& urls, ShelfAction action,
+                                std::function<void(int)> done) {
+    if (urls.empty()) {
+        const int added = addFiles({}, action);
+        if (done) done(added);
+        return;
+    }
+    const fs::path first = urls.front();
+    platform::askAboutPath<std::vector<DroppedFile>>(
+        c_.paths ? *c_.paths : platform::PathQuestions::shared(), this, {first.string()},
+        [urls] { return lookAtDrop(urls); },
+        [this, action, done](std::vector<DroppedFile> files) {
+            const int added = addFiles(files, action);
+            if (done) done(added);
+        },
+        [this, first, count = urls.size(), done] {
+            log("datasource.add_files.skip", "reason=not_answering count=" + std::to_string(count));
+            if (c_.alerts)
+                presentActionAlert(*c_.alerts, DockAlert{"Cannot Add to Shelf",
+                                                         platform::diskDoesNotAnswer(first) +
+                                                             " Nothing of the drop was added.",
+                                                         {"OK"},
+                                                         DockAlert::Style::warning});
+            if (done) done(0);
+        },
+        platform::kPathDeadlineMilliseconds +
+            static_cast<int>(std::min<std::size_t>(urls.size(), 10000) * 2));
+}
+
+int ShelfDataSource::addFiles(const std::vector<DroppedFile>& files, ShelfAction action) {
     const auto report = std::make_shared<DropReport>();
     const std::string actionText(toRaw(action));
-    log("datasource.add_files.start", "count=" + std::to_string(urls.size()) + " action=" + actionText +
+    log("datasource.add_files.start", "count=" + std::to_string(files.size()) + " action=" + actionText +
                                           " cloudSyncEnabled=" + flag(cloudSyncEnabled_));
     int added = 0;
-    for (const auto& url : urls) {
+    for (const auto& file : files) {
+        const auto& url = file.url;
         const std::string name = url.filename().string();
-        if (!itemExists(url)) {
+        if (!file.exists) {
             log("datasource.add_files.skip", "reason=file_missing " + desc(name));
             continue;
         }
         const auto existing = std::find_if(items_.begin(), items_.end(),
                                            [&](const ShelfItem& item) { return item.originalName == name; });
         if (existing == items_.end()) {
-            addItem(url, name, action, std::nullopt, report);
+            addItem(file, name, action, std::nullopt, report);
             ++added;
             continue;
         }
@@ -206,11 +248,11 @@ int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, Sh
         log("datasource.duplicate", desc(name) + " existingItemID=" + existingID.toString());
         switch (askDuplicateResolution(name)) {
             case ShelfDuplicateResolution::replace:
-                addItem(url, name, action, existingID, report);
+                addItem(file, name, action, existingID, report);
                 ++added;
                 break;
             case ShelfDuplicateResolution::keepBoth:
-                addItem(url, uniqueName(name), action, std::nullopt, report);
+                addItem(file, uniqueName(name), action, std::nullopt, report);
                 ++added;
                 break;
             case ShelfDuplicateResolution::cancel:
@@ -219,7 +261,7 @@ int ShelfDataSource::addFiles(const std::vector<std::filesystem::path>& urls, Sh
         }
     }
     if (added > 0) postItemsDidChange();
-    log("datasource.add_files.finish", "requested=" + std::to_string(urls.size()) +
+    log("datasource.add_files.finish", "requested=" + std::to_string(files.size()) +
                                            " added=" + std::to_string(added) +
                                            " totalItems=" + std::to_string(items_.size()));
     settleDropReport(*report);
@@ -241,12 +283,12 @@ void ShelfDataSource::settleDropReport(DropReport& report) {
             : failureAlert("Cannot Add to Shelf", "could not be added to the Shelf", failures));
 }
 
-void ShelfDataSource::addItem(const std::filesystem::path& source, const std::string& name,
-                              ShelfAction action, std::optional<Uuid> replacing,
-                              std::shared_ptr<DropReport> report) {
+void ShelfDataSource::addItem(const DroppedFile& dropped, const std::string& name, ShelfAction action,
+                              std::optional<Uuid> replacing, std::shared_ptr<DropReport> report) {
     ++report->pending;
     const int place = report->handedOut++;
-    const ShelfItem entry = newEntry(source, name);
+    const std::filesystem::path& source = dropped.url;
+    const ShelfItem entry = newEntry(source, name, dropped.type);
     items_.push_back(entry);
     inFlight_.emplace(entry.id, entry);
     if (replacing) pendingReplacements_[entry.id] = *replacing;
@@ -291,14 +333,15 @@ void ShelfDataSource::addItem(const std::filesystem::path& source, const std::st
         });
 }
 
-ShelfItem ShelfDataSource::newEntry(const std::filesystem::path& source, const std::string& name) const {
+ShelfItem ShelfDataSource::newEntry(const std::filesystem::path& source, const std::string& name,
+                                    ShelfItemType type) const {
     ShelfItem entry;
     entry.id = Uuid::generate();
     entry.originalPath = source.string();
     entry.originalName = name;
     entry.storedFileName = ShelfStorageService::storedNameFor(name);
     entry.dateAdded = c_.files.now().now();
-    entry.fileType = ShelfStorageService::typeOf(source.filename().string(), source);
+    entry.fileType = type;
     entry.shelfKind = scope_.kind;
     entry.shelfWidgetID = sharedWidgetID(scope_.kind);
     return entry;

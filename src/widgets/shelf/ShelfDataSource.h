@@ -22,6 +22,7 @@ struct ItemFailure;
 class ShelfCloudSyncing;
 namespace platform {
 class NotificationCenter;
+class PathQuestions;
 }  // namespace platform
 
 // Who is signed in, as the cloud shelf reads it: the account's (else the user's) id and the
@@ -101,6 +102,8 @@ class ShelfDataSource final : public QObject {
         std::function<ShelfAccount()> account;
         // The process's when none.
         platform::NotificationCenter* notifications = nullptr;
+        // Where dropped paths are asked about; the program's path questions when none.
+        platform::PathQuestions* paths = nullptr;
     };
 
     // Loads the scope's list (made by a storage service of its own when none is given) and saves it
@@ -125,9 +128,22 @@ class ShelfDataSource final : public QObject {
     // One entry of the shelf's sync log.
     void log(std::string_view event, const std::string& details) const;
 
-    // Adds dropped files and folders; how many entries were added (before their files arrived).
-    // Replacing a name on the shelf drops the old entry only once the new file is in.
-    int addFiles(const std::vector<std::filesystem::path>& urls, ShelfAction action);
+    // One dropped file or folder as a question thread found it.
+    struct DroppedFile {
+        std::filesystem::path url;
+        bool exists = false;
+        ShelfItemType type = ShelfItemType::file;
+    };
+    // What is at each dropped path. Reads the disk: a question thread's.
+    static std::vector<DroppedFile> lookAtDrop(const std::vector<std::filesystem::path>& urls);
+    // Looks at the dropped paths on a question thread of their volume, then adds them; `done` gets how
+    // many entries were added (before their files arrived). A drop whose disk does not answer in time
+    // is said so, and nothing of it is added then or later. Main thread.
+    void dropFiles(const std::vector<std::filesystem::path>& urls, ShelfAction action,
+                   std::function<void(int added)> done = {});
+    // Adds the dropped files and folders, as looked at; how many entries were added. Replacing a name on
+    // the shelf drops the old entry only once the new file is in. Asks no disk.
+    int addFiles(const std::vector<DroppedFile>& files, ShelfAction action);
     void removeItem(const ShelfItem& item);
     void clearAll();
     // Removes the entry and its file, without any cloud work.
@@ -195,13 +211,14 @@ class ShelfDataSource final : public QObject {
     void listSaved();
     ShelfItem* findItem(const Uuid& id);
     // A new entry for a file about to be stored under that display name.
-    ShelfItem newEntry(const std::filesystem::path& source, const std::string& name) const;
+    ShelfItem newEntry(const std::filesystem::path& source, const std::string& name,
+                       ShelfItemType type) const;
     // Writes the list now; a failure is "persistence_failed" with the result the change would have given.
     void saveNow(const char* resultKey, const Uuid& id);
     ShelfDuplicateResolution askDuplicateResolution(const std::string& name);
     // What one drop could not take in, told in one alert once its last transfer is through.
     struct DropReport;
-    void addItem(const std::filesystem::path& source, const std::string& name, ShelfAction action,
+    void addItem(const DroppedFile& source, const std::string& name, ShelfAction action,
                  std::optional<Uuid> replacing, std::shared_ptr<DropReport> report);
     // One part of the drop fewer under way: the last tells what failed.
     void settleDropReport(DropReport& report);

@@ -287,8 +287,9 @@ void ShelfItemGrid::dragOut() {
     auto entries = ShelfDragStaging::entriesOf(source_, items);
     if (entries.empty()) return;
     // Staged on a reader: a folder that must be copied takes the disk's time, not the docks'.
+    const std::string about = entries.front().stored.string();
     platform::readAwayFromMainThread<std::shared_ptr<ShelfDragStaging>>(
-        this, [entries = std::move(entries)] { return std::make_shared<ShelfDragStaging>(entries); },
+        this, about, [entries = std::move(entries)] { return std::make_shared<ShelfDragStaging>(entries); },
         [this, press = press_](std::shared_ptr<ShelfDragStaging> staging) {
             // Released meanwhile: nothing to drag; what failed is still told.
             if (press == press_) beginDrag(*staging);
@@ -623,7 +624,8 @@ void ShelfPanelView::copyItemsTo(const std::vector<ShelfItem>& items, const std:
     // closed still says what did not arrive.
     const ShelfDataSource* source = &source_;
     platform::readAwayFromMainThread<ShelfCopyOut>(
-        &source_, [entries = std::move(entries), folder] { return copyShelfEntriesOut(entries, folder); },
+        &source_, folder.string(),
+        [entries = std::move(entries), folder] { return copyShelfEntriesOut(entries, folder); },
         [source, folder, count = items.size(), done = std::move(done)](ShelfCopyOut out) {
             tellCopyOut(*source, out, folder, count);
             if (done) done(out.copied);
@@ -713,8 +715,9 @@ void ShelfPanelView::dropEvent(QDropEvent* event) {
     platform::answerFileDrop(*event, true);
     const auto files = shelfFileURLs(*event->mimeData());
     if (files.empty()) return;
-    const int added = source_.addFiles(files, source_.currentDefaultAction());
-    platform::writeConsoleLine("[ShelfPanel] Added " + std::to_string(added) + " files via panel drop");
+    source_.dropFiles(files, source_.currentDefaultAction(), [](int added) {
+        platform::writeConsoleLine("[ShelfPanel] Added " + std::to_string(added) + " files via panel drop");
+    });
 }
 
 }  // namespace wharfside

@@ -212,10 +212,14 @@ void ShelfWidgetView::finishDrop(const std::vector<std::filesystem::path>& fileU
         source_.log("drop.finish", "reason=no_file_urls providers=" + std::to_string(providerCount));
         return;
     }
-    const int added = source_.addFiles(fileURLs, configuration_.defaultAction);
-    source_.log("drop.finish", "providers=" + std::to_string(providerCount) + " fileURLs=" +
-                                   std::to_string(fileURLs.size()) + " added=" + std::to_string(added));
-    platform::writeConsoleLine("[ShelfWidget] Added " + std::to_string(added) + " files to shelf");
+    // Told by the data source, which outlives the view, once the disk said what was dropped.
+    ShelfDataSource* source = &source_;
+    source_.dropFiles(
+        fileURLs, configuration_.defaultAction, [source, providerCount, count = fileURLs.size()](int added) {
+            source->log("drop.finish", "providers=" + std::to_string(providerCount) + " fileURLs=" +
+                                           std::to_string(count) + " added=" + std::to_string(added));
+            platform::writeConsoleLine("[ShelfWidget] Added " + std::to_string(added) + " files to shelf");
+        });
 }
 
 namespace {

@@ -432,7 +432,7 @@ std::string SpaceAwarenessDataSource::resolvedPath(const std::string& path) {
     if (resolvingPaths_.insert(path).second) {
         platform::PathQuestions& questions = c_.paths ? *c_.paths : platform::PathQuestions::disk();
         platform::askAboutPath<std::string>(
-            questions, this, [path] { return ApplicationResolution::resolvingSymlinks(path); },
+            questions, this, {path}, [path] { return ApplicationResolution::resolvingSymlinks(path); },
             [this, path](std::string resolved) { pathResolved(path, resolved); },
             // A path that does not answer stays as it is written until it is asked again.
             [this, path] { resolvingPaths_.erase(path); });

@@ -103,8 +103,9 @@ void learnItems(QObject* context, std::vector<fs::path> urls,
     // for one that does not.
     const int deadline =
         platform::kPathDeadlineMilliseconds + static_cast<int>(std::min<std::size_t>(urls.size(), 10000) * 2);
+    const std::string about = urls.empty() ? std::string() : urls.front().string();
     platform::askAboutPath<std::vector<DockFolderItem>>(
-        questions, context,
+        questions, context, {about},
         [urls = std::move(urls), now] { return DockFolderConfiguration::itemsFor(urls, now); },
         std::move(done), std::move(overdue), deadline);
 }

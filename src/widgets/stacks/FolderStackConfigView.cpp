@@ -492,7 +492,8 @@ void FolderStackConfigView::refresh() {
             // Asked once per entry: its file name until the answer.
             openerName_ = std::pair(path, std::filesystem::path(path).stem().string());
             platform::askAboutPath<std::string>(
-                platform::PathQuestions::shared(), this, [path] { return applicationDisplayName(path); },
+                platform::PathQuestions::shared(), this, {path},
+                [path] { return applicationDisplayName(path); },
                 [this, path](std::string name) {
                     openerName_ = std::pair(path, std::move(name));
                     if (configuration_.get().openWithAppPath == path)

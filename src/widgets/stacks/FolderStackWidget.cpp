@@ -39,14 +39,15 @@ QWidget* FolderStackWidget::makeView(DockState& dockState, QWidget* parent) cons
 }
 
 void registerFolderStackWidget(WidgetRegistry& registry) {
-    // An assistant's stack needs a folder that is there. Asked where the assistant's call is handled,
-    // not of what the docks drew.
-    registry.registerWidget<FolderStackWidget>([](const FolderStackConfiguration& c) {
-        const auto paths = c.normalizedPaths();
-        return std::any_of(paths.begin(), paths.end(), [](const std::string& path) {
-            return platform::KnownPaths::look(path) == platform::PathState::folder;
+    // An assistant's stack needs a folder that is there, as the assistant's call learnt it of the
+    // disk, not as the docks drew it.
+    registry.registerWidgetOfPaths<FolderStackWidget>(
+        [](const FolderStackConfiguration& c, const platform::PathLook& look) {
+            const auto paths = c.normalizedPaths();
+            return std::any_of(paths.begin(), paths.end(), [&](const std::string& path) {
+                return look(path) == platform::PathState::folder;
+            });
         });
-    });
 }
 
 void registerFolderStackWidgetViews() {

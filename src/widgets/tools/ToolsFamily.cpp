@@ -129,7 +129,8 @@ void registerMetronomeWidget(WidgetRegistry& registry) {
     if (!automation || !factory) return;
     registry.registerType(
         MetronomeWidget::metadata(), *factory, [] { return parseJson(writeJson(Coder<C>::encode(C{}))); },
-        [automation = *automation, identifier](const Uuid& id, const Bytes& data) {
+        [automation = *automation, identifier](const Uuid& id, const Bytes& data,
+                                               const platform::PathLook& look) {
             Json given;
             try {
                 given = parseJson(stringFromBytes(data));
@@ -139,7 +140,7 @@ void registerMetronomeWidget(WidgetRegistry& registry) {
                 (!metronomeNumberWithin(given, "bpm", C::kMinimumBPM, C::kMaximumBPM) ||
                  !metronomeNumberWithin(given, "beatsPerMeasure", C::kMinimumBeats, C::kMaximumBeats)))
                 throw InvalidWidgetConfigurationError(identifier);
-            return automation(id, data);
+            return automation(id, data, look);
         });
 }
 

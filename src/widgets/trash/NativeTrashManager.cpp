@@ -97,7 +97,7 @@ std::optional<std::vector<fs::path>> NativeTrashManager::entriesWithin(const fs:
         std::exception_ptr error;
     };
     // A folder found a moment ago may lie on a disk that stopped answering since.
-    const auto listed = platform::askWithin<Listed>("trash-listing:" + folder.string(),
+    const auto listed = platform::askWithin<Listed>("trash-listing:" + folder.string(), folder.string(),
                                                     platform::DesktopTrash::kVolumeDeadline, [this, folder] {
                                                         try {
                                                             return Listed{entriesOf(folder), nullptr};

@@ -64,8 +64,9 @@ void TrashBrowserViewModel::begin() {
 
 void TrashBrowserViewModel::submit(std::function<std::function<void(TrashBrowserViewModel&)>()> work) {
     // The trash folder may lie on a disk that stopped answering: never on a pool the quit waits for.
+    const std::string about = fileManager_ ? fileManager_->trashFolderURL().string() : std::string();
     platform::runPathWork(
-        [alive = alive_, guard = QPointer<TrashBrowserViewModel>(this), work = std::move(work)] {
+        about, [alive = alive_, guard = QPointer<TrashBrowserViewModel>(this), work = std::move(work)] {
             if (!*alive) return;
             auto apply = work();
             platform::answerOnMainThread([guard, apply = std::move(apply)] {

@@ -25,7 +25,7 @@ void FaviconFetch::start(QNetworkAccessManager& network, const QUrl& url, QObjec
                          if (!bytes) return done({});
                          // A hostile answer's picture costs its decoding on a reader, not here.
                          platform::readAwayFromMainThread<QImage>(
-                             context,
+                             context, {},
                              [bytes = std::move(*bytes)]() mutable {
                                  QBuffer buffer(&bytes);
                                  buffer.open(QIODevice::ReadOnly);

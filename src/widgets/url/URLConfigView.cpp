@@ -578,7 +578,8 @@ void URLConfigView::loadFaviconPreview() {
 }
 
 void URLConfigView::openURL() {
-    if (const auto url = configuration_.get().normalizedURL()) openWidgetURL(*url, *services_.environment);
+    if (const auto url = configuration_.get().normalizedURL())
+        openWidgetURL(*url, *services_.environment, this);
 }
 
 QString URLConfigView::customIconStatus() const {

@@ -16,6 +16,7 @@
 #include "platform/FileCallPath.h"
 #include "platform/FileURLs.h"
 #include "platform/Log.h"
+#include "platform/PathQuestions.h"
 #include "platform/UserDefaults.h"
 #include "platform/VisibleName.h"
 
@@ -80,19 +81,52 @@ CustomIconManager& URLWidgetEnvironment::iconLibrary() {
     return icons ? *icons : CustomIconManager::shared();
 }
 
-URLOpenRule urlOpenRule(const QUrl& url) {
+platform::PathQuestions& URLWidgetEnvironment::pathQuestions() {
+    return paths ? *paths : platform::PathQuestions::shared();
+}
+
+std::optional<URLOpenRule> urlOpenRuleOfAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == "http" || scheme == "https") return URLOpenRule::openAtOnce;
     if (scheme == "file" || url.isLocalFile()) {
         const auto local = platform::localFilePath(url);
-        if (!local || local->empty() || runsAProgram(*local)) return URLOpenRule::never;
+        if (!local || local->empty()) return URLOpenRule::never;
+        return std::nullopt;
     }
     return URLOpenRule::askFirst;
 }
 
-bool openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment) {
+URLOpenRule urlOpenRule(const QUrl& url) {
+    if (const auto rule = urlOpenRuleOfAddress(url)) return *rule;
+    return runsAProgram(*platform::localFilePath(url)) ? URLOpenRule::never : URLOpenRule::askFirst;
+}
+
+void openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment, QObject* context,
+                   std::function<void(bool)> done) {
+    if (const auto rule = urlOpenRuleOfAddress(url)) {
+        const bool went = openWidgetURLUnder(url, *rule, environment);
+        if (done) done(went);
+        return;
+    }
+    const std::string path = platform::localFilePath(url)->string();
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
+    platform::askAboutPath<URLOpenRule>(
+        environment.pathQuestions(), context, platform::joining("address", path),
+        [url] { return urlOpenRule(url); },
+        [url, &environment, once](URLOpenRule rule) {
+            const bool went = openWidgetURLUnder(url, rule, environment);
+            if (*once) (*once)(went);
+        },
+        [path, &environment, once] {
+            urlWidgetLog().notice("'" + path + "' does not answer");
+            if (environment.notAnswering) environment.notAnswering(path);
+            if (*once) (*once)(false);
+        });
+}
+
+bool openWidgetURLUnder(const QUrl& url, URLOpenRule rule, URLWidgetEnvironment& environment) {
     const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
-    switch (urlOpenRule(url)) {
+    switch (rule) {
         case URLOpenRule::never:
             // Noted at once in the log file (a console trace waits there for the next line that matters).
             urlWidgetLog().notice("Refusing to open a program: " + address);

@@ -2,9 +2,11 @@
 
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QNetworkAccessManager;
+class QObject;
 
 namespace wharfside {
 
@@ -13,6 +15,7 @@ class CustomIconManager;
 namespace platform {
 class Applications;
 class Clipboard;
+class PathQuestions;
 }  // namespace platform
 
 // What the URL widgets reach beyond themselves. The program fills it at start; tests put their own
@@ -26,10 +29,15 @@ struct URLWidgetEnvironment {
     std::function<bool(const std::string& address)> confirmOpen;
     // The custom icon library; none: the user's.
     CustomIconManager* icons = nullptr;
+    // Where a file address's file is asked about; none: the program's path questions.
+    platform::PathQuestions* paths = nullptr;
+    // Tells the user that the disk of a file address does not answer; none: an alert beside the docks.
+    std::function<void(const std::string& path)> notAnswering;
 
     static URLWidgetEnvironment& shared();
     QNetworkAccessManager& networkAccess();
     CustomIconManager& iconLibrary();
+    platform::PathQuestions& pathQuestions();
 };
 
 // How an address may leave for the desktop: web pages at once; another scheme (a file, a mail
@@ -37,11 +45,20 @@ struct URLWidgetEnvironment {
 // and assistants set addresses too; a desktop entry or an executable file never, as opening it
 // would run a program.
 enum class URLOpenRule { openAtOnce, askFirst, never };
+// The rule of any address; for a file's address, what its file is decides, which reads the disk:
+// never on the main thread.
 URLOpenRule urlOpenRule(const QUrl& url);
+// The rule where the address alone decides it; none for a file's address.
+std::optional<URLOpenRule> urlOpenRuleOfAddress(const QUrl& url);
 
-// Hands the address to the desktop under its rule; false when it did not go (refused, declined, no
-// opener, or the opener failed).
-bool openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment = URLWidgetEnvironment::shared());
+// Hands the address to the desktop under its rule; a file's address waits for a question thread of
+// its volume to look at the file, and the user is told when its disk does not answer. `done` gets
+// whether it went (false: refused, declined, its disk not answering, no opener, or the opener failed),
+// at once or later on the main thread; nothing follows once `context` is gone. Main thread.
+void openWidgetURL(const QUrl& url, URLWidgetEnvironment& environment = URLWidgetEnvironment::shared(),
+                   QObject* context = nullptr, std::function<void(bool)> done = {});
+// The same under a rule already known.
+bool openWidgetURLUnder(const QUrl& url, URLOpenRule rule, URLWidgetEnvironment& environment);
 
 // The favicon service's base address when the settings name none.
 inline constexpr const char* kDefaultFaviconServiceBaseURL = "https://www.google.com";

@@ -27,13 +27,14 @@ QWidget* URLWidget::makeView(DockState& dockState, QWidget* parent) const {
     return new URLWidgetView(*this, dockState, parent);
 }
 
-bool URLWidget::open() const {
+void URLWidget::open(std::function<void(bool)> done) const {
     const auto url = configuration.normalizedURL();
     if (!url) {
         platform::writeConsoleLine("[URLWidget] Error: Invalid URL: " + configuration.url);
-        return false;
+        if (done) done(false);
+        return;
     }
-    return openWidgetURL(*url);
+    openWidgetURL(*url, URLWidgetEnvironment::shared(), nullptr, std::move(done));
 }
 
 }  // namespace wharfside

@@ -23,8 +23,9 @@ struct URLWidget {
     // A tap opens the address; every other action is ignored.
     void handleAction(const WidgetAction& action) const;
     QWidget* makeView(DockState& dockState, QWidget* parent) const;
-    // Hands the normalised address to the desktop (under the scheme rule); false when it did not go.
-    bool open() const;
+    // Hands the normalised address to the desktop (under the scheme rule); `done` gets whether it went,
+    // at once or once the disk of a file's address answered.
+    void open(std::function<void(bool)> done = {}) const;
 };
 
 // The type, its view, its settings page and its runtime control.

@@ -21,7 +21,14 @@ bridge::JSONValue urlRuntimeAction(const WidgetRuntimeCall& call) {
     const auto* typed = std::any_cast<URLWidgetConfiguration>(&configuration);
     const auto url = typed ? typed->normalizedURL() : std::nullopt;
     if (!url) throw MCPHostError::invalidArgument("Saved URL is invalid");
-    if (!openWidgetURL(*url)) throw MCPHostError::invalidArgument("The desktop could not open the saved URL");
+    // A file's address waits for its file to be looked at where the disk is asked: the opening is
+    // then only begun.
+    if (const auto rule = urlOpenRuleOfAddress(*url)) {
+        if (!openWidgetURLUnder(*url, *rule, URLWidgetEnvironment::shared()))
+            throw MCPHostError::invalidArgument("The desktop could not open the saved URL");
+    } else {
+        openWidgetURL(*url);
+    }
     return JSONValue::object({{"submitted", JSONValue::string("open_url")}});
 }
 

@@ -136,7 +136,7 @@ void URLWidgetView::openURL() {
         platform::writeConsoleLine("[URLWidgetView] Invalid URL: " + widget_.configuration.url);
         return;
     }
-    openWidgetURL(*url, environment_);
+    openWidgetURL(*url, environment_, this);
 }
 
 void URLWidgetView::copyURL(const QUrl& url) {

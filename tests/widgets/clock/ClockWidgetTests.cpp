@@ -13,6 +13,7 @@
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "widgets/clock/ClockFamily.h"
 #include "widgets/clock/ClockMenu.h"
 #include "widgets/clock/ClockRenderSize.h"
@@ -72,10 +73,11 @@ TEST(ClockWidgetType, AnAssistantsClockKeepsItsSizeAndSpeedInRange) {
         c.transitionSpeed = test.transitionSpeed;
         const Bytes bytes = encodeWidgetConfiguration(c);
         if (test.accepted)
-            EXPECT_EQ(configurationOf((*build)(Uuid::generate(), bytes)), c) << test.clockSize;
+            EXPECT_EQ(configurationOf((*build)(Uuid::generate(), bytes, platform::KnownPaths::look)), c)
+                << test.clockSize;
         else
             // The clock's reading holds the number to its range: what was asked is not what it would get.
-            EXPECT_ANY_THROW((*build)(Uuid::generate(), bytes)) << test.clockSize;
+            EXPECT_ANY_THROW((*build)(Uuid::generate(), bytes, platform::KnownPaths::look)) << test.clockSize;
     }
     const Json shown = WidgetRegistry::shared().automationTemplate(kClock);
     EXPECT_EQ(shown.at("themePreset"), "classic");

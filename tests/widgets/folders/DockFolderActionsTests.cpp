@@ -309,13 +309,13 @@ TEST_F(DockFolderActionsTest, OneOperationAtATime) {
     showFolder(fixture.root());
     std::atomic<bool> release = false;
     std::atomic<int> runs = 0;
-    browser->runFileOperation([&] {
+    browser->runFileOperation(fixture.root(), [&] {
         ++runs;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return DockFolderFileResult{};
     });
     EXPECT_TRUE(browser->isBusy());
-    browser->runFileOperation([&] {
+    browser->runFileOperation(fixture.root(), [&] {
         ++runs;
         return DockFolderFileResult{};
     });

@@ -400,14 +400,22 @@ TEST_F(DockFolderBrowserTest, StaleReadingsAreDroppedAndShownFoldersRefresh) {
     browser.hide();
 }
 
+// Whether the watch follows the folder, its disk answering at once (the tests' stand-in).
+bool followNow(DockFolderWatch& watch, const fs::path& folder) {
+    std::optional<bool> following;
+    watch.follow(folder, [&](bool answer) { following = answer; });
+    EXPECT_TRUE(following.has_value()) << "answered at once";
+    return following.value_or(false);
+}
+
 // The folder's own reports as they come: batches of names, renames paired, a gone folder said.
 TEST(DockFolderWatch, BatchesWhatTheFolderSaysAndNamesRenames) {
     FolderFixture fixture;
     const auto folder = fixture.folder("watched");
     std::vector<DockFolderWatchBatch> batches;
     DockFolderWatch watch([&](DockFolderWatchBatch batch) { batches.push_back(std::move(batch)); });
-    ASSERT_TRUE(watch.follow(folder));
-    EXPECT_TRUE(watch.follow(folder)) << "followed already";
+    ASSERT_TRUE(followNow(watch, folder));
+    EXPECT_TRUE(followNow(watch, folder)) << "followed already";
 
     // A burst: many writes of one file and a few new ones come as one batch.
     for (int i = 0; i < 50; ++i) fixture.file("watched/log.txt", std::string(i, 'x'));
@@ -435,9 +443,9 @@ TEST(DockFolderWatch, BatchesWhatTheFolderSaysAndNamesRenames) {
 
     // What cannot be followed says why.
     DockFolderWatch other([](DockFolderWatchBatch) {});
-    EXPECT_FALSE(other.follow(fixture.root() / "missing"));
+    EXPECT_FALSE(followNow(other, fixture.root() / "missing"));
     EXPECT_EQ(other.failure(), systemText(ENOENT));
-    EXPECT_FALSE(other.follow(fixture.file("plain.txt")));
+    EXPECT_FALSE(followNow(other, fixture.file("plain.txt")));
     EXPECT_EQ(other.failure(), systemText(ENOTDIR));
 }
 

@@ -17,6 +17,7 @@
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "ui/management/WidgetRow.h"
 #include "widgets/folders/DockFolderPanelController.h"
 #include "widgets/folders/DockFolderPanelLayout.h"
@@ -160,7 +161,7 @@ TEST(DockFolderWidget, RegistryRuleTemplateAndItemsRow) {
     DockFolderConfiguration blank;
     blank.name = " \n ";
     try {
-        (*build)(Uuid::generate(), encodeWidgetConfiguration(blank));
+        (*build)(Uuid::generate(), encodeWidgetConfiguration(blank), platform::KnownPaths::look);
         ADD_FAILURE() << "a blank name was taken";
     } catch (const InvalidWidgetConfigurationError& error) {
         EXPECT_EQ(InvalidWidgetConfigurationError::code, 1);
@@ -169,7 +170,7 @@ TEST(DockFolderWidget, RegistryRuleTemplateAndItemsRow) {
     DockFolderConfiguration named;
     named.name = "Work";
     const Uuid id = Uuid::generate();
-    const AnyDockWidget widget = (*build)(id, encodeWidgetConfiguration(named));
+    const AnyDockWidget widget = (*build)(id, encodeWidgetConfiguration(named), platform::KnownPaths::look);
     EXPECT_EQ(widget.id(), id);
     // Unreadable stored bytes give a new default stack under the same id.
     const AnyDockWidget fallback =

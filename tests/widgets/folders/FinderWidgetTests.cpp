@@ -15,6 +15,7 @@
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonText.h"
+#include "platform/KnownPaths.h"
 #include "platform/Paths.h"
 #include "platform/sim/SimApplications.h"
 #include "widgets/core/WidgetSettingsControls.h"
@@ -92,7 +93,7 @@ TEST(FinderConfiguration, PresetsResolveAndOnlyAnExistingCustomPathCounts) {
         configuration.locationPreset = c.preset;
         configuration.customPath = c.custom;
         EXPECT_EQ(configuration.resolvedPath(), c.path) << c.custom;
-        EXPECT_EQ(configuration.locationExists(), c.exists) << c.custom;
+        EXPECT_EQ(configuration.locationExists(platform::KnownPaths::look), c.exists) << c.custom;
     }
 }
 
@@ -109,13 +110,14 @@ TEST(FinderWidget, RegisteredUnderTheFileManagersNameAndCheckedForAssistants) {
     tilde.locationPreset = FinderLocationPreset::custom;
     tilde.customPath = "~/x";
     try {
-        (*build)(Uuid::generate(), encodeWidgetConfiguration(tilde));
+        (*build)(Uuid::generate(), encodeWidgetConfiguration(tilde), platform::KnownPaths::look);
         ADD_FAILURE() << "a missing custom folder was taken";
     } catch (const InvalidWidgetConfigurationError& error) {
         EXPECT_STREQ(error.what(), "Invalid widget configuration for com.wharfside.widget.finder");
     }
     const Uuid id = Uuid::generate();
-    EXPECT_EQ((*build)(id, encodeWidgetConfiguration(FinderConfiguration{})).id(), id);
+    EXPECT_EQ((*build)(id, encodeWidgetConfiguration(FinderConfiguration{}), platform::KnownPaths::look).id(),
+              id);
 }
 
 // A dock with the file manager widget over sim applications; the file manager is a desktop entry

@@ -186,7 +186,7 @@ TEST_F(ShelfCloudSync, ADroppedFileIsUploadedUnderItsNameAndMarkedSynced) {
     auto& shelf = makeSource();
     enableWithoutPass();
     routeUploads("notes.txt");
-    ASSERT_EQ(shelf.addFiles({folders.write("notes.txt")}, ShelfAction::copy), 1);
+    ASSERT_EQ(dropNow(shelf, {folders.write("notes.txt")}, ShelfAction::copy), 1);
     shelf.waitForTransfers();
     QCoreApplication::processEvents();
     scheduler.advance(ShelfDataSource::kDeferredUploadDelay);

@@ -9,6 +9,7 @@
 #include "ShelfTestSupport.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sim/ManualScheduler.h"
+#include "platform/sim/SimPathQuestions.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
 #include "widgets/shelf/ShelfDataSource.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
@@ -59,11 +60,37 @@ class ShelfSource : public ::testing::Test {
     platform::NotificationCenter::Token token_;
 };
 
+// A drop from a disk that does not answer holds nothing: what was dropped is looked at on a question
+// thread, and the user is told once the deadline passed, with nothing added.
+TEST_F(ShelfSource, ADropFromADiskThatDoesNotAnswerIsSaidAndAddsNothingLater) {
+    platform::SimPathQuestions disk;
+    auto given = collaborators();
+    given.paths = &disk;
+    ShelfDataSource source(ShelfScope{ShelfKind::personal}, given);
+    const auto dropped = folders.write("held/a.txt", "a");
+    disk.setHeld(true);
+    std::optional<int> added;
+    source.dropFiles({dropped}, ShelfAction::copy, [&](int count) { added = count; });
+    EXPECT_EQ(disk.askedAbout(), std::vector<std::string>{dropped.string()});
+    EXPECT_FALSE(added) << "the drop does not wait for the disk";
+    EXPECT_TRUE(source.items().empty());
+
+    disk.passDeadline();
+    EXPECT_EQ(added, 0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message, "Cannot Add to Shelf");
+    EXPECT_NE(alerts.shown[0].informativeText.find("The disk of"), std::string::npos)
+        << alerts.shown[0].informativeText;
+    settle(source);
+    EXPECT_TRUE(source.items().empty());
+    EXPECT_TRUE(folders.logged("datasource.add_files.skip reason=not_answering count=1"));
+}
+
 TEST_F(ShelfSource, TheSecondOfTwoEqualNamesInOneDropAsksAndCancelStillReportsTheRequestedCount) {
     auto source = make();
     const auto one = folders.write("one/a.txt", "one");
     const auto two = folders.write("two/a.txt", "two");
-    EXPECT_EQ(source->addFiles({one, two}, ShelfAction::copy), 1);
+    EXPECT_EQ(dropNow(*source, {one, two}, ShelfAction::copy), 1);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "\"a.txt\" already exists in the Shelf");
     EXPECT_EQ(alerts.shown[0].buttons, (std::vector<std::string>{"Replace", "Keep Both", "Cancel"}));
@@ -75,8 +102,8 @@ TEST_F(ShelfSource, TheSecondOfTwoEqualNamesInOneDropAsksAndCancelStillReportsTh
     EXPECT_TRUE(folders.logged("datasource.add_files.finish requested=2 added=1 totalItems=1"));
 
     // Nothing at the path, or nothing dropped: logged, nothing added or announced.
-    EXPECT_EQ(source->addFiles({folders.drops / "missing.txt"}, ShelfAction::copy), 0);
-    EXPECT_EQ(source->addFiles({}, ShelfAction::move), 0);
+    EXPECT_EQ(dropNow(*source, {folders.drops / "missing.txt"}, ShelfAction::copy), 0);
+    EXPECT_EQ(dropNow(*source, {}, ShelfAction::move), 0);
     EXPECT_EQ(posted, 2);
     EXPECT_TRUE(folders.logged("datasource.add_files.skip reason=file_missing " +
                                ShelfCloudSyncLog::nameDescriptor("missing.txt")));
@@ -85,8 +112,8 @@ TEST_F(ShelfSource, TheSecondOfTwoEqualNamesInOneDropAsksAndCancelStillReportsTh
 
     // Keep Both beside "a.txt" and "a (2).txt".
     alerts.answers = {1};
-    EXPECT_EQ(source->addFiles({folders.write("a (2).txt")}, ShelfAction::copy), 1);
-    EXPECT_EQ(source->addFiles({two}, ShelfAction::copy), 1);
+    EXPECT_EQ(dropNow(*source, {folders.write("a (2).txt")}, ShelfAction::copy), 1);
+    EXPECT_EQ(dropNow(*source, {two}, ShelfAction::copy), 1);
     EXPECT_EQ(names(*source), (std::vector<std::string>{"a.txt", "a (2).txt", "a (3).txt"}));
     settle(*source);
     EXPECT_EQ(ShelfFolders::read(*source->storage().fileURL(source->items()[2])), "two");
@@ -96,7 +123,7 @@ TEST_F(ShelfSource, TheSecondOfTwoEqualNamesInOneDropAsksAndCancelStillReportsTh
 TEST_F(ShelfSource, AFreeNameNumbersTheNameBeforeItsLastExtension) {
     auto source = make();
     for (const char* name : {"report.pdf", "report (2).pdf", "notes", "archive.tar.gz", ".profile"})
-        source->addFiles({folders.write(name)}, ShelfAction::copy);
+        dropNow(*source, {folders.write(name)}, ShelfAction::copy);
     for (const auto& [name, free] :
          std::vector<std::pair<std::string, std::string>>{{"report.pdf", "report (3).pdf"},
                                                           {"notes", "notes (2)"},
@@ -109,14 +136,14 @@ TEST_F(ShelfSource, AFreeNameNumbersTheNameBeforeItsLastExtension) {
 
 TEST_F(ShelfSource, ReplaceDropsTheOldEntryAndItsFileOnlyOnceTheNewFileIsIn) {
     auto source = make();
-    source->addFiles({folders.write("one/a.txt", "old")}, ShelfAction::copy);
+    dropNow(*source, {folders.write("one/a.txt", "old")}, ShelfAction::copy);
     settle(*source);
     const ShelfItem old = source->items()[0];
-    source->addFiles({folders.write("b.txt")}, ShelfAction::copy);
+    dropNow(*source, {folders.write("b.txt")}, ShelfAction::copy);
 
     alerts.answers = {0};
     const auto replacement = folders.write("two/a.txt", "new");
-    EXPECT_EQ(source->addFiles({replacement}, ShelfAction::move), 1);
+    EXPECT_EQ(dropNow(*source, {replacement}, ShelfAction::move), 1);
     EXPECT_EQ(names(*source), (std::vector<std::string>{"a.txt", "b.txt", "a.txt"}));
     settle(*source);
     EXPECT_EQ(names(*source), (std::vector<std::string>{"b.txt", "a.txt"}));
@@ -128,7 +155,7 @@ TEST_F(ShelfSource, ReplaceDropsTheOldEntryAndItsFileOnlyOnceTheNewFileIsIn) {
     // A replacement whose file never arrives leaves the entry it was to replace.
     breakFilesFolder(ShelfKind::personal);
     alerts.answers = {0};
-    source->addFiles({folders.write("three/a.txt", "newer")}, ShelfAction::copy);
+    dropNow(*source, {folders.write("three/a.txt", "newer")}, ShelfAction::copy);
     settle(*source);
     EXPECT_EQ(names(*source), (std::vector<std::string>{"b.txt", "a.txt"}));
     EXPECT_EQ(folders.count("local.pending.error"), 1u);
@@ -138,7 +165,7 @@ TEST_F(ShelfSource, AFailedTransferDropsAPersonalEntryAndMarksACloudOneFailed) {
     for (const ShelfKind kind : {ShelfKind::personal, ShelfKind::cloud}) {
         auto source = make(kind);
         breakFilesFolder(kind);
-        EXPECT_EQ(source->addFiles({folders.write("a.txt")}, ShelfAction::move), 1);
+        EXPECT_EQ(dropNow(*source, {folders.write("a.txt")}, ShelfAction::move), 1);
         settle(*source);
         if (kind == ShelfKind::personal) {
             EXPECT_TRUE(source->items().empty());
@@ -177,7 +204,7 @@ TEST_F(ShelfSource, WhatTheShelfCannotKeepIsRefusedWithAnAlertThatSaysWhy) {
     for (const auto& c : cases) {
         if (c.message.find("two") != std::string::npos) breakFilesFolder(ShelfKind::personal);
         alerts.shown.clear();
-        EXPECT_EQ(source->addFiles({c.item}, c.action), 1);
+        EXPECT_EQ(dropNow(*source, {c.item}, c.action), 1);
         settle(*source);
         EXPECT_TRUE(source->items().empty()) << c.item;
         ASSERT_EQ(alerts.shown.size(), 1u) << c.item;
@@ -199,7 +226,7 @@ TEST_F(ShelfSource, ADropOfManyFilesTheShelfCannotKeepIsOneAlert) {
         ASSERT_EQ(::mkfifo(dropped.back().c_str(), 0600), 0);
     }
     auto source = make();
-    EXPECT_EQ(source->addFiles(dropped, ShelfAction::copy), 31);
+    EXPECT_EQ(dropNow(*source, dropped, ShelfAction::copy), 31);
     settle(*source);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].message, "Cannot Add to Shelf");
@@ -219,14 +246,14 @@ TEST_F(ShelfSource, TheListIsSavedHalfASecondAfterTheLastChangeAndAtTheEnd) {
     scheduler.advance(0.01);
     EXPECT_EQ(ShelfFolders::read(list), "[]");
 
-    source->addFiles({folders.write("a.txt")}, ShelfAction::copy);
+    dropNow(*source, {folders.write("a.txt")}, ShelfAction::copy);
     settle(*source);
     scheduler.advance(0.4);
     EXPECT_EQ(ShelfFolders::read(list), "[]");
     scheduler.advance(0.1);
     EXPECT_EQ(decodeJsonText<std::vector<ShelfItem>>(ShelfFolders::read(list)), source->items());
 
-    source->addFiles({folders.write("b.txt")}, ShelfAction::copy);
+    dropNow(*source, {folders.write("b.txt")}, ShelfAction::copy);
     settle(*source);
     const auto items = source->items();
     source.reset();
@@ -327,7 +354,7 @@ TEST_F(ShelfSource, TheStoreMakesEachScopeOnceAndOnlyACloudShelfSyncs) {
                        "enabled=false itemCount=0"));
     EXPECT_EQ(sync.calls().back(), "configure personal false");
 
-    cloud.addFiles({folders.write("a.txt")}, ShelfAction::copy);
+    dropNow(cloud, {folders.write("a.txt")}, ShelfAction::copy);
     settle(cloud);
     store.applyCloudConfigurationToAll();
     EXPECT_TRUE(cloud.isCloudShelfActive());
@@ -338,7 +365,7 @@ TEST_F(ShelfSource, TheStoreMakesEachScopeOnceAndOnlyACloudShelfSyncs) {
 
     // What a migration stores while the sources live joins them; what they hold stays.
     const ShelfItem migrated = storedItem(folders, "migrated.txt");
-    personal.addFiles({folders.write("pending.txt")}, ShelfAction::copy);
+    dropNow(personal, {folders.write("pending.txt")}, ShelfAction::copy);
     settle(personal);
     folders.storage().saveMetadata({personal.items()[0], migrated});
     store.adoptStoredItems();

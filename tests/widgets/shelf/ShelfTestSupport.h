@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/sim/ManualClock.h"
 #include "services/ShelfCloudSyncLog.h"
 #include "widgets/shelf/ShelfCloudSyncing.h"
+#include "widgets/shelf/ShelfDataSource.h"
 #include "widgets/shelf/ShelfPanel.h"
 #include "widgets/shelf/ShelfStorageService.h"
 
@@ -175,6 +177,15 @@ inline int copiedOut(ShelfPanelView& panel, const std::vector<ShelfItem>& items,
     panel.copyItemsTo(items, folder, [&](int count) { copied = count; });
     spinUntil([&] { return copied >= 0; }, 20000);
     return copied;
+}
+
+// Drops the files on the shelf, its disk answering at once (the tests' stand-in); how many were added.
+inline int dropNow(ShelfDataSource& source, const std::vector<std::filesystem::path>& files,
+                   ShelfAction action) {
+    std::optional<int> added;
+    source.dropFiles(files, action, [&](int count) { added = count; });
+    EXPECT_TRUE(added.has_value()) << "answered at once";
+    return added.value_or(-1);
 }
 
 }  // namespace wharfside::testing

@@ -58,7 +58,7 @@ class ShelfViews : public ::testing::Test {
     void fill(const std::vector<std::string>& names) {
         std::vector<fs::path> files;
         for (const auto& name : names) files.push_back(folders.write(fs::path("in") / name, name));
-        source.addFiles(files, ShelfAction::copy);
+        dropNow(source, files, ShelfAction::copy);
         source.waitForTransfers();
         QCoreApplication::processEvents();
     }
@@ -431,8 +431,9 @@ TEST_F(ShelfViews, CopyingOutNeverReplacesAndCountsWhatArrivedAndSaysWhyTheRestD
     // Copied on a file reader: the press returns before the copy begins (both readers busy here).
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    for (int reader = 0; reader < platform::fileReaders().maxThreadCount(); ++reader)
-        platform::fileReaders().start([released] { released.wait(); });
+    QThreadPool& readers = platform::fileReaders(target.string());
+    for (int reader = 0; reader < readers.maxThreadCount(); ++reader)
+        readers.start([released] { released.wait(); });
     int copied = -1;
     ::testing::internal::CaptureStdout();
     panel.copyItemsTo(source.items(), target, [&](int count) { copied = count; });
@@ -520,7 +521,7 @@ TEST_F(ShelfViews, ADragOutStagesEachEntryApartAndAMoveRemovesOnlyWhatWasStaged)
     fill({"same.txt", "other.txt"});
     // A second entry of the same name (kept both), and one whose file went.
     alerts.answers = {1};
-    source.addFiles({folders.write(fs::path("again") / "same.txt", "second")}, ShelfAction::copy);
+    dropNow(source, {folders.write(fs::path("again") / "same.txt", "second")}, ShelfAction::copy);
     source.waitForTransfers();
     QCoreApplication::processEvents();
     ASSERT_EQ(source.items().size(), 3u);

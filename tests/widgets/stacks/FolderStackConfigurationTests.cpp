@@ -7,6 +7,7 @@
 #include "StacksTestSupport.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonText.h"
+#include "platform/KnownPaths.h"
 #include "platform/ScreenGeometry.h"
 #include "ui/management/WidgetRow.h"
 #include "widgets/stacks/FloatingPanelFrame.h"
@@ -154,7 +155,7 @@ TEST(FolderStackWidget, RegistryRuleTemplateFallbackAndItemsRow) {
     FolderStackConfiguration missing;
     missing.sourceFolderPaths = {"/missing-folder-of-this-test", " "};
     try {
-        (*build)(Uuid::generate(), encodeWidgetConfiguration(missing));
+        (*build)(Uuid::generate(), encodeWidgetConfiguration(missing), platform::KnownPaths::look);
         ADD_FAILURE() << "a stack without an existing folder was taken";
     } catch (const InvalidWidgetConfigurationError& error) {
         EXPECT_STREQ(error.what(), "Invalid widget configuration for com.wharfside.widget.folderstack");
@@ -163,7 +164,7 @@ TEST(FolderStackWidget, RegistryRuleTemplateFallbackAndItemsRow) {
     FolderStackConfiguration real;
     real.sourceFolderPaths = {fixture.folder("Docs").string()};
     const Uuid id = Uuid::generate();
-    EXPECT_EQ((*build)(id, encodeWidgetConfiguration(real)).id(), id);
+    EXPECT_EQ((*build)(id, encodeWidgetConfiguration(real), platform::KnownPaths::look).id(), id);
     const AnyDockWidget fallback =
         (*registry.factory(identifier))(id, bytesFromString(R"({"displayMode":"list"})"));
     EXPECT_TRUE(std::any_cast<FolderStackConfiguration>(fallback.configuration()).sourceFolderPaths.empty());

@@ -12,6 +12,7 @@
 #include "dock/views/WidgetMenu.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/tools/TimerRunState.h"
@@ -94,7 +95,7 @@ TEST(ClickerConfiguration, TheRegistryBuildsDefaultsAndRefusesAStepOfZeroFromAss
     Json zero = entry;
     zero["step"] = 0;
     try {
-        automation(widget, bytesFromString(writeJson(zero)));
+        automation(widget, bytesFromString(writeJson(zero)), platform::KnownPaths::look);
         ADD_FAILURE() << "a step of 0 was taken";
     } catch (const std::exception& error) {
         // The clicker holds its step to the stepper's range: 0 is not what it would get.
@@ -102,10 +103,11 @@ TEST(ClickerConfiguration, TheRegistryBuildsDefaultsAndRefusesAStepOfZeroFromAss
     }
     Json five = entry;
     five["step"] = 5;
-    EXPECT_EQ(std::any_cast<ClickerConfiguration>(
-                  automation(widget, bytesFromString(writeJson(five))).configuration())
-                  .step,
-              5);
+    EXPECT_EQ(
+        std::any_cast<ClickerConfiguration>(
+            automation(widget, bytesFromString(writeJson(five)), platform::KnownPaths::look).configuration())
+            .step,
+        5);
 }
 
 TEST(ClickerWidgetStore, ABurstOfClicksIsWrittenBackOnce0Point4SecondsAfterTheLast) {

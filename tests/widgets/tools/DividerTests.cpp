@@ -15,6 +15,7 @@
 #include "model/DockState.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "widgets/core/WidgetConfigFamilies.h"
 #include "widgets/tools/DividerConfigView.h"
 #include "widgets/tools/DividerWidget.h"
@@ -88,9 +89,9 @@ TEST(DividerConfiguration, TheRegistryGivesADamagedRecordTheDefaultDivider) {
     const Json entry = registry.automationTemplate(identifier);
     EXPECT_EQ(entry["sideSpacing"], 5);
     EXPECT_EQ(entry["lineColor"]["alpha"], 0.6);
-    EXPECT_THROW(
-        (*registry.automationFactory(identifier))(widget, bytesFromString(R"({"id":")" + id + R"("})")),
-        DecodeError);
+    EXPECT_THROW((*registry.automationFactory(identifier))(
+                     widget, bytesFromString(R"({"id":")" + id + R"("})"), platform::KnownPaths::look),
+                 DecodeError);
 }
 
 TEST(DividerWidgetView, DrawsAThinLineInTheMiddleOfItsSlotThatBrightensUnderThePointer) {

@@ -7,6 +7,7 @@
 
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "widgets/tools/MetronomeConfiguration.h"
 #include "widgets/tools/MetronomeSound.h"
 #include "widgets/tools/MetronomeWidget.h"
@@ -225,14 +226,16 @@ TEST(MetronomeWidget, IsRegisteredAndRefusesTempoOrBeatsOutOfRange) {
 
     const auto automation = *registry.automationFactory(identifier);
     const std::string id = "\"id\": \"" + Uuid::generate().toString() + "\"";
-    EXPECT_NO_THROW(
-        automation(widget, bytesFromString("{" + id + ", \"bpm\": 240, \"beatsPerMeasure\": 16}")));
-    EXPECT_NO_THROW(automation(widget, bytesFromString("{" + id + ", \"bpm\": 40, \"beatsPerMeasure\": 1}")));
+    EXPECT_NO_THROW(automation(widget, bytesFromString("{" + id + ", \"bpm\": 240, \"beatsPerMeasure\": 16}"),
+                               platform::KnownPaths::look));
+    EXPECT_NO_THROW(automation(widget, bytesFromString("{" + id + ", \"bpm\": 40, \"beatsPerMeasure\": 1}"),
+                               platform::KnownPaths::look));
     // The assistant's own numbers are checked, before the lenient reading would clamp them.
     for (const char* members :
          {", \"bpm\": 300", ", \"bpm\": 39.5", ", \"beatsPerMeasure\": 0", ", \"beatsPerMeasure\": 17"})
-        EXPECT_THROW(automation(widget, bytesFromString("{" + id + members + "}")),
-                     InvalidWidgetConfigurationError)
+        EXPECT_THROW(
+            automation(widget, bytesFromString("{" + id + members + "}"), platform::KnownPaths::look),
+            InvalidWidgetConfigurationError)
             << members;
 }
 

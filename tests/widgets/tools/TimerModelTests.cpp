@@ -11,6 +11,7 @@
 #include "bridge/MCPHostError.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "widgets/core/SpacerWidget.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/tools/TimerRunState.h"
@@ -108,9 +109,11 @@ TEST(TimerConfiguration, TheRegistryMakesADamagedTimerADefaultOneAndRefusesNoDur
     // What an assistant asks for is what it gets: a duration of none is not quietly made one second.
     const auto automation = *registry.automationFactory(TimerWidget::metadata().identifier);
     const std::string id = Uuid::generate().toString();
-    EXPECT_ANY_THROW(automation(widget, bytesFromString("{\"id\": \"" + id + "\", \"durationSeconds\": 0}")));
+    EXPECT_ANY_THROW(automation(widget, bytesFromString("{\"id\": \"" + id + "\", \"durationSeconds\": 0}"),
+                                platform::KnownPaths::look));
     const AnyDockWidget made =
-        automation(widget, bytesFromString("{\"id\": \"" + id + "\", \"durationSeconds\": 90}"));
+        automation(widget, bytesFromString("{\"id\": \"" + id + "\", \"durationSeconds\": 90}"),
+                   platform::KnownPaths::look);
     EXPECT_EQ(std::any_cast<TimerConfiguration>(made.configuration()).durationSeconds, 90);
 }
 

@@ -15,6 +15,7 @@
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
 #include "platform/sim/SimDockWindow.h"
+#include "platform/sim/SimPathQuestions.h"
 #include "widgets/LauncherControls.h"
 #include "widgets/core/WidgetRuntimeRegistry.h"
 #include "widgets/folders/DockFolderWidget.h"
@@ -122,6 +123,14 @@ TEST(URLWidget, TheRegistryBuildsItAndFallsBackToANewDefault) {
     EXPECT_DOUBLE_EQ(broken.renderSize(48, DockOrientation::vertical), 48);
 }
 
+// Whether the widget's address went, answered at once by the tests' disk.
+bool opens(const URLWidget& widget) {
+    std::optional<bool> went;
+    widget.open([&](bool gone) { went = gone; });
+    EXPECT_TRUE(went.has_value()) << "answered at once";
+    return went.value_or(false);
+}
+
 TEST(URLWidget, ATapOpensTheNormalisedAddressOnceAndNothingElseDoes) {
     URLEnvironmentScope scope;
     const URLWidget widget{Uuid::generate(), linkTo("  example.org  ")};
@@ -133,7 +142,7 @@ TEST(URLWidget, ATapOpensTheNormalisedAddressOnceAndNothingElseDoes) {
     EXPECT_EQ(scope.applications.opened(), std::vector<std::string>{"https://example.org"});
 
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE((URLWidget{Uuid::generate(), linkTo("not an address")}.open()));
+    EXPECT_FALSE(opens(URLWidget{Uuid::generate(), linkTo("not an address")}));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[URLWidget] Error: Invalid URL: not an address\n");
     EXPECT_EQ(scope.applications.opened().size(), 1u);
 }
@@ -166,16 +175,16 @@ TEST(URLWidget, OnlyWebPagesOpenWithoutAQuestionAndProgramsNever) {
     }
 
     URLEnvironmentScope scope;
-    EXPECT_FALSE((URLWidget{Uuid::generate(), linkTo("steam://run/1")}.open()));
+    EXPECT_FALSE(opens(URLWidget{Uuid::generate(), linkTo("steam://run/1")}));
     EXPECT_EQ(scope.questions, std::vector<std::string>{"steam://run/1"}) << "the question names it";
     EXPECT_TRUE(scope.applications.opened().empty()) << "declined";
     scope.agrees = true;
-    EXPECT_TRUE((URLWidget{Uuid::generate(), linkTo("steam://run/1")}.open()));
+    EXPECT_TRUE(opens(URLWidget{Uuid::generate(), linkTo("steam://run/1")}));
     // A refused program is noted in the log file at once, not as a trace the file keeps back.
     testing::TempFolder logs;
     platform::Log::startFileLogging(logs.path());
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE((URLWidget{Uuid::generate(), linkTo(script)}.open()));
+    EXPECT_FALSE(opens(URLWidget{Uuid::generate(), linkTo(script)}));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     const std::string logged = testing::readText(logs / "wharfside.log");
     EXPECT_NE(logged.find("[notice] [com.wharfSide] [URLWidget] Refusing to open a program: " + script),
@@ -183,6 +192,37 @@ TEST(URLWidget, OnlyWebPagesOpenWithoutAQuestionAndProgramsNever) {
         << logged;
     EXPECT_EQ(scope.questions.size(), 2u) << "a program is refused without asking";
     EXPECT_EQ(scope.applications.opened(), std::vector<std::string>{"steam://run/1"});
+}
+
+// A file's address is looked at on a question thread, never where the click is: while its disk holds
+// the question nothing opens, and once the deadline passes the user is told, with nothing opened.
+TEST(URLWidget, AFilesAddressOnADiskThatDoesNotAnswerSaysSoAndOpensNothing) {
+    testing::TempFolder folder;
+    std::ofstream(folder / "notes.txt") << "notes";
+    URLEnvironmentScope scope;
+    scope.agrees = true;
+    platform::SimPathQuestions disk;
+    std::vector<std::string> told;
+    URLWidgetEnvironment::shared().paths = &disk;
+    URLWidgetEnvironment::shared().notAnswering = [&](const std::string& path) { told.push_back(path); };
+    const std::string file = (folder / "notes.txt").string();
+    const URLWidget widget{Uuid::generate(), linkTo(testing::fileUrl(file))};
+
+    disk.setHeld(true);
+    std::optional<bool> went;
+    widget.open([&](bool gone) { went = gone; });
+    EXPECT_EQ(disk.askedAbout(), std::vector<std::string>{file});
+    EXPECT_FALSE(went) << "the click does not wait for the disk";
+    disk.passDeadline();
+    EXPECT_EQ(went, false);
+    EXPECT_EQ(told, std::vector<std::string>{file});
+    EXPECT_TRUE(scope.questions.empty()) << "nobody is asked to open what was not looked at";
+    EXPECT_TRUE(scope.applications.opened().empty());
+
+    // Once it answers, the file opens as any address of another scheme does.
+    disk.setHeld(false);
+    EXPECT_TRUE(opens(widget));
+    EXPECT_EQ(scope.applications.opened(), std::vector<std::string>{testing::fileUrl(file)});
 }
 
 // The runtime controls of the widgets that open things.

@@ -7,6 +7,7 @@
 #include "../../platform/ServiceTestSupport.h"
 #include "model/WidgetRegistry.h"
 #include "platform/JsonCoding.h"
+#include "platform/KnownPaths.h"
 #include "platform/linux/SecretServiceKeychain.h"
 #include "platform/sim/SimKeychain.h"
 #include "widgets/core/KeychainService.h"
@@ -161,12 +162,14 @@ TEST(WorldCupWidget, StoredDataThatDoesNotReadGivesTheDefaultsAnAssistantsMustRe
     EXPECT_TRUE(shownToAssistants["favoriteTeamISO"].is_null());
     EXPECT_EQ(shownToAssistants["compactMode"], "smart");
     const auto assistant = *registry.automationFactory(identifier);
-    EXPECT_THROW(assistant(Uuid::generate(), bytesFromString(worldCupJson({{"celebrateGoals", nullptr}}))),
+    EXPECT_THROW(assistant(Uuid::generate(), bytesFromString(worldCupJson({{"celebrateGoals", nullptr}})),
+                           platform::KnownPaths::look),
                  DecodeError);
-    EXPECT_THROW(assistant(Uuid::generate(), bytesFromString(worldCupJson({{"compactMode", "countdown"}}))),
+    EXPECT_THROW(assistant(Uuid::generate(), bytesFromString(worldCupJson({{"compactMode", "countdown"}})),
+                           platform::KnownPaths::look),
                  DecodeError);
-    const AnyDockWidget made =
-        assistant(widgetID, bytesFromString(worldCupJson({{"favoriteTeamISO", "br"}})));
+    const AnyDockWidget made = assistant(widgetID, bytesFromString(worldCupJson({{"favoriteTeamISO", "br"}})),
+                                         platform::KnownPaths::look);
     EXPECT_EQ(configurationOf(made).favoriteTeamISO, "br");
     EXPECT_EQ(configurationOf(made).compactMode, WCCompactMode::nextMatch);
 }

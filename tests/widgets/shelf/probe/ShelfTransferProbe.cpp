@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     ShelfDataSource::Collaborators collaborators;
     collaborators.files = shelfFiles;
     ShelfDataSource shelf(ShelfScope{ShelfKind::personal}, collaborators);
-    shelf.addFiles(files, *action);
+    shelf.addFiles(ShelfDataSource::lookAtDrop(files), *action);
     shelf.waitForTransfers();
     // The answers of the transfers come on the main loop; the list is saved half a second later.
     runFor(50);

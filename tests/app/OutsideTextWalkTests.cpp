@@ -104,6 +104,14 @@ void walkWindows(const std::string& where, Walk& walk, bool everyPoint = false) 
                 const QAbstractItemModel& model = *list->model();
                 for (int row = 0; row < std::min(model.rowCount(list->rootIndex()), 64); ++row) {
                     const QModelIndex index = model.index(row, 0, list->rootIndex());
+                    // A row draws its text plain; what it must not do is break or turn the name.
+                    const QString shown = index.data(Qt::DisplayRole).toString();
+                    if (holdsHiddenMarks(shown))
+                        walk.drawnAsMarkup.push_back(where + ": row " + std::to_string(row) + " of " +
+                                                     list->objectName().toStdString() +
+                                                     " hides part of a name");
+                    else if (holdsMarkup(shown))
+                        ++walk.shownAsWritten;
                     if (holdsMarkup(index.data(Qt::ToolTipRole).toString()))
                         lookAtToolTip(where + " row " + std::to_string(row), list->viewport(),
                                       list->visualRect(index).center(), walk);

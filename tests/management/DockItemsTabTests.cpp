@@ -33,7 +33,7 @@ class PrivateApplications {
         save("XDG_DATA_HOME");
         save("XDG_DATA_DIRS");
         ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", (folder / "system").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (folder / kSystem).c_str(), 1);
     }
     ~PrivateApplications() {
         for (const auto& [name, value] : saved_)
@@ -49,6 +49,8 @@ class PrivateApplications {
         return path;
     }
 
+    // The system's data folder: a name that is no UTF-8 still names it.
+    static constexpr const char* kSystem = "system\xff";
     TempFolder folder;
 
   private:
@@ -109,7 +111,7 @@ TEST(DockItemsTabAdding, OneEntryChosenTwiceAndThroughALinkBecomesOneItemSavedAt
 TEST(DockItemsTabAdding, PathsBecomeItemsByWhatTheyAre) {
     PrivateApplications apps;
     const fs::path installed = apps.install("x.desktop", "X Tool");
-    apps.install("x.desktop", "Shadowed", "system");
+    apps.install("x.desktop", "Shadowed", PrivateApplications::kSystem);
     const fs::path folder = apps.folder / "Projects";
     fs::create_directories(folder);
     const fs::path note = apps.folder / "Notes.txt";
@@ -456,8 +458,8 @@ TEST(DockItemsTabStates, TheEmptyPaneBrowsesForAppsAndTheOtherDocksAreTheDestina
 TEST(ApplicationEntriesTest, NamesAndLookupsFollowTheApplicationFolders) {
     PrivateApplications apps;
     const fs::path own = apps.install("tool.desktop", "Own Tool");
-    apps.install("tool.desktop", "System Tool", "system");
-    const fs::path systemOnly = apps.install("other.desktop", "Other", "system");
+    apps.install("tool.desktop", "System Tool", PrivateApplications::kSystem);
+    const fs::path systemOnly = apps.install("other.desktop", "Other", PrivateApplications::kSystem);
 
     const std::vector<std::pair<std::string, std::string>> names{
         {"/x/Tool.desktop", "Tool.desktop"},

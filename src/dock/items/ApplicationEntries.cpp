@@ -6,7 +6,6 @@
 #include "dock/items/ApplicationResolution.h"
 #include "platform/DesktopEntries.h"
 #include "platform/DesktopEntriesCatalogue.h"
-#include "platform/Paths.h"
 
 namespace wharfside {
 
@@ -37,11 +36,7 @@ std::string applicationBundleName(const fs::path& path) {
 }
 
 std::vector<fs::path> standardApplicationFolders() {
-    std::vector<fs::path> folders{platform::Paths::dataHome() / "applications"};
-    const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts))
-        if (dir.startsWith('/')) folders.push_back(fs::path(dir.toStdString()) / "applications");
-    return folders;
+    return platform::DesktopEntries::applicationFolders();
 }
 
 std::optional<fs::path> installedApplicationMatching(const fs::path& path) {

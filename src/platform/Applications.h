@@ -77,6 +77,9 @@ class Applications : public QObject {
     // By desktop file ID, with or without ".desktop".
     virtual std::optional<InstalledApplication> installedApplication(const std::string& id) const = 0;
     virtual std::vector<RunningApplication> runningApplications() const = 0;
+    // Whether every change of `runningApplications()` is announced as it happens (a start, an end,
+    // or `runningApplicationsChanged`), so that nothing needs to poll the list.
+    virtual bool announcesChanges() const { return false; }
 
     // Starts the application with the files (absolute paths) or URLs for its Exec line; the ids of
     // the started processes (several when it takes one file per process). Throws LaunchError.
@@ -119,6 +122,8 @@ class Applications : public QObject {
     void applicationLaunched(const wharfside::platform::RunningApplication& application);
     void applicationTerminated(const wharfside::platform::RunningApplication& application);
     void applicationActivated(const wharfside::platform::RunningApplication& application);
+    // Records of running applications changed in place (their entries were installed or removed).
+    void runningApplicationsChanged();
 };
 
 }  // namespace wharfside::platform

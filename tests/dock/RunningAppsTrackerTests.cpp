@@ -151,6 +151,50 @@ TEST(RunningAppsTracker, PollsOnOneTimer) {
     EXPECT_TRUE(t.queued.empty());
 }
 
+// Where every start and end is announced, the poll takes in the list as it was at start and then
+// runs only to catch up on a refresh it had to pass over; elsewhere it runs on and finds what
+// nobody announced. A record changed in place is announced apart.
+TEST(RunningAppsTracker, AnIdleDesktopThatAnnouncesEveryChangeIsNotPolled) {
+    for (const bool announces : {false, true}) {
+        SCOPED_TRACE(announces ? "announced" : "not announced");
+        TrackerFixture t;
+        t.applications.announces = announces;
+        t.tracker.startTracking(3.0);
+        t.start(7);  // before the tracker listens
+        t.scheduler.advance(3.0);
+        ASSERT_EQ(t.queued.size(), 1u) << "the first poll takes in what runs";
+        t.runWorker();
+        EXPECT_TRUE(t.editorRuns());
+        EXPECT_EQ(t.scheduler.pendingCount(), announces ? 0u : 1u);
+
+        // Ended while a dock is dragged: passed over, and caught up on once the drag is over.
+        t.busy = true;
+        t.applications.stopRunning(7);
+        t.tracker.applicationDidTerminate({7, std::string("org.example.Editor.desktop"), "", "", "", ""});
+        EXPECT_TRUE(t.queued.empty());
+        t.busy = false;
+        t.scheduler.advance(3.0);
+        ASSERT_EQ(t.queued.size(), 1u);
+        t.runWorker();
+        EXPECT_FALSE(t.editorRuns());
+        EXPECT_EQ(t.scheduler.pendingCount(), announces ? 0u : 1u);
+        EXPECT_TRUE(t.tracker.isTracking());
+
+        t.start(8);
+        if (announces)
+            emit t.applications.runningApplicationsChanged();
+        else
+            t.scheduler.advance(3.0);
+        ASSERT_EQ(t.queued.size(), 1u);
+        t.runWorker();
+        EXPECT_TRUE(t.editorRuns());
+
+        t.tracker.stopTracking();
+        EXPECT_FALSE(t.tracker.isTracking());
+        EXPECT_EQ(t.scheduler.pendingCount(), 0u);
+    }
+}
+
 // The poll of an idle desktop finds the same applications and the same items: it starts no pass and
 // publishes nothing. New or changed items still get their flags from the snapshot already made.
 TEST(RunningAppsTracker, APollThatFindsNothingNewDoesNoWork) {

@@ -42,7 +42,10 @@ RunningAppsTracker::RunningAppsTracker(platform::Applications& applications, pla
       applications_(applications),
       scheduler_(scheduler),
       docks_(std::move(docks)),
-      worker_(worker ? std::move(worker) : Worker(&onThreadPool)) {}
+      worker_(worker ? std::move(worker) : Worker(&onThreadPool)) {
+    connect(&applications_, &platform::Applications::runningApplicationsChanged, this,
+            &RunningAppsTracker::refresh);
+}
 
 RunningAppsTracker::~RunningAppsTracker() {
     stopTracking();
@@ -62,17 +65,26 @@ std::vector<RunningAppsTracker::TrackedDock> RunningAppsTracker::delegateDocks(c
 
 void RunningAppsTracker::startTracking(double interval) {
     log_.debug("Starting running apps tracking with interval: " + numberText(interval, 6) + "s");
+    interval_ = interval;
     timer_.cancel();
-    timer_ = scheduler_.schedule(interval, [this, interval] { tick(interval); });
+    pollLater();
 }
 
 void RunningAppsTracker::stopTracking() {
-    if (timer_.isPending()) log_.debug("Stopping running apps tracking");
+    if (interval_) log_.debug("Stopping running apps tracking");
+    interval_.reset();
     timer_.cancel();
 }
 
-void RunningAppsTracker::tick(double interval) {
-    timer_ = scheduler_.schedule(interval, [this, interval] { tick(interval); });
+void RunningAppsTracker::pollLater() {
+    if (!interval_ || timer_.isPending()) return;
+    timer_ = scheduler_.schedule(*interval_, [this] { tick(); });
+}
+
+void RunningAppsTracker::tick() {
+    // Where every start and end is announced, the poll only catches up on what a refresh had to
+    // pass over (and on the list as it was at start), so an idle desktop wakes nothing.
+    if (!applications_.announcesChanges()) pollLater();
     refresh();
 }
 
@@ -87,10 +99,11 @@ void RunningAppsTracker::applicationDidTerminate(const platform::RunningApplicat
 }
 
 void RunningAppsTracker::refresh() {
-    if (isUpdating_) return;
+    // Passed over now, looked at again by the poll.
+    if (isUpdating_) return pollLater();
     const auto docks = docks_();
     for (const auto& dock : docks)
-        if (dock.isBusy) return;
+        if (dock.isBusy) return pollLater();
     // The list is the desktop layer's in-memory view; only resolving paths touches the disk.
     RunningList running;
     for (const auto& application : applications_.runningApplications())

@@ -19,8 +19,9 @@ namespace wharfside {
 struct DockContext;
 class DockItemsModel;
 
-// Keeps every dock item's running flag in step with the applications that run: it polls on a
-// repeating timer and refreshes at once when told that an application started or ended. Nothing
+// Keeps every dock item's running flag in step with the applications that run: it refreshes at once
+// when told that an application started or ended, and polls on a repeating timer where the desktop
+// does not announce every change (else only to catch up on a refresh it had to pass over). Nothing
 // changes while a dock is dragged or reordered. Main thread; the symbolic links of the running
 // applications' paths and of the items' paths are resolved on a worker, whose result comes back
 // through the main loop: an item on a hung disk never stops the docks.
@@ -55,7 +56,7 @@ class RunningAppsTracker : public QObject {
 
     void startTracking(double interval);
     void stopTracking();
-    bool isTracking() const { return timer_.isPending(); }
+    bool isTracking() const { return interval_.has_value(); }
     bool isUpdating() const { return isUpdating_; }
     void refresh();
     void applicationDidLaunch(const platform::RunningApplication& application);
@@ -86,7 +87,9 @@ class RunningAppsTracker : public QObject {
     static DockFlags flagsOf(const std::vector<TrackedDock>& docks);
     static std::vector<std::string> itemPathsOf(const DockFlags& flags);
 
-    void tick(double interval);
+    void tick();
+    // The next poll, unless one is pending or tracking stopped.
+    void pollLater();
     void apply(const Snapshot& snapshot);
 
     platform::Applications& applications_;
@@ -101,6 +104,7 @@ class RunningAppsTracker : public QObject {
     std::optional<RunningList> lastRunning_;
     Snapshot lastSnapshot_;
     DockFlags lastFlags_;
+    std::optional<double> interval_;
     platform::Scheduler::Task timer_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

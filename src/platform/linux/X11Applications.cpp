@@ -124,6 +124,7 @@ const ApplicationCatalog& X11Applications::catalog() const {
 
 void X11Applications::catalogChanged() {
     catalog_.reset();
+    bool named = false;
     for (auto& [pid, tracked] : tracked_) {
         RunningApplication& application = tracked.application;
         if (application.desktopId) continue;
@@ -132,11 +133,13 @@ void X11Applications::catalogChanged() {
             pid, window == windows_.end() ? std::string() : window->second.instance, application.wmClass);
         application.desktopId = catalog().matchProcess(facts);
         if (!application.desktopId) continue;
+        named = true;
         if (const auto installed = catalog().find(*application.desktopId)) {
             application.name = installed->name;
             application.icon = installed->icon;
         }
     }
+    if (named) emit runningApplicationsChanged();
 }
 
 std::vector<InstalledApplication> X11Applications::installedApplications() const {

@@ -41,6 +41,8 @@ class X11Applications final : public Applications {
     std::vector<InstalledApplication> installedApplications() const override;
     std::optional<InstalledApplication> installedApplication(const std::string& id) const override;
     std::vector<RunningApplication> runningApplications() const override;
+    // Starts and ends are heard from the window list and the processes themselves.
+    bool announcesChanges() const override { return true; }
     std::vector<int> launch(const std::string& id, const std::vector<std::string>& targets = {}) override;
     void open(const std::vector<std::string>& targets) override;
     void reveal(const std::filesystem::path& path) override;

@@ -23,6 +23,9 @@ class SimApplications final : public Applications {
     std::vector<InstalledApplication> installedApplications() const override { return installed_; }
     std::optional<InstalledApplication> installedApplication(const std::string& id) const override;
     std::vector<RunningApplication> runningApplications() const override { return running_; }
+    bool announcesChanges() const override { return announces; }
+    // Set by a test that stands for a desktop which announces every change.
+    bool announces = false;
     // Records the launch and gives one new process id; throws unknownApplication like the real one.
     std::vector<int> launch(const std::string& id, const std::vector<std::string>& targets = {}) override;
     void open(const std::vector<std::string>& targets) override;

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Notification.h"
 #include "platform/Scheduler.h"
+#include "platform/ScreenGeometry.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/X11FullscreenWindows.h"
 
@@ -89,6 +90,47 @@ TEST_F(FullscreenOnX, AFullScreenTerminalIsPublishedAndLeavingFullScreenToo) {
     ASSERT_TRUE(waitForFlag(service, false));
     EXPECT_EQ(published.size(), 3u);
     EXPECT_FALSE(service.detectBySpaceType(screen));
+}
+
+// Each pass reads what the windows are now, whether the window it looked at last is still the active
+// one or another took its place, full screen or not.
+TEST_F(FullscreenOnX, EachReadFindsTheActiveWindowAsItIsNow) {
+    platform::X11FullscreenWindows windows;
+    const auto geometry = platform::ScreenGeometry::current();
+    const auto read = [&] { return windows.read(geometry, true); };
+    // A window manager busy mapping a window may pass over a request about it: asked again until
+    // the server holds the state.
+    const auto setActiveFullscreen = [](bool on) {
+        return spinUntil(
+            [on] {
+                runTool("wmctrl", {"-r", ":ACTIVE:", "-b", on ? "add,fullscreen" : "remove,fullscreen"});
+                return spinUntil(
+                    [on] {
+                        const auto state =
+                            runTool("sh", {"-c", "xprop -id \"$(xdotool getactivewindow)\" _NET_WM_STATE"});
+                        return (state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos) == on;
+                    },
+                    1000);
+            },
+            10000);
+    };
+    ASSERT_TRUE(startTerminal());
+    EXPECT_FALSE(read().activeFullscreenFrame);
+    ASSERT_TRUE(setActiveFullscreen(true));
+    EXPECT_TRUE(read().activeFullscreenFrame);
+
+    QProcess other;
+    other.start("xterm", {"-class", "WharfsideOtherTerm", "-title", "OtherTerm", "-e", "sleep", "60"});
+    ASSERT_TRUE(spinUntil([&] { return read().activeApplicationName == "WharfsideOtherTerm"; }, 10000));
+    const auto second = read();
+    EXPECT_FALSE(second.activeFullscreenFrame) << "the first terminal is full screen, not this one";
+    EXPECT_TRUE(second.processFullscreenFrames.empty());
+    ASSERT_TRUE(setActiveFullscreen(true));
+    EXPECT_TRUE(read().activeFullscreenFrame);
+    ASSERT_TRUE(setActiveFullscreen(false));
+    EXPECT_FALSE(read().activeFullscreenFrame);
+    other.kill();
+    other.waitForFinished();
 }
 
 }  // namespace

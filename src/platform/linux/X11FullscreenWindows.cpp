@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/XConnection.h"
@@ -43,8 +44,8 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     if (!x_) return snapshot;
     XConnection& x = *x_;
     xcb_connection_t* c = x.raw();
-    // A pass runs every few seconds: its requests go out together, two round trips when the windows
-    // are known and nothing is full screen.
+    // A pass runs every few seconds: its requests go out together, one round trip when the active
+    // window and its process's windows are those of the last pass and nothing is full screen.
     const auto ask = [&](xcb_window_t window, const char* property, xcb_atom_t type, std::uint32_t length) {
         return xcb_get_property(c, 0, window, x.atom(property), type, 0, length);
     };
@@ -59,17 +60,38 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     const auto checkCookie = ask(x.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
     const auto activeCookie = ask(x.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
     const auto clientsCookie = ask(x.root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 4096);
+    // The states the last pass asked for, asked again now on the guess that they are still the ones
+    // to ask for; a reply not taken below is dropped.
+    std::map<xcb_window_t, xcb_get_property_cookie_t> guessed;
+    for (const auto w : std::exchange(lastAsked_, {}))
+        guessed.emplace(w, ask(w, "_NET_WM_STATE", XCB_ATOM_ATOM, 64));
+    const auto stateOf = [&](xcb_window_t w) {
+        const auto found = guessed.find(w);
+        if (found == guessed.end()) return ask(w, "_NET_WM_STATE", XCB_ATOM_ATOM, 64);
+        const auto cookie = found->second;
+        guessed.erase(found);
+        return cookie;
+    };
+    struct DropGuesses {
+        xcb_connection_t* c;
+        std::map<xcb_window_t, xcb_get_property_cookie_t>& guessed;
+        ~DropGuesses() {
+            for (const auto& [w, cookie] : guessed) xcb_discard_reply(c, cookie.sequence);
+        }
+    } dropGuesses{c, guessed};
     const bool managed = !values(checkCookie).empty();
     const auto active = values(activeCookie);
     const auto clients = values(clientsCookie);
     if (!managed) return snapshot;
     snapshot.available = true;
-    // Windows that left the list are forgotten, so a reused id is read afresh.
+    const xcb_window_t window = active.empty() ? XCB_NONE : active.front();
+    // Windows that left the list are forgotten, so a reused id is read afresh; the active one is kept,
+    // since a window manager may name a window it no longer lists (one just closed) for a while.
     std::erase_if(known_, [&](const auto& entry) {
-        return std::find(clients.begin(), clients.end(), entry.first) == clients.end();
+        return entry.first != window &&
+               std::find(clients.begin(), clients.end(), entry.first) == clients.end();
     });
-    if (active.empty() || active.front() == XCB_NONE) return snapshot;
-    const xcb_window_t window = active.front();
+    if (window == XCB_NONE) return snapshot;
     const xcb_atom_t fullscreen = x.atom("_NET_WM_STATE_FULLSCREEN");
 
     // The facts of windows not seen before, asked together with the active window's state.
@@ -88,7 +110,8 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     if (processWindows)
         for (const auto client : clients)
             if (client != window) learn(client, false);
-    const auto stateCookie = ask(window, "_NET_WM_STATE", XCB_ATOM_ATOM, 64);
+    const auto stateCookie = stateOf(window);
+    lastAsked_.push_back(window);
     for (const auto& entry : unknown) {
         WindowFacts facts;
         if (const auto pid = values(entry.pid); !pid.empty()) facts.pid = pid.front();
@@ -121,7 +144,8 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
         for (const auto client : clients)
             if (const auto found = known_.find(client);
                 client != window && found != known_.end() && found->second.pid == activeFacts.pid)
-                siblings.push_back({client, ask(client, "_NET_WM_STATE", XCB_ATOM_ATOM, 64)});
+                siblings.push_back({client, stateOf(client)});
+    for (const auto& sibling : siblings) lastAsked_.push_back(sibling.window);
     const bool activeIsFullscreen = holds(values(stateCookie), fullscreen);
     std::vector<xcb_window_t> fullscreenWindows;
     for (const auto& sibling : siblings)

@@ -1,9 +1,10 @@
 #include "diagnostics/DiagnosticsExport.h"
 
+#include "dock/views/PathChooser.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -18,14 +19,17 @@ namespace wharfside {
 
 // ---- Errors ----
 
-DiagnosticsExportError::DiagnosticsExportError(Code code) : std::runtime_error(description(code)), code_(code) {}
+DiagnosticsExportError::DiagnosticsExportError(Code code)
+    : std::runtime_error(description(code)), code_(code) {}
 
 std::string DiagnosticsExportError::description(Code code) {
     switch (code) {
         case Code::appStateUnavailable:
-            return "Wharfside could not read its current dock state. Quit and reopen Wharfside, then try again.";
+            return "Wharfside could not read its current dock state. Quit and reopen Wharfside, then try "
+                   "again.";
         case Code::reportEncodingFailed:
-            return "Wharfside could not build the diagnostics report. Quit and reopen Wharfside, then try again.";
+            return "Wharfside could not build the diagnostics report. Quit and reopen Wharfside, then try "
+                   "again.";
         case Code::logStoreUnavailable:
             return "Wharfside could not access its recent logs. Quit and reopen Wharfside, then try again.";
         case Code::logReadFailed:
@@ -33,7 +37,8 @@ std::string DiagnosticsExportError::description(Code code) {
         case Code::fileWriteFailed:
             return "Wharfside could not save the diagnostics file. Choose another folder and try again.";
         case Code::fileVerificationFailed:
-            return "Wharfside saved the diagnostics file, but could not verify it. Choose another folder and try "
+            return "Wharfside saved the diagnostics file, but could not verify it. Choose another folder and "
+                   "try "
                    "again.";
     }
     return {};
@@ -48,7 +53,8 @@ ErrorTexts errorTexts(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        if (const auto* own = dynamic_cast<const UserFacingError*>(&e)) texts.userFacing = own->userFacingDescription();
+        if (const auto* own = dynamic_cast<const UserFacingError*>(&e))
+            texts.userFacing = own->userFacingDescription();
         texts.general = e.what();
         texts.textual = e.what();
     } catch (const UserFacingError& own) {
@@ -139,26 +145,35 @@ std::string diagnosticsTimestamp(Date date) {
 
 // ---- Saving ----
 
+namespace {
+
+// Where an export is saved; the request gives its title, name and kinds of file.
+const PathChoice& kSaveChoice = PathChoices::add({"saveExport", "Save", "Save", PathChoice::Mode::saveFile});
+
+// The extensions of name filters as file dialogs write them: "Backups (*.wharfsidebackup)".
+std::vector<std::string> filterExtensions(const std::vector<std::string>& filters) {
+    std::vector<std::string> extensions;
+    for (const auto& filter : filters)
+        for (std::size_t at = filter.find("*."); at != std::string::npos; at = filter.find("*.", at + 2)) {
+            const std::size_t end = filter.find_first_of(" )", at);
+            extensions.push_back(
+                filter.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+        }
+    return extensions;
+}
+
+}  // namespace
+
 DiagnosticsSaveChooser fileDialogSaveChooser() {
     return [](const DiagnosticsSaveRequest& request) -> std::optional<std::filesystem::path> {
-        QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        QStringList filters;
-        for (const auto& filter : request.nameFilters) filters << QString::fromStdString(filter);
-        if (!filters.isEmpty()) dialog.setNameFilters(filters);
-        if (request.directory)
-            dialog.setDirectory(QString::fromStdString(request.directory->string()));
-        else
-            dialog.setDirectory(QDir::home());
-        dialog.selectFile(QString::fromStdString(request.proposedName));
-        dialog.raise();
-        dialog.activateWindow();
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        const QString chosen = dialog.selectedFiles().constFirst();
-        if (chosen.isEmpty()) return std::nullopt;
-        return std::filesystem::path(chosen.toStdString());
+        PathChoice choice = kSaveChoice;
+        choice.title = request.title;
+        choice.proposedName = request.proposedName;
+        choice.extensions = filterExtensions(request.nameFilters);
+        if (request.directory) choice.start = *request.directory;
+        const auto chosen = choosePaths(QApplication::activeWindow(), choice);
+        if (chosen.empty() || chosen.front().empty()) return std::nullopt;
+        return chosen.front();
     };
 }
 
@@ -221,11 +236,13 @@ void writeDiagnosticsFile(std::string_view text, const std::filesystem::path& fi
         read = access.read(file);
     } catch (...) {
     }
-    if (!read || *read != text) throw DiagnosticsExportError(DiagnosticsExportError::Code::fileVerificationFailed);
+    if (!read || *read != text)
+        throw DiagnosticsExportError(DiagnosticsExportError::Code::fileVerificationFailed);
 }
 
 std::optional<std::filesystem::path> saveDiagnostics(const DiagnosticsSaveChooser& chooser,
-                                                     const DiagnosticsSaveRequest& request, std::string_view text,
+                                                     const DiagnosticsSaveRequest& request,
+                                                     std::string_view text,
                                                      const DiagnosticsFileAccess& access) {
     const auto file = chooser ? chooser(request) : std::nullopt;
     if (!file || file->empty()) return std::nullopt;

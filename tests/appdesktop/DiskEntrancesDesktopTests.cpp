@@ -1,11 +1,14 @@
 // Every entrance of the real program that takes a user's path, on a disk that stopped answering: the
-// assistant's tools and actions that take a path, the widget types whose settings hold one, and the
-// widgets' controls that are given one, each found in the program's own registries. The disk records
-// the thread that asked each of its questions: none may come from the main thread, every call is
-// answered in time with the disk's reason, and another dock's menu opens meanwhile.
+// assistant's tools and actions that take a path, the widget types whose settings hold one, the
+// widgets' controls that are given one and the dialogs that choose one, each found in the program's
+// own registries. The disk records the thread that asked each of its questions: none may come from the
+// main thread, every call is answered in time with the disk's reason, and another dock's menu opens
+// meanwhile.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -23,10 +26,15 @@
 #include "assistant/WharfsideMCPCatalogue.h"
 #include "bridge/ShimIPCClient.h"
 #include "bridge/WharfsideMCPBridge.h"
+#include "dock/items/ApplicationEntries.h"
+#include "dock/views/ItemChooserDialog.h"
+#include "dock/views/PathBrowser.h"
+#include "dock/views/PathChooser.h"
 #include "model/DockDataV5.h"
 #include "model/WidgetRegistry.h"
 #include "platform/AsciiCase.h"
 #include "platform/JsonCoding.h"
+#include "platform/PathQuestions.h"
 #include "widgets/WidgetFamilies.h"
 
 namespace wharfside::testing {
@@ -354,6 +362,59 @@ TEST_F(ProgramOnX, EveryWidgetAndItemOnADiskThatStoppedAnsweringStartsClicksAndQ
     disk.answer();
     EXPECT_TRUE(program.waitForExit(20000));
     EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// Every dialog of the program that chooses a path, opened on a folder of a disk that stopped answering:
+// the folder says it does not answer, the dialog's window goes on answering meanwhile, and no question
+// is the main thread's.
+TEST_F(ProgramOnX, EveryDialogThatChoosesAPathSaysAFolderOfADiskThatStoppedAnsweringDoesNotAnswer) {
+    const StalledDisk disk(STALLED_FS_SCRIPT);
+    if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
+    const auto choices = PathChoices::all();
+    ASSERT_GE(choices.size(), 8u);
+    disk.stopAnswering();
+    // All at once, each with its browser on the stalled folder, listed by the disk's question threads.
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    for (PathChoice choice : choices) {
+        choice.start = disk.root() / "folder";
+        if (choice.mode == PathChoice::Mode::itemsToAdd) {
+            ItemChooserOptions options;
+            options.start = choice.start;
+            options.questions = &platform::PathQuestions::disk();
+            dialogs.push_back(std::make_unique<ItemChooserDialog>(
+                QString::fromStdString(choice.title), std::vector<ApplicationEntry>{}, nullptr, options));
+        } else {
+            dialogs.push_back(
+                std::make_unique<PathChooserDialog>(choice, nullptr, &platform::PathQuestions::disk()));
+        }
+        dialogs.back()->show();
+    }
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    const auto said = [](const QDialog& dialog) {
+        const auto* browser = dialog.findChild<PathBrowser*>();
+        if (!browser || browser->rootState() != PathBrowser::RootState::notAnswering ||
+            browser->topLevelItemCount() == 0)
+            return std::string();
+        return browser->topLevelItem(0)->text(0).toStdString();
+    };
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return std::all_of(dialogs.begin(), dialogs.end(),
+                               [&](const auto& dialog) { return !said(*dialog).empty(); });
+        },
+        10000));
+    EXPECT_GE(ticks, int(clock.elapsed() / 20 / 3)) << "the windows turned all along";
+    for (std::size_t i = 0; i < dialogs.size(); ++i)
+        EXPECT_NE(said(*dialogs[i]).find("does not answer"), std::string::npos) << choices[i].purpose;
+    dialogs.clear();
+    EXPECT_GT(disk.questionsOf(QCoreApplication::applicationPid()), 0u);
+    EXPECT_EQ(disk.mainThreadQuestions(QCoreApplication::applicationPid()), std::vector<std::string>{});
+    disk.answer();
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST(MainThreadLooks, NoViewControllerOrHandlerLooksAtAPathOnTheMainThread) {
         {"dock/views/IconViewActions.cpp", 2},
         // resolveDroppedPath and lookAtDroppedPaths, asked through the same questions.
         {"dock/items/DragAndDropHandler.cpp", 4},
+        // listFolder, asked through the path questions for every folder the choosers show.
+        {"dock/views/PathBrowser.cpp", 1},
         // mayWrite's question.
         {"widgets/folders/DockFolderBrowser.cpp", 1},
         // volumeOf, asked by a drag's check and a drop.

@@ -1,42 +1,22 @@
 #include "dock/views/DockAlerts.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
 
-#include "dock/views/ItemChooserDialog.h"
+#include "dock/views/PathChooser.h"
 
 namespace wharfside {
 
 namespace {
 
-// Qt's own dialog cannot return a folder while it lists files; this one accepts whatever is
-// selected, files and folders alike, instead of entering a selected folder.
-class FilesAndFoldersDialog final : public QFileDialog {
-  public:
-    FilesAndFoldersDialog(const QString& title, bool multiple) {
-        setWindowTitle(title);
-        setOption(QFileDialog::DontUseNativeDialog);
-        setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        setDirectory(QDir::home());
-        setWindowFlag(Qt::WindowStaysOnTopHint);
-    }
-
-  protected:
-    void accept() override {
-        const QStringList chosen = selectedFiles();
-        if (!chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(),
-                                             [](const QString& path) { return QFileInfo::exists(path); }))
-            QDialog::accept();
-        else
-            QFileDialog::accept();
-    }
-};
+// Where an item is found again (its file or folder), or where copies go: anything may be chosen.
+const PathChoice& kLocationChoice =
+    PathChoices::add({"location", "Choose", "Choose", PathChoice::Mode::openItem});
+// What to add to a dock.
+const PathChoice& kItemsChoice = PathChoices::add({"dockItems", "Add", "Add", PathChoice::Mode::itemsToAdd});
 
 }  // namespace
 
@@ -137,17 +117,20 @@ void QtDockAlertPresenter::withdraw(const std::string& message) {
 
 std::optional<std::string> QtDockAlertPresenter::chooseLocation(const std::string& title,
                                                                 const std::string& prompt) {
-    FilesAndFoldersDialog dialog(QString::fromStdString(title), false);
-    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    PathChoice choice = kLocationChoice;
+    choice.title = title;
+    choice.prompt = prompt;
+    const auto chosen = choosePaths(nullptr, choice);
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front().string();
 }
 
 std::vector<std::string> QtDockAlertPresenter::chooseItems(const std::string& title) {
-    ItemChooserDialog dialog(QString::fromStdString(title), installedApplications());
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.chosenPaths();
+    PathChoice choice = kItemsChoice;
+    choice.title = title;
+    std::vector<std::string> chosen;
+    for (const auto& path : choosePaths(nullptr, choice)) chosen.push_back(path.string());
+    return chosen;
 }
 
 }  // namespace wharfside

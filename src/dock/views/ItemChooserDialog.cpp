@@ -1,23 +1,17 @@
 #include "dock/views/ItemChooserDialog.h"
 
-#include <QAbstractProxyModel>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <memory>
 
-#include "dock/views/PlainTextRule.h"
-#include "platform/DiskQuestions.h"
+#include "dock/views/PathBrowser.h"
 #include "platform/FileIcons.h"
-#include "platform/QuitDeadline.h"
+#include "platform/Paths.h"
 #include "platform/VisibleName.h"
 
 namespace wharfside {
@@ -51,19 +45,9 @@ ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<Applicati
     applicationColumn->addWidget(filter_);
     applicationColumn->addWidget(applicationList_);
 
-    fileModel_ = new QFileSystemModel(this);
-    fileModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
-    fileModel_->setRootPath(QDir::homePath());
-    // Its names as every list shows outside names.
-    QAbstractProxyModel* shownFiles = PlainTextRule::visibleFileNames(this);
-    shownFiles->setSourceModel(fileModel_);
-    files_ = new QTreeView;
+    files_ = new PathBrowser(this, options.questions);
     files_->setObjectName("itemChooser.files");
-    files_->setModel(shownFiles);
-    files_->setRootIndex(shownFiles->mapFromSource(fileModel_->index(QDir::homePath())));
-    files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (int column = 1; column < fileModel_->columnCount(); ++column) files_->hideColumn(column);
-    files_->header()->hide();
+    files_->setRoot(options.start.empty() ? platform::Paths::home() : options.start);
     auto* fileColumn = new QVBoxLayout;
     fileColumn->addWidget(new QLabel("Files and Folders"));
     fileColumn->addWidget(files_);
@@ -121,22 +105,11 @@ void ItemChooserDialog::showApplications() {
 }
 
 QModelIndex ItemChooserDialog::fileRow(const QString& path) const {
-    return static_cast<const QAbstractProxyModel*>(files_->model())->mapFromSource(fileModel_->index(path));
+    return files_->rowOf(std::filesystem::path(path.toStdString()));
 }
 
-ItemChooserDialog::~ItemChooserDialog() {
-    // The file browser's model ends by waiting for its own thread, which may sit in a folder on a
-    // disk that stopped answering. When the program is quitting, the model is kept to the end of the
-    // process instead, its thread counted as disk work still under way: the quit is not held by the
-    // disk, nor is the end of the process.
-    if (!platform::QuitDeadline::begun()) return;
-    struct Kept {
-        QFileSystemModel* model;
-        std::unique_ptr<platform::DiskWorkUnderWay> work;
-    };
-    static std::vector<Kept> keptToTheEnd;
-    fileModel_->setParent(nullptr);
-    keptToTheEnd.push_back({fileModel_, std::make_unique<platform::DiskWorkUnderWay>()});
+QTreeView* ItemChooserDialog::fileBrowser() const {
+    return files_;
 }
 
 std::vector<std::string> ItemChooserDialog::chosenPaths() const {
@@ -144,9 +117,7 @@ std::vector<std::string> ItemChooserDialog::chosenPaths() const {
     for (int row = 0; row < applicationList_->count(); ++row)
         if (applicationList_->item(row)->isSelected())
             paths.push_back(applicationList_->item(row)->data(kPathRole).toString().toStdString());
-    const auto* shownFiles = static_cast<const QAbstractProxyModel*>(files_->model());
-    for (const QModelIndex& index : files_->selectionModel()->selectedRows())
-        paths.push_back(fileModel_->filePath(shownFiles->mapToSource(index)).toStdString());
+    for (const auto& [path, folder] : files_->selectedPaths()) paths.push_back(path.string());
     return paths;
 }
 

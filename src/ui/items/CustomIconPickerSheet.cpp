@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 
 #include "controls/ControlPalette.h"
 #include "controls/StyledButton.h"
+#include "dock/views/PathChooser.h"
 #include "platform/Paths.h"
 #include "platform/VisibleName.h"
 #include "ui/items/IconThumbnail.h"
@@ -355,12 +355,19 @@ QWidget* CustomIconPickerSheet::presentAsDialog(IconPickerRequest request, Custo
     return dialog;
 }
 
+namespace {
+
+const PathChoice& kIconFilesChoice = PathChoices::add({"customIconFiles",
+                                                       "Select Icon File(s)",
+                                                       "Open",
+                                                       PathChoice::Mode::openFiles,
+                                                       {".png", ".svg", ".jpg", ".jpeg", ".icns"}});
+
+}  // namespace
+
 std::vector<std::string> CustomIconPickerSheet::chooseIconFiles(QWidget* parent) {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        parent, "Select Icon File(s)", QString::fromStdString(platform::Paths::pictures().string()),
-        "Images (*.png *.svg *.jpg *.jpeg *.icns)");
     std::vector<std::string> chosen;
-    for (const QString& file : files) chosen.push_back(file.toStdString());
+    for (const auto& file : choosePaths(parent, kIconFilesChoice)) chosen.push_back(file.string());
     return chosen;
 }
 

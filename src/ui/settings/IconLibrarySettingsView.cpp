@@ -2,7 +2,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -18,6 +17,7 @@
 #include <utility>
 
 #include "controls/CountedText.h"
+#include "dock/views/PathChooser.h"
 #include "platform/FileDropAnswer.h"
 #include "platform/FileURLs.h"
 #include "platform/Paths.h"
@@ -405,13 +405,18 @@ QWidget* IconLibrarySettingsView::buildImport() {
     return section;
 }
 
+namespace {
+
+const PathChoice& kLibraryFilesChoice = PathChoices::add({"libraryIconFiles",
+                                                          "Select Icon Files",
+                                                          "Open",
+                                                          PathChoice::Mode::openFiles,
+                                                          {".png", ".svg", ".jpg", ".jpeg", ".icns"}});
+
+}  // namespace
+
 std::vector<fs::path> IconLibrarySettingsView::chooseIconFiles(QWidget* parent) {
-    const QStringList files = QFileDialog::getOpenFileNames(
-        parent, "Select Icon Files", QString::fromStdString(platform::Paths::pictures().string()),
-        "Images (*.png *.svg *.jpg *.jpeg *.icns)");
-    std::vector<fs::path> chosen;
-    for (const QString& file : files) chosen.emplace_back(file.toStdString());
-    return chosen;
+    return choosePaths(parent, kLibraryFilesChoice);
 }
 
 bool IconLibrarySettingsView::isSupportedExtension(const fs::path& file) {

@@ -1,7 +1,6 @@
 #include "WharfsideImportWizardView.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 
 #include "controls/ButtonStyleCompat.h"
 #include "dock/views/DockAlerts.h"
+#include "dock/views/PathChooser.h"
 #include "platform/DockWindow.h"
 #include "platform/FileReaders.h"
 #include "platform/ReadableFile.h"
@@ -76,17 +76,13 @@ QString text(const std::string& value) {
 
 namespace {
 
+const PathChoice& kBackupFileChoice = PathChoices::add(
+    {"backupFile", "Import Wharfside Backup", "Open", PathChoice::Mode::openFile, {".wharfsidebackup"}});
+
 std::optional<std::filesystem::path> chooseWithFileDialog(QWidget* parent) {
-    QFileDialog dialog(parent, "Import Wharfside Backup");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilter("Wharfside Backup (*.wharfsidebackup)");
-    dialog.setDirectory(QDir::home());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    if (chosen.isEmpty()) return std::nullopt;
-    return std::filesystem::path(chosen.toStdString());
+    const auto chosen = choosePaths(parent, kBackupFileChoice);
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front();
 }
 
 }  // namespace

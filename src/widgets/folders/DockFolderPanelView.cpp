@@ -1,7 +1,6 @@
 #include "widgets/folders/DockFolderPanelView.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/CountedText.h"
+#include "dock/views/PathChooser.h"
 #include "platform/CanonicalText.h"
 #include "platform/VisibleName.h"
 
@@ -36,16 +36,16 @@ QToolButton* panelSymbolButton(const char* icon, const char* fallback, const QSt
     return button;
 }
 
+// Folders as well as files.
+const PathChoice& kPanelFilesChoice =
+    PathChoices::add({"appStackFiles", "Add", "Add", PathChoice::Mode::openItems});
+
 std::optional<std::vector<std::filesystem::path>> chooseFilesWithDialog(QWidget* parent,
                                                                         const QString& title) {
-    QFileDialog dialog(parent, title);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    // Folders as well as files: the non-native dialog lets either be chosen.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept, "Add");
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    std::vector<std::filesystem::path> chosen;
-    for (const QString& file : dialog.selectedFiles()) chosen.emplace_back(file.toStdString());
+    PathChoice choice = kPanelFilesChoice;
+    choice.title = title.toStdString();
+    auto chosen = choosePaths(parent, choice);
+    if (chosen.empty()) return std::nullopt;
     return chosen;
 }
 

@@ -1,7 +1,6 @@
 #include "widgets/folders/FinderConfigView.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 
 #include "controls/ControlPalette.h"
 #include "controls/TextStyle.h"
+#include "dock/views/PathChooser.h"
 #include "platform/KnownPaths.h"
 #include "widgets/core/WidgetSettingsControls.h"
 
@@ -25,13 +25,13 @@ constexpr FinderLocationPreset kFinderPagePresets[] = {
 constexpr FinderBehaviorPreset kFinderPageBehaviors[] = {FinderBehaviorPreset::openNewWindow,
                                                          FinderBehaviorPreset::activateFinder};
 
+const PathChoice& kFinderFolderChoice =
+    PathChoices::add({"finderFolder", "Select Folder", "Choose", PathChoice::Mode::openFolder});
+
 std::optional<std::string> chooseFinderFolder(QWidget* parent) {
-    QFileDialog dialog(parent, "Select Folder");
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, "Choose");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    const auto chosen = choosePaths(parent, kFinderFolderChoice);
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front().string();
 }
 
 QWidget* finderSection(const QString& title, const QString& caption, QWidget* body, QWidget* parent) {

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QEnterEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "controls/ControlPalette.h"
 #include "dock/items/ApplicationEntries.h"
 #include "dock/views/ItemChooserDialog.h"
+#include "dock/views/PathChooser.h"
 #include "model/CustomIconManager.h"
 #include "platform/FileIcons.h"
 #include "widgets/core/WidgetConfigFamilies.h"
@@ -23,8 +23,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const PathChoice& kStackItemsChoice =
+    PathChoices::add({"stackItems", "Add", "Add", PathChoice::Mode::itemsToAdd});
+const PathChoice& kStackFoldersChoice =
+    PathChoices::add({"stackFolders", "Choose Folders", "Choose", PathChoice::Mode::openFolders});
+
+// The registered choice as the request words it; nothing when it was cancelled.
+std::optional<std::vector<fs::path>> chooseAsAsked(PathChoice choice, const StackChooserRequest& request,
+                                                   QWidget* parent) {
+    choice.title = request.title.toStdString();
+    choice.prompt = request.prompt.toStdString();
+    auto chosen = choosePaths(parent, choice);
+    if (chosen.empty()) return std::nullopt;
+    return chosen;
+}
+
 std::optional<std::vector<fs::path>> chooseWithItemChooser(const StackChooserRequest& request,
                                                            QWidget* parent, ItemChooserOptions::Kind kind) {
+    if (kind == ItemChooserOptions::Kind::itemsToAdd)
+        return chooseAsAsked(kStackItemsChoice, request, parent);
     ItemChooserOptions options;
     options.kind = kind;
     options.prompt = request.prompt;
@@ -38,20 +55,7 @@ std::optional<std::vector<fs::path>> chooseWithItemChooser(const StackChooserReq
 
 std::optional<std::vector<fs::path>> chooseWithFolderDialog(const StackChooserRequest& request,
                                                             QWidget* parent) {
-    QFileDialog dialog(parent, request.title);
-    dialog.setObjectName("stackChooser.folders");
-    // Qt's own dialog, the same on every desktop, in which a path can be typed.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, request.prompt);
-    // The dialog picks one folder of its own accord; its lists take several.
-    for (auto* view : dialog.findChildren<QAbstractItemView*>())
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    std::vector<fs::path> paths;
-    for (const QString& file : dialog.selectedFiles()) paths.emplace_back(file.toStdString());
-    return paths;
+    return chooseAsAsked(kStackFoldersChoice, request, parent);
 }
 
 }  // namespace

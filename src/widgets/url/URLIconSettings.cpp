@@ -1,10 +1,10 @@
 // The icon cards of the URL settings page: the symbol's colours and presets, and the pictures
 // downloaded or imported into the custom icon library.
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 
+#include "dock/views/PathChooser.h"
 #include "platform/Scheduler.h"
 #include "widgets/url/URLConfigView.h"
 #include "widgets/url/URLOpening.h"
@@ -15,11 +15,16 @@ namespace {
 
 constexpr const char* kURLWidgetAppName = "URLWidget";
 
+const PathChoice& kURLIconChoice = PathChoices::add({"urlIconFile",
+                                                     "Select Icon File",
+                                                     "Open",
+                                                     PathChoice::Mode::openFile,
+                                                     {".png", ".svg", ".jpg", ".jpeg", ".icns"}});
+
 std::optional<std::filesystem::path> chooseIconFileInDialog() {
-    const QString file = QFileDialog::getOpenFileName(nullptr, QObject::tr("Select Icon File"), {},
-                                                      QObject::tr("Icons (*.png *.svg *.jpg *.jpeg *.icns)"));
-    if (file.isEmpty()) return std::nullopt;
-    return std::filesystem::path(file.toStdString());
+    const auto chosen = choosePaths(nullptr, kURLIconChoice);
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front();
 }
 
 }  // namespace

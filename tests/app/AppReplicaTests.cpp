@@ -257,15 +257,25 @@ TEST(AllScreenReplicas, ComeToRestAndTheProgramAtRestPostsNoNotification) {
                replica->alphaValue() == 1;
     };
     auto& center = platform::NotificationCenter::shared();
+    CustomWindow* settling = world.delegate->docks()[0].get();
     for (const char* step : {"restored at start", "switched on while running"}) {
         SCOPED_TRACE(step);
         wait(world, 6);
+        // A dock just put on all screens is at rest once it is drawn whole on both displays: its
+        // showing runs partly on real timers, which a busy machine slows.
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                wait(world, 0.05);
+                return drawnWhole(*settling);
+            },
+            20000));
         const std::uint64_t posted = center.postCount();
         wait(world, 10);
         EXPECT_EQ(center.postCount() - posted, 0u);
         EXPECT_TRUE(drawnWhole(*world.delegate->docks()[0]));
         plain.dockState().setShowOnAllScreens(true);
         world.reconcile();
+        settling = &plain;
     }
     EXPECT_TRUE(drawnWhole(plain));
 }

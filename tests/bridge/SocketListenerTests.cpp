@@ -409,8 +409,9 @@ TEST_F(SocketListener, AClientThatAsksAndNeverReadsItsAnswersGivesWayWhateverItA
     newcomer.say(hello(kToken));
     std::string answer;
     EXPECT_TRUE(eventually([&] { return (answer += newcomer.drain()).find('\n') != std::string::npos; }));
-    // Within the deadline of what they left unread and a moment.
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    // Within the deadline of what they left unread and a moment, with room for the flood itself
+    // on a sanitised build sharing two busy cores (3.6 s seen there).
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(6));
     done = true;
     asking.join();
     // One of them gave its place; what it was answered still waits in its socket.

@@ -159,6 +159,11 @@ class SilentConnection {
         EXPECT_EQ(::send(socket_, hello.data(), hello.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(hello.size()));
     }
+    // The provider answered within the time: bytes of its answer wait to be read (they stay there).
+    bool answered(double seconds = 10) {
+        pollfd ready{socket_, POLLIN, 0};
+        return ::poll(&ready, 1, static_cast<int>(seconds * 1000)) == 1;
+    }
     // One more byte of a hello, as a peer that sends its hello a byte at a time.
     void sendByte(char byte = 0x16) { EXPECT_EQ(::send(socket_, &byte, 1, MSG_NOSIGNAL), 1); }
     void sendBytes(const std::vector<unsigned char>& bytes) {

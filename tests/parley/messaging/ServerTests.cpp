@@ -501,10 +501,14 @@ TEST_F(ServerTest, handshakesThatDoNotGoOnGiveWayTheFirstComeFirstAndNewcomersWa
         std::vector<std::unique_ptr<SilentConnection>> held;
         for (std::size_t i = 0; i < ParleyServer::kMaximumPendingHandshakes; ++i) {
             held.push_back(std::make_unique<SilentConnection>(port));
-            if (c.wholeHellos)
+            if (c.wholeHellos) {
                 held.back()->sendHello();
-            else
+                // Its step is taken when the provider has answered it, which a busy machine delays:
+                // only then are the held ones in the order they came.
+                ASSERT_TRUE(held.back()->answered()) << i;
+            } else {
                 held.back()->beginHandshake();
+            }
             ASSERT_TRUE(eventually([&] { return server.pendingHandshakes() == i + 1; })) << i;
         }
         std::vector<std::unique_ptr<SilentConnection>> newcomers;

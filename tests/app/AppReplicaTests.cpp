@@ -261,14 +261,21 @@ TEST(AllScreenReplicas, ComeToRestAndTheProgramAtRestPostsNoNotification) {
     for (const char* step : {"restored at start", "switched on while running"}) {
         SCOPED_TRACE(step);
         wait(world, 6);
-        // A dock just put on all screens is at rest once it is drawn whole on both displays: its
-        // showing runs partly on real timers, which a busy machine slows.
+        // At rest: the dock just put on all screens is drawn whole on both displays, the autohide
+        // dock has hidden (its delay runs on a real timer, which a busy machine stretches past the
+        // steps above), and nothing has been posted for a while since. A program that never rests
+        // runs out of this wait.
         ASSERT_TRUE(spinUntil(
             [&] {
-                wait(world, 0.05);
-                return drawnWhole(*settling);
+                const std::uint64_t before = center.postCount();
+                wait(world, 2);
+                spinFor(300);
+                const QTimer* hiding = world.delegate->docks()[1]->dockState().autohideTimer();
+                return center.postCount() == before && drawnWhole(*settling) &&
+                       !(hiding && hiding->isActive()) &&
+                       world.delegate->docks()[1]->dockState().isEffectivelyHidden();
             },
-            20000));
+            30000));
         const std::uint64_t posted = center.postCount();
         wait(world, 10);
         EXPECT_EQ(center.postCount() - posted, 0u);

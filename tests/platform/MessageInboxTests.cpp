@@ -357,7 +357,8 @@ TEST(MessageInbox, ConnectionsHeldOpenGiveWayToSendersTheOldestFirst) {
                 deliveredWhileSpinning(f.socket(), "parley-spike-provider://ready?n=" + std::to_string(i)))
                 << i;
         }
-        EXPECT_EQ(f.deliveries.size(), 3u);
+        // A sender is done once its URL is written; the inbox hands it on a moment later.
+        EXPECT_TRUE(spinUntil([&] { return f.deliveries.size() == 3; })) << f.deliveries.size();
         const auto closed = [](int descriptor) {
             pollfd state{descriptor, 0, 0};
             return ::poll(&state, 1, 0) == 1 && (state.revents & POLLHUP);

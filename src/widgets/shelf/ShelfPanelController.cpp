@@ -41,6 +41,8 @@ void ShelfPanelController::show(ShelfDataSource& source, ShelfKind kind, const A
         panel_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                           Qt::WindowDoesNotAcceptFocus);
         panel_->setAttribute(Qt::WA_ShowWithoutActivating);
+        // The panel never becomes the active window; its entries' tooltips show all the same.
+        panel_->setAttribute(Qt::WA_AlwaysShowToolTips);
         panel_->setAttribute(Qt::WA_TranslucentBackground);
         panel_->setAttribute(Qt::WA_X11NetWmWindowTypeUtility);
         panel_->setWindowTitle(QStringLiteral("Shelf"));

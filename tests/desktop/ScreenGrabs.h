@@ -13,8 +13,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -80,10 +82,20 @@ inline std::map<std::uint32_t, pid_t> clientProcesses(platform::XConnection& x) 
     auto* reply =
         xcb_res_query_client_ids_reply(x.raw(), xcb_res_query_client_ids(x.raw(), 1, &all), nullptr);
     if (!reply) return processes;
-    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem; xcb_res_client_id_value_next(&ids))
-        if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+    // Each answer begins with the client and the mask it answers for, as the request names them.
+    struct Answered {
+        std::uint32_t client;
+        std::uint32_t mask;
+    };
+    static_assert(offsetof(xcb_res_client_id_value_t, length) == sizeof(Answered));
+    for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem;
+         xcb_res_client_id_value_next(&ids)) {
+        Answered answered{};
+        std::memcpy(&answered, ids.data, sizeof answered);
+        if ((answered.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
             xcb_res_client_id_value_value_length(ids.data) >= 1)
-            processes[ids.data->spec.client] = pid_t(*xcb_res_client_id_value_value(ids.data));
+            processes[answered.client] = pid_t(*xcb_res_client_id_value_value(ids.data));
+    }
     std::free(reply);
     return processes;
 }

@@ -17,6 +17,7 @@
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/ReleasedAtForcedEnd.h"
 #include "platform/UnixSocketAddress.h"
 #include "services/SignInLinkReceiver.h"
 
@@ -63,6 +64,8 @@ SingleInstance::SingleInstance(const fs::path& home, std::optional<fs::path> fol
 
 SingleInstance::~SingleInstance() {
     stopListening();
+    // The lock file goes with the lock, right after.
+    heldLock_.forget();
 }
 
 std::string SingleInstance::profileKey(const fs::path& home) {
@@ -85,12 +88,14 @@ SingleInstance::Claim SingleInstance::claim(const std::vector<std::string>& argu
             "No private runtime folder: this copy runs without the one-copy-per-profile lock");
         return Claim::unguarded;
     }
-    lock_ = std::make_unique<QLockFile>(qtPath(*folder_ / (key_ + ".lock")));
+    const fs::path lockPath = *folder_ / (key_ + ".lock");
+    lock_ = std::make_unique<QLockFile>(qtPath(lockPath));
     // Only a dead holder makes the lock stale, however long a live one has held it.
     lock_->setStaleLockTime(0);
     const auto deadline = Clock::now() + patience;
     while (true) {
         if (lock_->tryLock(0)) {
+            heldLock_ = platform::ReleasedAtForcedEnd::lockFile("the profile's lock", lockPath);
             listen();
             return Claim::primary;
         }
@@ -143,11 +148,13 @@ bool SingleInstance::listen() {
         return false;
     }
     listening_ = path;
+    heldSocket_ = platform::ReleasedAtForcedEnd::listener("the profile's hand-over socket", descriptor, path);
     connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
 }
 
 void SingleInstance::stopListening() {
+    heldSocket_.forget();
     server_.reset();
     // Qt knows the socket by its descriptor only: its file goes here, so the run leaves nothing.
     if (listening_) ::unlink(platform::fileCallPath(*std::exchange(listening_, std::nullopt)));

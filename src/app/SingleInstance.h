@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ReleasedAtForcedEnd.h"
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -64,6 +66,9 @@ class SingleInstance : public QObject {
     std::string key_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
+    // Let go of at a forced end, which does not wait for this object's end.
+    platform::ReleasedAtForcedEnd heldLock_;
+    platform::ReleasedAtForcedEnd heldSocket_;
     // The socket this copy listens on, removed when it stops.
     std::optional<std::filesystem::path> listening_;
     qint64 primaryProcess_ = 0;

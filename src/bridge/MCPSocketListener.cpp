@@ -24,6 +24,7 @@
 #include "platform/FileCallPath.h"
 #include "platform/Log.h"
 #include "platform/PoolPlaces.h"
+#include "platform/ReleasedAtForcedEnd.h"
 #include "platform/UnixSocketAddress.h"
 
 namespace wharfside::bridge {
@@ -83,6 +84,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
     RequestHandler handler;
     ClosedHandler closed;
     int listenFD = -1;
+    platform::ReleasedAtForcedEnd heldListener;
     int epollFD = -1;
     int wakeFD = -1;
     std::thread thread;
@@ -495,6 +497,7 @@ struct MCPSocketListener::Loop : std::enable_shared_from_this<Loop> {
 
     // After the thread ended: nothing runs on this state any more.
     void tearDown() {
+        heldListener.forget();
         for (auto& [serial, connection] : connections) {
             ::close(connection->fd);
             connection->open->store(false);
@@ -546,6 +549,7 @@ void MCPSocketListener::start() {
     loop->handler = handler_;
     loop->closed = closed_;
     loop->listenFD = fd;
+    loop->heldListener = platform::ReleasedAtForcedEnd::listener("the assistants' bridge socket", fd, path);
     loop->epollFD = ::epoll_create1(EPOLL_CLOEXEC);
     loop->wakeFD = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     epoll_event listenEvent{};

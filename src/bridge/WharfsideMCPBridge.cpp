@@ -19,6 +19,7 @@
 #include "platform/JsonText.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
+#include "platform/ReleasedAtForcedEnd.h"
 
 namespace wharfside::bridge {
 
@@ -107,9 +108,11 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
     std::unique_ptr<MCPSocketListener> listener;
     int inFlight = 0;
     int lockFD = -1;
+    platform::ReleasedAtForcedEnd heldLock;
 
     void releaseLock() {
         if (lockFD < 0) return;
+        heldLock.forget();
         ::flock(lockFD, LOCK_UN);
         ::close(lockFD);
         lockFD = -1;
@@ -128,6 +131,7 @@ struct WharfsideMCPBridge::Core : std::enable_shared_from_this<Core> {
             refuse("already_running", "A bridge for this app is already running");
         }
         lockFD = fd;
+        heldLock = platform::ReleasedAtForcedEnd::lockDescriptor("the assistants' bridge lock", fd);
         try {
             const auto token = randomToken();
             if (!token) refuse("internal_error", "Cannot generate connection token");

@@ -12,6 +12,7 @@
 #include "platform/FileCallPath.h"
 #include "platform/JsonText.h"
 #include "platform/Paths.h"
+#include "platform/ReleasedAtForcedEnd.h"
 #include "platform/Uuid.h"
 
 namespace wharfside::bridge {
@@ -203,6 +204,8 @@ WharfsideSkillInstaller::Result WharfsideSkillInstaller::install(const std::opti
 
     Descriptor parent(openDirectory(destinationParent, true, true));
     const Descriptor held(lock(parent.get()));
+    const auto releasedAtForcedEnd =
+        platform::ReleasedAtForcedEnd::lockDescriptor("the skill installation lock", held.get());
     const Result done{Result::Outcome::installed, destinationParent / kSkillName};
 
     const std::optional<Tree> existing = existingManagedTree(parent.get());

@@ -190,6 +190,7 @@ MessageInbox::MessageInbox(std::filesystem::path socket, Handler handler, QObjec
         ::close(listener_);
         failWith(error, "Inbox " + path_.string());
     }
+    held_ = ReleasedAtForcedEnd::listener("the inbox " + path_.filename().string(), listener_, path_);
     notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { accept(); });
     resume_ = std::make_unique<QTimer>();
@@ -201,6 +202,7 @@ MessageInbox::~MessageInbox() {
     resume_.reset();
     notifier_.reset();
     while (!connections_.empty()) close(connections_.begin()->first, false);
+    held_.forget();
     ::close(listener_);
     ::unlink(platform::fileCallPath(path_));
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/ProcessHandle.h"
+#include "platform/ReleasedAtForcedEnd.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -70,6 +71,7 @@ class MessageInbox : public QObject {
     std::filesystem::path path_;
     Handler handler_;
     int listener_ = -1;
+    ReleasedAtForcedEnd held_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> resume_;
     std::map<int, std::unique_ptr<Connection>> connections_;

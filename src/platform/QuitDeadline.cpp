@@ -15,6 +15,7 @@
 #include "platform/DiskQuestions.h"
 #include "platform/FileReaders.h"
 #include "platform/Log.h"
+#include "platform/ReleasedAtForcedEnd.h"
 
 namespace wharfside::platform {
 
@@ -56,9 +57,11 @@ int workLeftOnDisks() {
 }
 
 // Ends the process now, with `status`: the display connection is shut first, so that no window of ours
-// stays on the screen while threads held in a file system keep the process.
+// stays on the screen while threads held in a file system keep the process, and what tells other
+// processes that we run is let go, so that a later start takes the profile at once.
 [[noreturn]] void endNow(int socket, int status) {
     if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+    ReleasedAtForcedEnd::releaseAll();
     std::fflush(nullptr);
     ::_exit(status);
 }

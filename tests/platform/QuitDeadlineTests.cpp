@@ -2,11 +2,22 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <vector>
 
+#include "../support/ListenersAndLocks.h"
+#include "../support/Spin.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 
@@ -90,6 +101,74 @@ TEST(QuitDeadline, AQuitEndsAtItsBoundAndNeverCutsTheSaveOrTheWorkBeforeIt) {
         EXPECT_TRUE(layout == expected);
         EXPECT_EQ(testing::entryNames(run.folder.path()), (std::vector<std::string>{"layout", "never"}));
     }
+}
+
+// A quit the bound ends while threads stay held in the kernel (here a process that shares the probe's
+// descriptors and outlives it) lets go of every thing registered to be released at a forced end, each
+// one read from the registry of the probe: its descriptors are closed though the table of them lives
+// on, its files gone, and what lets others take its place (a lock, a socket's name) is free. A lock
+// file that a later copy made in the place of the probe's own stays.
+TEST(QuitDeadline, AQuitTheBoundEndsLetsGoOfItsListenersAndLocksWhileItsDescriptorsLiveOn) {
+    namespace fs = std::filesystem;
+    TempFolder folder(QDir::tempPath() + "/forced-end-XXXXXX");
+    ASSERT_EQ(::mkfifo((folder / "never").c_str(), 0600), 0);
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QUIT_PROBE, {"holding", QString::fromStdString(folder.path().string())});
+    pid_t holder = 0;
+    std::vector<std::pair<int, std::string>> entries;
+    for (std::string line; line != "ready";) {
+        ASSERT_TRUE(probe.canReadLine() || probe.waitForReadyRead(30000)) << "the probe did not start";
+        line = probe.readLine().trimmed().toStdString();
+        std::istringstream fields(line);
+        std::string word;
+        fields >> word;
+        if (word == "holder") fields >> holder;
+        if (word == "entry") {
+            int descriptor = -1;
+            std::string file;
+            fields >> descriptor;
+            std::getline(fields >> std::ws, file);
+            entries.emplace_back(descriptor, file);
+        }
+    }
+    ASSERT_GT(holder, 0);
+    struct Ending {
+        pid_t holder;
+        ~Ending() {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, WNOHANG);
+        }
+    } ending{holder};
+    // An inbox's socket, a port, a locked descriptor and a lock file.
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_GE(testing::listenersAndLocksOf(holder).size(), 3u) << "the probe's listeners and locks are seen";
+    // A later copy took the lock file's place.
+    const fs::path profileLock = folder / "profile.lock";
+    fs::remove(profileLock);
+    testing::writeText(profileLock, "a later copy's");
+
+    ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return probe.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(probe.exitCode(), 0);
+    const fs::path descriptors = fs::path("/proc") / std::to_string(holder) / "fd";
+    ASSERT_TRUE(fs::exists(descriptors / "1")) << "the probe's descriptors live on";
+    for (const auto& [descriptor, file] : entries) {
+        SCOPED_TRACE(std::to_string(descriptor) + " " + file);
+        if (descriptor >= 0) {
+            EXPECT_FALSE(fs::exists(descriptors / std::to_string(descriptor)));
+        }
+        if (file.empty()) continue;
+        if (file == profileLock.string()) {
+            EXPECT_EQ(testing::readText(profileLock), "a later copy's");
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+    EXPECT_EQ(testing::listenersAndLocksOf(holder), std::set<std::string>{});
+    const int locked = ::open((folder / "locked").c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_EQ(::flock(locked, LOCK_EX | LOCK_NB), 0) << "the lock is free";
+    ::close(locked);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "parley/transport/Completion.h"
 #include "parley/transport/LoopbackSocket.h"
 #include "parley/transport/ParleyIOThread.h"
+#include "platform/ReleasedAtForcedEnd.h"
 
 namespace wharfside::parley {
 
@@ -82,6 +83,7 @@ constexpr int kKeptBacklog = 1024;
 struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
     ParleyIOThread& io = ParleyIOThread::shared();
     int socket = -1;
+    platform::ReleasedAtForcedEnd held;
     std::uint64_t id = 0;
     std::uint16_t port = 0;
     std::shared_ptr<const LoopbackTLSParameters> parameters;
@@ -151,6 +153,7 @@ struct PlatformListener : std::enable_shared_from_this<PlatformListener> {
     }
 
     void shut() {
+        held.forget();
         if (socket >= 0) {
             if (!paused) io.unwatch(socket);
             ::close(socket);
@@ -229,6 +232,7 @@ ParleyListener::Started ParleyListener::start(const PairingCredential& credentia
             listener->failed(TransportError::posix(error));
             return listener;
         }
+        listener->held = platform::ReleasedAtForcedEnd::listener("a companion listener", listener->socket);
         listener->incoming->onRoom([weak = std::weak_ptr(listener), &io = listener->io] {
             io.post([weak] {
                 if (auto alive = weak.lock()) alive->resume();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ListenersAndLocks.h"
 #include "../support/StalledDisk.h"
 #include "ProgramOnX.h"
 #include "TestPaths.h"
@@ -415,6 +417,68 @@ TEST_F(ProgramOnX, EveryDialogThatChoosesAPathSaysAFolderOfADiskThatStoppedAnswe
     EXPECT_GT(disk.questionsOf(QCoreApplication::applicationPid()), 0u);
     EXPECT_EQ(disk.mainThreadQuestions(QCoreApplication::applicationPid()), std::vector<std::string>{});
     disk.answer();
+}
+
+// Whether the process's main thread has ended while other threads of it stay: held in the kernel, on a
+// disk that does not answer, they keep the process from being gone.
+bool endedButHeld(qint64 pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto named = line.rfind(')');
+    return named != std::string::npos && line.compare(named, 4, ") Z ") == 0;
+}
+
+// A quit that its bound ends while threads of the program stay held by a disk that stopped answering
+// leaves a process that is gone from the screen but not yet from the system. It holds no listener and
+// no lock any more: a later start on the profile runs at once, with the assistants' bridge, and an
+// assistant's tool reaches it, while the disk still does not answer.
+TEST_F(ProgramOnX, AQuitEndedWithThreadsHeldOnADiskThatStoppedAnsweringLeavesTheProfileToTheNextStart) {
+    const StalledDisk disk(STALLED_FS_SCRIPT);
+    if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
+    const StalledPaths stalled = StalledPaths::on(disk);
+    DockDataV5 stored;
+    stored.docks = {floatingDock("Beta", 900, 600), floatingDock("Held", 300, 200)};
+    stored.docks[0].elements = {
+        dockItem("Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder)};
+    stored.docks[1].elements = {dockItem("Doc", stalled.file, DockDataV5::DockItem::ItemType::file),
+                                dockItem("Folder", stalled.folder, DockDataV5::DockItem::ItemType::folder)};
+    store(encodeDockDataV5(stored));
+    writeSettings(home(), {{"WharfsideMCPEnabled", true}});
+    disk.stopAnswering();
+
+    Program first(home());
+    first.start();
+    ASSERT_TRUE(waitForWindows("Beta", 1)) << first.output();
+    ASSERT_TRUE(first.bridgeListens()) << first.output();
+    ASSERT_TRUE(spinUntil([&] { return disk.questionsOf(first.pid()) > 0; }, 10000))
+        << "no thread on the disk";
+    ASSERT_FALSE(listenersAndLocksOf(static_cast<pid_t>(first.pid())).empty());
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(first.pid()), SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return endedButHeld(first.pid()); }, 20000)) << first.output();
+    EXPECT_EQ(listenersAndLocksOf(static_cast<pid_t>(first.pid())), std::set<std::string>{});
+
+    Program second(home());
+    second.start();
+    EXPECT_TRUE(waitForWindows("Beta", 1, 20000)) << second.output();
+    const qint64 primaryAfter = clock.elapsed();
+    EXPECT_LT(primaryAfter, 10000) << "the next start waited on the ended copy";
+    RecordProperty("signalToNextPrimaryMs", std::to_string(primaryAfter));
+    ASSERT_TRUE(second.bridgeListens()) << second.output();
+    EXPECT_TRUE(endedButHeld(first.pid())) << "the disk answered meanwhile: nothing was proved";
+    const auto status = assistantCalls(
+        second, {{"wharfside_read_tool",
+                  {{"name", "wharfside_get_status"}, {"arguments", nlohmann::json::object()}}}});
+    EXPECT_EQ(status.size(), 1u);
+    EXPECT_EQ(programsOnHome(home()), std::vector<pid_t>{static_cast<pid_t>(second.pid())});
+
+    disk.answer();
+    EXPECT_TRUE(first.waitForExit(20000));
+    second.quit();
+    EXPECT_TRUE(second.endedCleanly()) << second.output();
+    EXPECT_FALSE(contains(second.output(), "already runs on this profile")) << second.output();
 }
 
 }  // namespace

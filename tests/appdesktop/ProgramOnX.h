@@ -125,6 +125,32 @@ class Program {
     std::string output_;
 };
 
+// The processes of the program (this build's) whose home is the given one.
+inline std::vector<pid_t> programsOnHome(const fs::path& home) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    const fs::path program = fs::canonical(WHARFSIDE_PROGRAM, error);
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) != program) continue;
+        std::string environment;
+        try {
+            environment = readText(entry.path() / "environ");
+        } catch (const std::exception&) {
+            continue;  // it ended meanwhile
+        }
+        const std::string wanted = "HOME=" + home.string();
+        for (std::size_t at = 0; at < environment.size(); at = environment.find('\0', at) + 1) {
+            if (environment.compare(at, wanted.size() + 1, wanted + '\0') == 0)
+                found.push_back(std::stoi(name));
+            if (environment.find('\0', at) == std::string::npos) break;
+        }
+    }
+    return found;
+}
+
 // A dock item as the stored file holds it.
 inline DockDataV5::DockElementData dockItem(
     const std::string& name, const std::string& path,

@@ -259,7 +259,7 @@ def read_log(run):
 
 
 MONITORS = (("MEASURE-1", 0, 0, 1920, 1080), ("MEASURE-2", 1920, 0, 1920, 1080))
-SWEEP_RATES = (60, 120, 240)
+SWEEP_RATES = (60, 120, 240, 500, 1000)
 
 
 def metronome_dock(home):

@@ -368,6 +368,7 @@ double X11DockWindow::opacity() const {
 }
 
 void X11DockWindow::setInputRegion(std::optional<std::vector<Rect>> region) {
+    if (region == inputRegion_) return;
     inputRegion_ = std::move(region);
     applyInputRegion();
 }
@@ -438,7 +439,7 @@ void X11DockWindow::applyShape(std::uint8_t kind, const std::optional<std::vecto
             xcb_shape_rectangles(x_->raw(), XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, frame_,
                                  frameX_, frameY_, rectangles.size(), rectangles.data());
     }
-    x_->flush();
+    x_->flushSoon();
 }
 
 std::optional<Point> X11DockWindow::pixelOrigin() const {

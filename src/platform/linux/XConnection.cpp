@@ -4,6 +4,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -151,6 +152,24 @@ std::pair<int, int> XConnection::rootSize() {
 
 void XConnection::flush() {
     xcb_flush(connection_);
+}
+
+void XConnection::flushSoon() {
+    if (flushPending_) return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        flush();
+        return;
+    }
+    flushPending_ = true;
+    QMetaObject::invokeMethod(
+        application,
+        [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired()) return;
+            flushPending_ = false;
+            flush();
+        },
+        Qt::QueuedConnection);
 }
 
 void XConnection::sync() {

@@ -71,6 +71,10 @@ class XConnection {
     std::pair<int, int> rootSize();
 
     void flush();
+    // Flushes once the main thread is done with what it handles now: the requests of one frame (the
+    // shapes of two windows, their input) reach the server in one write instead of one each. Off the
+    // main thread, or without an application, it flushes at once.
+    void flushSoon();
     // Waits until the server has handled every request sent so far.
     void sync();
 
@@ -82,6 +86,9 @@ class XConnection {
     int screenNumber_;
     xcb_window_t root_ = 0;
     std::map<std::string, xcb_atom_t> atoms_;
+    bool flushPending_ = false;
+    // Lets a flush still queued when the connection goes do nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace wharfside::platform

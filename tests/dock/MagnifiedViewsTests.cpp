@@ -58,6 +58,15 @@ struct StageFixture {
         row->activate();
         stage.syncNow();
     }
+    // Three icons shown, posed without the spring: each pose placed is the model's.
+    void showThreeUnsprung() {
+        stage.setReduceMotion(true);
+        add("a");
+        add("b");
+        add("c");
+        sync();
+        stage.show();
+    }
     // The pointer at a point of the resting bar, then one tracking step.
     void pointAt(Point content) {
         dock.pointer.moveTo(dock.global(content));
@@ -355,12 +364,7 @@ struct PaintCounter : QObject {
 // newer pose and paints nothing new, and at the frame's end the newest pose is placed and painted once.
 TEST(MagnifiedViews, APoseIsPlacedAndPaintedAtMostOnceAFrameTheNewestWinning) {
     StageFixture f;
-    f.stage.setReduceMotion(true);
-    f.add("a");
-    f.add("b");
-    f.add("c");
-    f.sync();
-    f.stage.show();
+    f.showThreeUnsprung();
     PaintCounter counter;
     f.stage.installEventFilter(&counter);
     testing::spinFor(30);
@@ -390,6 +394,31 @@ TEST(MagnifiedViews, APoseIsPlacedAndPaintedAtMostOnceAFrameTheNewestWinning) {
     f.now += 0.5;
     f.pointAt({60, 32});
     EXPECT_EQ(f.stage.paintedPose(), f.dock.model->pose()) << "a move long after the last is placed at once";
+}
+
+// Motion at about the screen's rate arrives a little before or after a frame's end: a move in the
+// frame's last quarter is placed at once rather than after a wait of a millisecond or two, one sooner
+// waits for the frame's end.
+TEST(MagnifiedViews, AMoveNearAFramesEndIsPlacedAtOnceOneSoonerWaits) {
+    StageFixture f;
+    f.showThreeUnsprung();
+    testing::spinFor(30);
+    const struct {
+        double after;
+        bool atOnce;
+    } cases[] = {{0.002, false}, {0.012, false}, {0.0128, true}, {0.0160, true}, {0.0175, true}};
+    for (const auto& c : cases) {
+        f.now += 0.5;
+        f.pointAt({40, 32});
+        ASSERT_FALSE(f.stage.isPoseWaiting()) << c.after;
+        f.now += c.after;
+        f.pointAt({120, 32});
+        const auto newest = f.dock.model->pose();
+        EXPECT_EQ(f.stage.paintedPose() == newest, c.atOnce) << "a move " << c.after << " s after the last";
+        EXPECT_EQ(f.stage.isPoseWaiting(), !c.atOnce) << c.after;
+        ASSERT_TRUE(testing::spinUntil([&] { return !f.stage.isPoseWaiting(); }));
+        EXPECT_EQ(f.stage.paintedPose(), newest) << c.after;
+    }
 }
 
 // While the pose follows the pointer, a thing it moves or grows by less than a quarter of a device

@@ -623,7 +623,9 @@ void MagnificationStage::poseDidChange() {
     // newest pose by then is the one placed.
     if (poseFrame_->isActive()) return;
     const double since = posePlacedAt_ ? now_() - *posePlacedAt_ : kFrameSeconds;
-    if (since >= kFrameSeconds || since < 0) {
+    // Motion at about the screen's rate comes a little early as often as late: one in the frame's
+    // last quarter is placed now, not after a wake-up of its own a millisecond or two later.
+    if (since >= kFrameSeconds * 0.75 || since < 0) {
         placePose();
         return;
     }

@@ -23,18 +23,26 @@ class FullscreenOnX : public XServerTest {
             terminal_.waitForFinished();
         }
     }
-    // Starts a terminal and waits until the window manager made it the active window.
-    bool startTerminal() {
+    // The window of the title once the window manager manages it; 0 if it never does.
+    static std::uint32_t managedWindow(const std::string& title) {
+        std::uint32_t window = 0;
+        spinUntil([&] { return (window = windowTitled(title)) != 0; }, 10000);
+        return window;
+    }
+    // Makes the window active as a pager does and waits until the window manager names it active: a
+    // window that maps is not always given the focus (not while another is full screen, nor after
+    // an activation asked by a client).
+    static bool activate(std::uint32_t window) {
+        runTool("xdotool", {"windowactivate", QString::number(window)});
+        return spinUntil([window] { return activeWindow() == std::to_string(window) + "\n"; }, 10000);
+    }
+    // Starts a terminal and makes it the active window; its window, or 0.
+    std::uint32_t startTerminal() {
         terminal_.start(
             "xterm", {"-class", "WharfsideFullscreenTerm", "-title", "FullscreenTerm", "-e", "sleep", "60"});
-        return spinUntil(
-            [] {
-                QProcess active;
-                active.start("xdotool", {"getactivewindow", "getwindowname"});
-                active.waitForFinished(5000);
-                return active.readAllStandardOutput().trimmed() == "FullscreenTerm";
-            },
-            10000);
+        const std::uint32_t window = managedWindow("FullscreenTerm");
+        EXPECT_NE(window, 0u) << "the terminal was never managed";
+        return window != 0 && activate(window) ? window : 0;
     }
     // Asks for a pass once the throttle allows one, and waits for the published flag.
     bool waitForFlag(FullscreenDetectionService& service, bool flag) {
@@ -61,7 +69,7 @@ TEST_F(FullscreenOnX, AFullScreenTerminalIsPublishedAndLeavingFullScreenToo) {
     platform::LogCapture log;
     FullscreenDetectionService service(
         {windows, screens, platform::Scheduler::main(), platform::Clock::system(), center});
-    ASSERT_TRUE(startTerminal());
+    ASSERT_NE(startTerminal(), 0u) << "active: " << activeWindow();
     service.setupDetection();
     ASSERT_TRUE(waitForFlag(service, false));
     ASSERT_EQ(published.size(), 1u);
@@ -114,15 +122,24 @@ TEST_F(FullscreenOnX, EachReadFindsTheActiveWindowAsItIsNow) {
             },
             10000);
     };
-    ASSERT_TRUE(startTerminal());
+    const std::uint32_t first = startTerminal();
+    ASSERT_NE(first, 0u) << "active: " << activeWindow();
     EXPECT_FALSE(read().activeFullscreenFrame);
     ASSERT_TRUE(setActiveFullscreen(true));
     EXPECT_TRUE(read().activeFullscreenFrame);
 
     QProcess other;
     other.start("xterm", {"-class", "WharfsideOtherTerm", "-title", "OtherTerm", "-e", "sleep", "60"});
-    ASSERT_TRUE(spinUntil([&] { return read().activeApplicationName == "WharfsideOtherTerm"; }, 10000));
+    const std::uint32_t otherWindow = managedWindow("OtherTerm");
+    ASSERT_NE(otherWindow, 0u) << "the second terminal was never managed";
+    // A read while the first is active meets the second among the other windows first.
+    ASSERT_TRUE(activate(first)) << "active: " << activeWindow();
+    const auto before = read();
+    EXPECT_EQ(before.activeApplicationName, "WharfsideFullscreenTerm");
+    EXPECT_TRUE(before.activeFullscreenFrame);
+    ASSERT_TRUE(activate(otherWindow)) << "active: " << activeWindow();
     const auto second = read();
+    EXPECT_EQ(second.activeApplicationName, "WharfsideOtherTerm");
     EXPECT_FALSE(second.activeFullscreenFrame) << "the first terminal is full screen, not this one";
     EXPECT_TRUE(second.processFullscreenFrames.empty());
     ASSERT_TRUE(setActiveFullscreen(true));

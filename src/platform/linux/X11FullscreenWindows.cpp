@@ -95,16 +95,20 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     const xcb_atom_t fullscreen = x.atom("_NET_WM_STATE_FULLSCREEN");
 
     // The facts of windows not seen before, asked together with the active window's state.
+    // A window seen first among the process's others and active now is asked its class only.
     struct Unknown {
         xcb_window_t window;
         xcb_get_property_cookie_t pid, wmClass;
     };
     std::vector<Unknown> unknown;
     const auto learn = [&](xcb_window_t w, bool withClass) {
-        if (known_.contains(w)) return;
-        unknown.push_back({w, ask(w, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1),
-                           withClass ? xcb_get_property(c, 0, w, x.atom("WM_CLASS"), XCB_ATOM_STRING, 0, 256)
-                                     : xcb_get_property_cookie_t{0}});
+        const auto found = known_.find(w);
+        const bool pidKnown = found != known_.end();
+        if (pidKnown && (!withClass || found->second.applicationName)) return;
+        unknown.push_back(
+            {w, pidKnown ? xcb_get_property_cookie_t{0} : ask(w, "_NET_WM_PID", XCB_ATOM_CARDINAL, 1),
+             withClass ? xcb_get_property(c, 0, w, x.atom("WM_CLASS"), XCB_ATOM_STRING, 0, 256)
+                       : xcb_get_property_cookie_t{0}});
     };
     learn(window, true);
     if (processWindows)
@@ -113,12 +117,11 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
     const auto stateCookie = stateOf(window);
     lastAsked_.push_back(window);
     for (const auto& entry : unknown) {
-        WindowFacts facts;
-        if (const auto pid = values(entry.pid); !pid.empty()) facts.pid = pid.front();
-        if (entry.wmClass.sequence == 0) {
-            known_[entry.window] = std::move(facts);
-            continue;
-        }
+        WindowFacts& facts = known_[entry.window];
+        if (entry.pid.sequence != 0)
+            if (const auto pid = values(entry.pid); !pid.empty()) facts.pid = pid.front();
+        if (entry.wmClass.sequence == 0) continue;
+        facts.applicationName.emplace();
         if (const auto reply = ownReply(xcb_get_property_reply(c, entry.wmClass, nullptr));
             reply && reply->format == 8) {
             // Instance, then class, each ending in a zero byte.
@@ -129,10 +132,9 @@ FullscreenWindowsSnapshot X11FullscreenWindows::read(const ScreenGeometry& geome
             if (const auto end = name.find('\0'); end != std::string::npos) name.resize(end);
             facts.applicationName = name.empty() ? wmClass.substr(0, split) : name;
         }
-        known_[entry.window] = std::move(facts);
     }
     const WindowFacts& activeFacts = known_[window];
-    snapshot.activeApplicationName = activeFacts.applicationName;
+    snapshot.activeApplicationName = activeFacts.applicationName.value_or(std::string());
 
     // Only the windows of the active window's process can be its full-screen windows.
     struct Sibling {

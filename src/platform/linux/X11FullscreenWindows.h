@@ -26,10 +26,11 @@ class X11FullscreenWindows final : public FullscreenWindows {
     FullscreenWindowsSnapshot read(const ScreenGeometry& geometry, bool processWindows) override;
 
   private:
-    // What a window keeps while it lives: its process and its application name.
+    // What a window keeps while it lives: its process and its application name, the latter read
+    // only once the window is active (none while it was only seen among the process's others).
     struct WindowFacts {
         std::optional<std::uint32_t> pid;
-        std::string applicationName;
+        std::optional<std::string> applicationName;
     };
 
     std::mutex mutex_;

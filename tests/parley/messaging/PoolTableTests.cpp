@@ -4,6 +4,7 @@
 // pool added there without a driver here fails.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,8 +13,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +49,8 @@ class Occupant {
     // Asks for answers it never reads, on a thread of its own until closed; false where the pool
     // answers nothing after the first step.
     virtual bool askWithoutReading() { return false; }
+    // Whether an answer it asked for has begun to reach it.
+    virtual bool answerComing() const { return false; }
     // Whether the pool has taken the connection, where a client can tell; else nothing.
     virtual std::optional<bool> taken() const { return std::nullopt; }
     // The pool closed it within the time.
@@ -168,6 +173,11 @@ class UnixOccupant : public Occupant {
     ssize_t say(const std::string& bytes) {
         return ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
+    // The bytes that wait for it unread.
+    int unread() const {
+        int bytes = 0;
+        return ::ioctl(socket_, FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
 
   private:
     int socket_;
@@ -183,17 +193,31 @@ class BridgeOccupant : public UnixOccupant {
                        "\n",
                        9) {}
     ~BridgeOccupant() override { asking_ = {}; }
+    // An answer larger than the socket holds, and once it has begun to come, more asks a few a second.
+    // The bridge reads nothing more of a client while an answer waits for it, so what waits stays one
+    // answer, far from the bound on what may wait, when its deadline passes; asks sent before it came
+    // would be read together and answered past that bound under load.
     bool askWithoutReading() override {
         step();
-        // Answers larger than the socket holds, a few a second: the bridge's bound on what waits for
-        // a client is far off when its deadline passes.
         asking_ = std::jthread([this](std::stop_token stop) {
-            while (!stop.stop_requested() && say(R"({"id":"1","tool":"bytes:900000"})"
-                                                 "\n") >= 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::mutex mutex;
+            std::condition_variable_any stopped;
+            std::unique_lock lock(mutex);
+            const auto pause = [&](std::chrono::milliseconds time) {
+                return !stopped.wait_for(lock, stop, time, [&] { return stop.stop_requested(); });
+            };
+            const std::string ask = R"({"id":"1","tool":"bytes:900000"})"
+                                    "\n";
+            if (say(ask) < 0) return;
+            while (!answerComing())
+                if (!pause(std::chrono::milliseconds(5))) return;
+            while (say(ask) >= 0 && pause(std::chrono::milliseconds(400))) {
+            }
         });
         return true;
     }
+    // More than the hello's answer waits: the big one is on its way.
+    bool answerComing() const override { return unread() > 4096; }
 
   private:
     std::jthread asking_;
@@ -306,6 +330,13 @@ TEST(PoolTable, EveryPoolGivesANewcomerItsMomentCountsOnlyProgressAndGivesWayThe
             }
             if (!ordered) {
                 ASSERT_TRUE(spinFor([&] { return pool->holds(occupants.size(), *occupants.back()); }));
+            }
+            if (c.fill == Fill::askingUnread) {
+                // Every place holds an answer on its way before the newcomer comes.
+                ASSERT_TRUE(spinFor([&] {
+                    return std::all_of(occupants.begin(), occupants.end(),
+                                       [](const auto& occupant) { return occupant->answerComing(); });
+                }));
             }
             const auto filled = std::chrono::steady_clock::now();
             if (c.fill == Fill::stalledThenFirstSteps) {

@@ -75,6 +75,7 @@ DockIntentsService::DockIntentsService(DockContext& context, QObject* parent)
 
 DockIntentsService::~DockIntentsService() {
     if (!connection_) return;
+    heldName_.forget();
     connection_->unregisterService(DockIntentsBus::kService);
     connection_->unregisterObject(DockIntentsBus::kPath);
 }
@@ -95,6 +96,7 @@ bool DockIntentsService::registerOn(QDBusConnection connection) {
         return false;
     }
     connection_ = connection;
+    heldName_ = platform::ReleasedAtForcedEnd::busName("the intents' bus name", connection);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "DockIntents.h"
+#include "platform/ReleasedAtForcedEnd.h"
 
 namespace wharfside {
 
@@ -71,6 +72,7 @@ class DockIntentsService : public QObject, protected QDBusContext {
 
     DockContext& context_;
     std::optional<QDBusConnection> connection_;
+    platform::ReleasedAtForcedEnd heldName_;
 };
 
 }  // namespace wharfside

@@ -1,9 +1,11 @@
 #include "platform/ReleasedAtForcedEnd.h"
 
+#include <dlfcn.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDBusConnection>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -56,6 +58,22 @@ void releaseNow(ReleaseSlot& slot) {
 ReleasedAtForcedEnd ReleasedAtForcedEnd::listener(const std::string& owner, int descriptor,
                                                   const std::filesystem::path& socket) {
     return add(owner, Kind::listener, descriptor, socket);
+}
+
+ReleasedAtForcedEnd ReleasedAtForcedEnd::busName(const std::string& owner,
+                                                 const QDBusConnection& connection) {
+    // The toolkit's connection is the system's bus library's, which the toolkit is linked with and
+    // which names the connection's socket.
+    using SocketOf = unsigned (*)(void* connection, int* descriptor);
+    static const auto socketOf =
+        reinterpret_cast<SocketOf>(::dlsym(RTLD_DEFAULT, "dbus_connection_get_socket"));
+    int descriptor = -1;
+    void* const native = connection.internalPointer();
+    if (!socketOf || !native || !socketOf(native, &descriptor) || descriptor < 0) {
+        forcedEndLog().error("The bus name of " + owner + " cannot be released at a forced end");
+        return {};
+    }
+    return add(owner, Kind::listener, descriptor, {});
 }
 
 ReleasedAtForcedEnd ReleasedAtForcedEnd::lockDescriptor(const std::string& owner, int descriptor) {

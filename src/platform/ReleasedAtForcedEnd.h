@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class QDBusConnection;
+
 namespace wharfside::platform {
 
 // What tells other processes that this one runs: a socket it listens on, a lock it holds. A quit the
@@ -17,7 +19,7 @@ namespace wharfside::platform {
 class ReleasedAtForcedEnd {
   public:
     enum class Kind {
-        listener,  // a socket listened on: closed, and its socket file removed
+        listener,  // a socket others reach this process through: closed, and its socket file removed
         lock,      // a lock held: its descriptor closed, or its lock file removed
     };
 
@@ -26,6 +28,9 @@ class ReleasedAtForcedEnd {
     // `descriptor` listened on, and the socket file it is bound to where it has one.
     static ReleasedAtForcedEnd listener(const std::string& owner, int descriptor,
                                         const std::filesystem::path& socket = {});
+    // A name taken on the bus of `connection`: its connection closes, and the bus gives the name to
+    // whoever asks next. Main thread.
+    static ReleasedAtForcedEnd busName(const std::string& owner, const QDBusConnection& connection);
     // A lock held on `descriptor` (flock), released as the descriptor closes.
     static ReleasedAtForcedEnd lockDescriptor(const std::string& owner, int descriptor);
     // A lock file this process made and holds.

@@ -5,6 +5,8 @@
 // main thread, every call is answered in time with the disk's reason, and another dock's menu opens
 // meanwhile.
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -32,6 +34,7 @@
 #include "dock/views/ItemChooserDialog.h"
 #include "dock/views/PathBrowser.h"
 #include "dock/views/PathChooser.h"
+#include "integrations/DockIntentsBus.h"
 #include "model/DockDataV5.h"
 #include "model/WidgetRegistry.h"
 #include "platform/AsciiCase.h"
@@ -473,6 +476,11 @@ TEST_F(ProgramOnX, AQuitEndedWithThreadsHeldOnADiskThatStoppedAnsweringLeavesThe
                   {{"name", "wharfside_get_status"}, {"arguments", nlohmann::json::object()}}}});
     EXPECT_EQ(status.size(), 1u);
     EXPECT_EQ(programsOnHome(home()), std::vector<pid_t>{static_cast<pid_t>(second.pid())});
+    // Scripts reach the docks by the name the ended copy held on the session bus.
+    if (const QDBusConnection bus = QDBusConnection::sessionBus(); bus.isConnected()) {
+        EXPECT_EQ(bus.interface()->servicePid(DockIntentsBus::kService).value(), second.pid())
+            << second.output();
+    }
 
     disk.answer();
     EXPECT_TRUE(first.waitForExit(20000));

@@ -109,6 +109,7 @@ void AppDelegate::reconcileDocksWithScreens(bool showing) {
     const auto windows = docks_;
     returnDocksToPreferredScreens(showingAllowed);
     for (const auto& window : windows) reconcileDockWithScreen(*window, showingAllowed);
+    c_.dock.lifecycle().returnFloatedDocks();
     reconcileAllScreenReplicas(std::nullopt);
 }
 

@@ -274,6 +274,8 @@ V5::DockConfiguration snapshotDock(const DockState& s, const std::vector<DockEle
     const Point coordinates = snapshotCoordinates(s, window);
     p.coordinates = {coordinates.x, coordinates.y};
     if (s.pinnedEdge()) p.pinnedEdge = storedEdge(*s.pinnedEdge());
+    if (s.edgeWithoutRoom && s.mode() == DockMode::floating)
+        p.edgeWithoutRoom = storedEdge(*s.edgeWithoutRoom);
     if (const auto percentage = snapshotPositionPercentage(s, window)) {
         if (std::isfinite(percentage->x) && std::isfinite(percentage->y)) {
             p.positionPercentage = V5::DockPosition::Point{percentage->x, percentage->y};

@@ -216,6 +216,10 @@ void applyNewerSettings(DockState& s, const V5::DockConfiguration& c, const Newe
             s.setEdgeAlignment(*alignment);
     s.preferredScreenFingerprint = p.screenFingerprint;
     s.preferredScreenInstanceKey = p.preferredScreenInstanceKey;
+    // Only a floating dock waits for room on an edge; a fixed one is on its edge already.
+    s.edgeWithoutRoom.reset();
+    if (p.edgeWithoutRoom && s.mode() == DockMode::floating && !s.pinnedEdge())
+        s.edgeWithoutRoom = fromRaw<DockEdge>(toRaw(*p.edgeWithoutRoom));
     s.setActAsDesktopWidget(b.desktopWidget ? b.desktopWidget->enabled : false);
     s.setLayoutMode(b.layout && *b.layout == "notch" ? DockLayoutMode::notch : DockLayoutMode::dock);
     if (s.layoutMode() == DockLayoutMode::notch) {

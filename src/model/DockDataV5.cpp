@@ -343,6 +343,12 @@ V5::DockPosition Coder<V5::DockPosition>::decode(JsonView v, const CodingPath& p
     p.isPositionLocked = r.valueOr("isPositionLocked", false);
     p.edgeAlignment = r.optional<std::string>("edgeAlignment");
     p.fixedEdgePadding = r.valueOr("fixedEdgePadding", V5::DockPosition::EdgePadding{});
+    // Only a hint for where the dock goes later: unreadable, it is left out, never the file.
+    try {
+        p.edgeWithoutRoom = r.optional<V5::DockPosition::Edge>("edgeWithoutRoom");
+    } catch (const DecodeError&) {
+        p.edgeWithoutRoom.reset();
+    }
     return p;
 }
 
@@ -364,6 +370,7 @@ Json Coder<V5::DockPosition>::encode(const V5::DockPosition& p) {
     if (p.showOnAllScreens) o.set("showOnAllScreens", true);
     o.setIfPresent("edgeAlignment", p.edgeAlignment);
     if (!p.fixedEdgePadding.isZero()) o.set("fixedEdgePadding", p.fixedEdgePadding);
+    o.setIfPresent("edgeWithoutRoom", p.edgeWithoutRoom);
     return o;
 }
 

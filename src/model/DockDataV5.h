@@ -158,6 +158,9 @@ struct DockPosition {
     std::optional<bool> isPositionLocked;
     std::optional<std::string> edgeAlignment;
     EdgePadding fixedEdgePadding;
+    // The edge a floating dock goes back to once it has room there; absent in files of earlier
+    // builds, and a text no edge has reads as absent.
+    std::optional<Edge> edgeWithoutRoom;
 
     friend bool operator==(const DockPosition&, const DockPosition&) = default;
 };

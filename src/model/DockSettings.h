@@ -91,6 +91,9 @@ struct DockSettings {
     std::optional<Point> positionOnScreen;
     bool attachedToScreen = false;
     std::optional<Point> positionPercentage;
+    // The edge a fixed dock floated off for lack of room, to go back to once there is room, also
+    // after a restart; none once it went back, or the user moved it or placed it elsewhere.
+    std::optional<DockEdge> edgeWithoutRoom;
 
     friend bool operator==(const DockSettings&, const DockSettings&) = default;
 };

@@ -144,6 +144,7 @@ class DockState : public QObject {
     std::optional<Point>& positionOnScreen = settings_.positionOnScreen;
     bool& _attachedToScreen = settings_.attachedToScreen;
     std::optional<Point>& positionPercentage = settings_.positionPercentage;
+    std::optional<DockEdge>& edgeWithoutRoom = settings_.edgeWithoutRoom;
     bool& isRepositioningNotch = view_.isRepositioningNotch;
     std::optional<Point>& buttonScreenPosition = view_.buttonScreenPosition;
     bool& isHoverExpanded = view_.isHoverExpanded;

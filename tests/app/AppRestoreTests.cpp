@@ -187,6 +187,107 @@ TEST(Restore, AFloatingDockComesBackOnTheScreenItsRecordNamesEvenWithoutAnEdid) 
     EXPECT_EQ(window.dockState().preferredScreenID, app.screens.enhancedStableID(plainSide));
 }
 
+// A dock that floated off its edge for lack of room waits for room there across restarts: it stays
+// floating while the edge is full, goes back when a dock there leaves, and at the next start when the
+// room freed while the program was not running.
+TEST(Restore, ADockFloatedForLackOfRoomGoesBackToItsEdgeOnceThereIsRoomAlsoAfterARestart) {
+    using Edge = V5::DockPosition::Edge;
+    const auto main = platform::simScreen(1, "Main", Rect(0, 0, 800, 600), true);
+    const auto floater = [] {
+        V5::DockConfiguration d;
+        d.id = Uuid::generate();
+        d.metadata = {"Floater", at("2021-01-01T00:00:00Z"), at("2021-06-01T00:00:00Z")};
+        d.appearance.color = {V5::DockAppearance::Color::Type::hex, "#00000000"};
+        d.appearance.iconSize = 45;
+        d.behavior.mode = {"floating"};
+        d.position.coordinates = {300, 400};
+        d.position.edgeWithoutRoom = Edge::bottom;
+        for (const char* name : {"Terminal", "Editor", "Files"})
+            d.elements.push_back({storedItem(name, V5::DockItem::ItemType::application)});
+        return d;
+    }();
+    const auto start = [&](AppHarness& app, const V5& saved) -> AppDelegate& {
+        app.sim.screens->setScreens({main});
+        app.persistence.save(saved);
+        app.store.defaults.set("hasSeenV4Onboarding", true);
+        auto& delegate = app.make();
+        delegate.performStartup();
+        // The docks take their sizes long before the start-up reveal, as on a desktop.
+        app.scheduler.advance(2);
+        drainMainQueue();
+        app.scheduler.advance(0.5);
+        drainMainQueue();
+        return delegate;
+    };
+    const auto stored = [](AppDelegate& delegate, const Uuid& id) {
+        for (const auto& dock : delegate.makeDockConfigurations().docks)
+            if (dock.id == id) return dock;
+        ADD_FAILURE() << "no stored dock";
+        return V5::DockConfiguration{};
+    };
+
+    {
+        // No room left on the bottom edge: a dock of twelve items in its middle.
+        AppHarness app;
+        V5 saved;
+        V5::DockConfiguration wide = floater;
+        wide.id = Uuid::generate();
+        wide.metadata.name = "Wide";
+        wide.behavior.mode = {"fixed"};
+        wide.position.pinnedEdge = Edge::bottom;
+        wide.position.edgeWithoutRoom.reset();
+        wide.elements.clear();
+        for (int n = 0; n < 12; ++n)
+            wide.elements.push_back(
+                {storedItem("App " + std::to_string(n), V5::DockItem::ItemType::application)});
+        saved.docks = {wide, floater};
+        platform::LogCapture log;
+        auto& delegate = start(app, saved);
+        EXPECT_FALSE(log.mentions("edge has")) << "neither back on the edge nor floated off it again";
+        ASSERT_EQ(delegate.docks().size(), 2u);
+        const auto& waiting = delegate.docks()[1]->dockState();
+        EXPECT_EQ(waiting.mode(), DockMode::floating);
+        EXPECT_EQ(stored(delegate, floater.id).position.edgeWithoutRoom, Edge::bottom) << "still waiting";
+        EXPECT_EQ(stored(delegate, floater.id).behavior.mode.type, "floating");
+
+        // The wide one goes: the floating one takes the edge, and is stored as fixed there.
+        delegate.removeDock(*delegate.docks()[0]);
+        drainMainQueue();
+        ASSERT_EQ(delegate.docks().size(), 1u);
+        const auto back = delegate.docks()[0];
+        EXPECT_EQ(back->dockState().mode(), DockMode::fixed);
+        EXPECT_EQ(back->dockState().pinnedEdge(), DockEdge::bottom);
+        EXPECT_EQ(back->frame().minY(), main.visibleFrame.minY());
+        const auto after = stored(delegate, floater.id);
+        EXPECT_EQ(after.behavior.mode.type, "fixed");
+        EXPECT_EQ(after.position.pinnedEdge, Edge::bottom);
+        EXPECT_EQ(after.position.edgeWithoutRoom, std::nullopt);
+    }
+    {
+        // The room freed while the program was not running.
+        AppHarness app;
+        V5 saved;
+        saved.docks = {floater};
+        auto& delegate = start(app, saved);
+        ASSERT_EQ(delegate.docks().size(), 1u);
+        const auto& window = *delegate.docks()[0];
+        EXPECT_EQ(window.dockState().mode(), DockMode::fixed);
+        EXPECT_EQ(window.dockState().pinnedEdge(), DockEdge::bottom);
+        EXPECT_EQ(window.frame().minY(), main.visibleFrame.minY());
+        EXPECT_EQ(stored(delegate, floater.id).position.edgeWithoutRoom, std::nullopt);
+    }
+    {
+        // Without the mark, a floating dock is the user's: it stays where it is.
+        AppHarness app;
+        V5 saved;
+        saved.docks = {floater};
+        saved.docks[0].position.edgeWithoutRoom.reset();
+        auto& delegate = start(app, saved);
+        EXPECT_EQ(delegate.docks()[0]->dockState().mode(), DockMode::floating);
+        EXPECT_EQ(delegate.docks()[0]->frame().origin, (Point{300, 400}));
+    }
+}
+
 TEST(Restore, AFirstRunCreatesOneDefaultDockThatIsSaved) {
     AppHarness app;
     platform::LogCapture log;

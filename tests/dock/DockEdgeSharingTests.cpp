@@ -155,6 +155,43 @@ TEST_F(EdgeSharingOnScreen, WithNoPlaceLeftOnTheEdgeADockStaysFloatingAndTheUser
     EXPECT_EQ(announced, 1) << "stored as it stays";
 }
 
+// A fixed dock that leaves the edge makes room for the one that floated off it for lack of room; a
+// place the user chose for the floating one ends its wait.
+TEST_F(EdgeSharingOnScreen, ADockLeavingTheEdgeMakesRoomForOneThatFloatedOffUnlessItWasPutElsewhere) {
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "floating chosen by the user" : "waiting");
+        DockWorld local;
+        testing::ScriptedAlerts told;
+        local.context.services.alerts = &told;
+        DockPositionUpdater moves{local.context, {[] {}, [](CustomWindow&) {}}};
+        auto& leaving = fixedOnBottom(local, 500, DockEdgeAlignment::leading);
+        fixedOnBottom(local, 400, DockEdgeAlignment::trailing);
+        auto& floated = fixedOnBottom(local, 600, DockEdgeAlignment::center);
+        local.context.lifecycle().settleEdge(nullptr, DockEdge::bottom,
+                                             *local.context.screens().mainScreen());
+        ASSERT_EQ(floated.state->mode(), DockMode::floating);
+        EXPECT_EQ(floated.state->edgeWithoutRoom, DockEdge::bottom);
+        if (chosen) {
+            ASSERT_TRUE(moves.perform(*floated.window, DockMode::floating, std::nullopt, std::nullopt));
+            local.scheduler.advance(0);
+            EXPECT_EQ(floated.state->edgeWithoutRoom, std::nullopt);
+        }
+        const Rect before = floated.window->frame();
+        ASSERT_TRUE(moves.perform(*leaving.window, DockMode::fixed, DockEdge::top, std::nullopt));
+        local.scheduler.advance(0);
+        EXPECT_EQ(leaving.state->pinnedEdge(), DockEdge::top);
+        if (chosen) {
+            EXPECT_EQ(floated.state->mode(), DockMode::floating);
+            EXPECT_EQ(floated.window->frame(), before);
+            continue;
+        }
+        EXPECT_EQ(floated.state->mode(), DockMode::fixed);
+        EXPECT_EQ(floated.state->pinnedEdge(), DockEdge::bottom);
+        EXPECT_EQ(floated.state->edgeWithoutRoom, std::nullopt);
+        EXPECT_EQ(floated.window->frame().minY(), 25);
+    }
+}
+
 // No two dock windows of the world cover each other.
 void expectNoneCovers(const std::vector<const TestDock*>& docks) {
     for (std::size_t i = 0; i < docks.size(); ++i)

@@ -213,6 +213,42 @@ TEST(DockDataV5Reading, ThePositionBooleansReadFalseAndAreWrittenFalse) {
         EXPECT_EQ(out[Json::json_pointer(std::string("/docks/0/position/") + key)], Json(false)) << key;
 }
 
+// The edge a floating dock waits to go back to is new: files without it read as before, and a value
+// no edge has is left out rather than failing the whole file.
+TEST(DockDataV5Reading, TheEdgeADockWaitsForIsReadWhenItIsAnEdgeAndWrittenOnlyWhenThere) {
+    using Edge = V5::DockPosition::Edge;
+    const struct {
+        const char* what;
+        std::optional<Json> stored;
+        std::optional<Edge> read;
+    } cases[] = {
+        {"absent, as in earlier files", std::nullopt, std::nullopt},
+        {"an edge", Json("left"), Edge::left},
+        {"null", Json(nullptr), std::nullopt},
+        {"no edge's name", Json("Left"), std::nullopt},
+        {"not text", Json(3), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc = minimalDocument();
+        if (c.stored) setAt(doc, "/docks/0/position/edgeWithoutRoom", *c.stored);
+        V5 read;
+        try {
+            read = decode(doc);
+        } catch (const DecodeError& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        EXPECT_EQ(read.docks[0].position.edgeWithoutRoom, c.read);
+        const Json out = written(read);
+        const Json& position = out["docks"][0]["position"];
+        if (c.read)
+            EXPECT_EQ(position.value("edgeWithoutRoom", Json()), Json(std::string(toRaw(*c.read))));
+        else
+            EXPECT_FALSE(position.contains("edgeWithoutRoom"));
+    }
+}
+
 TEST(DockDataV5Reading, ItemDefaultsAndLenientFolderBrowser) {
     using FB = FolderBrowserSettings;
     struct Case {

@@ -76,6 +76,13 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
         }
     }
     refusal_.reset();
+    // Put somewhere by the user or an assistant, a dock waits for no edge any more.
+    state.edgeWithoutRoom.reset();
+    // A fixed dock that leaves its edge frees room there for the docks that floated off it.
+    const auto left =
+        state.mode() == DockMode::fixed && (mode != DockMode::fixed || state.pinnedEdge() != edge)
+            ? state.pinnedEdge()
+            : std::nullopt;
     const bool pinning =
         mode == DockMode::fixed && edge && (state.mode() != DockMode::fixed || state.pinnedEdge() != edge);
     if (pinning && target && state.layoutMode() != DockLayoutMode::notch) {
@@ -132,6 +139,10 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
     request.alignment = state.fullWidthEnabled() ? DockEdgeAlignment::center : state.edgeAlignment();
     applyCalculated(DockPositionCalculator::positionAcrossOrientationChange(request, window), window,
                     std::move(completion));
+    // After the frame above is applied, on the same queue.
+    if (left && target)
+        platform::MainQueue::async(
+            [this, edge = *left, screen = *target] { context_.lifecycle().returnToEdge(edge, screen); });
     return true;
 }
 

@@ -119,9 +119,6 @@ class CustomWindow : public QObject,
     // The dock is meant to be shown; written by the showing and hiding code.
     bool isDockVisible = true;
     bool isDragging = false;
-    // The edge a fixed dock floated off for lack of room, to go back to once there is room; none
-    // once it went back, or the user moved it or fixed it elsewhere.
-    std::optional<DockEdge> edgeWithoutRoom;
     std::optional<Point> dragStartPosition;
     std::optional<Rect> lastAppliedFrame;
     std::optional<std::string> lastAppliedScreenGeometry;

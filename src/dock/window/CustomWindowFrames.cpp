@@ -250,7 +250,7 @@ void CustomWindow::mouseUp(const DockMouseEvent&) {
     const std::string id = state.id().toString();
     dragLog.info(fmt::format("Ended dragging dock: {}, moved: {}", id, (moved ? "true" : "false")));
     // Put somewhere by the user, a dock that floated off an edge for lack of room stays there.
-    if (moved) edgeWithoutRoom.reset();
+    if (moved) state.edgeWithoutRoom.reset();
     if (moved)
         if (auto* delegate = context_.delegate) {
             delegate->updateScreenAssignmentAfterDrag(*this, false);

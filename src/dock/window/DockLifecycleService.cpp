@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "displays/IdentityText.h"
 #include "displays/ScreenIdentityKeys.h"
@@ -181,7 +182,7 @@ void DockLifecycleService::floatOffEdge(CustomWindow& window, Point origin,
     if (state.mode() != DockMode::fixed || !edge) return;
     state.setMode(DockMode::floating);
     state.setPinnedEdge(std::nullopt);
-    window.edgeWithoutRoom = *edge;
+    state.edgeWithoutRoom = *edge;
     window.setFrame(Rect(origin, window.frame().size), true, false);
     state.positionOnScreen = Point{origin.x - screen.frame.minX(), origin.y - screen.frame.minY()};
     state.positionPercentage = state.positionFraction(screen);
@@ -235,14 +236,16 @@ void DockLifecycleService::settleEdge(const CustomWindow* after, DockEdge edge,
 
 void DockLifecycleService::returnToEdge(DockEdge edge, const platform::ScreenInfo& screen) {
     auto* delegate = context_.delegate;
-    if (!delegate || returningToEdge_) return;
+    // Not before the start-up reveal: until then the docks on the edge have not all taken their size,
+    // and one that came back would float off again with the user told once more.
+    if (!delegate || returningToEdge_ || delegate->isDeferringInitialDockVisibility()) return;
     const bool nested = std::exchange(returningToEdge_, true);
     for (const auto& window : delegate->docks()) {
-        if (!window || window->edgeWithoutRoom != edge) continue;
+        if (!window || window->dockState().edgeWithoutRoom != edge) continue;
         auto& state = window->dockState();
         // Fixed again, or taken elsewhere, by the user: it stays where it was put.
         if (state.mode() != DockMode::floating || state.pinnedEdge()) {
-            window->edgeWithoutRoom.reset();
+            state.edgeWithoutRoom.reset();
             continue;
         }
         const auto on = window->screen();
@@ -254,7 +257,7 @@ void DockLifecycleService::returnToEdge(DockEdge edge, const platform::ScreenInf
         const Rect frame = window->frame();
         const auto result = DockPositionCalculator::calculatePosition(context_, request, frame);
         if (!result || result->noRoomOnEdge) continue;
-        window->edgeWithoutRoom.reset();
+        state.edgeWithoutRoom.reset();
         state.setMode(DockMode::fixed);
         state.setPinnedEdge(edge);
         state.setIsUpdatingPosition(true);
@@ -268,6 +271,26 @@ void DockLifecycleService::returnToEdge(DockEdge edge, const platform::ScreenInf
         delegate->scheduleSaveDocks(true);
     }
     returningToEdge_ = nested;
+}
+
+void DockLifecycleService::returnFloatedDocks() {
+    auto* delegate = context_.delegate;
+    if (!delegate) return;
+    // Asked per edge and screen, since returning one dock changes the room left for the next.
+    std::vector<std::pair<DockEdge, platform::ScreenInfo>> asked;
+    const auto windows = delegate->docks();
+    for (const auto& window : windows) {
+        if (!window || !window->dockState().edgeWithoutRoom) continue;
+        const auto on = window->screen();
+        if (!on) continue;
+        const DockEdge edge = *window->dockState().edgeWithoutRoom;
+        const bool seen = std::any_of(asked.begin(), asked.end(), [&](const auto& pair) {
+            return pair.first == edge && runtimeID(pair.second) == runtimeID(*on);
+        });
+        if (seen) continue;
+        asked.emplace_back(edge, *on);
+        returnToEdge(edge, *on);
+    }
 }
 
 void DockLifecycleService::announceResizeLater(CustomWindow& window, const char* completionLine) {

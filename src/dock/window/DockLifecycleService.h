@@ -36,6 +36,9 @@ class DockLifecycleService {
     // The docks that floated off the edge of the screen for lack of room go back to it where it has
     // room for them again.
     void returnToEdge(DockEdge edge, const platform::ScreenInfo& screen);
+    // Every dock waiting for room on an edge goes back to it where there is room now: as the docks are
+    // put on their screens at start and after a change of screens, room may have freed meanwhile.
+    void returnFloatedDocks();
     // A collapsed dock shrinks around its collapse button's anchor; an expanded one is laid out again
     // and kept on the anchor while the collapse animation runs.
     void resizeCollapsedWindow(CustomWindow& window);

@@ -216,8 +216,8 @@ void applyNewerSettings(DockState& s, const V5::DockConfiguration& c, const Newe
             s.setEdgeAlignment(*alignment);
     s.preferredScreenFingerprint = p.screenFingerprint;
     s.preferredScreenInstanceKey = p.preferredScreenInstanceKey;
-    // Only a floating dock waits for room on an edge; a fixed one is on its edge already.
-    s.edgeWithoutRoom.reset();
+    // Only a floating dock waits for room on an edge; one that floated off as it was placed just now
+    // waits already.
     if (p.edgeWithoutRoom && s.mode() == DockMode::floating && !s.pinnedEdge())
         s.edgeWithoutRoom = fromRaw<DockEdge>(toRaw(*p.edgeWithoutRoom));
     s.setActAsDesktopWidget(b.desktopWidget ? b.desktopWidget->enabled : false);

@@ -387,6 +387,69 @@ TEST_F(PlacementOnX, NewDocksTakeThePlacesGivenThemUnderAWindowManagerThatAnswer
     }
 }
 
+// A dock fixed beside one that leaves it no room on the bottom edge floats off it, and stays
+// floating across a restart while there is no room; once the room is there at a start, it is fixed
+// to the edge again, and stored so.
+TEST_F(PlacementOnX, ADockThatFloatedOffItsEdgeForLackOfRoomIsBackOnItAtAStartWithRoom) {
+    using Edge = DockDataV5::DockPosition::Edge;
+    auto wide = floatingDock("Wide", 0, 0);
+    auto floater = floatingDock("Floater", 0, 0);
+    for (auto* dock : {&wide, &floater}) {
+        dock->behavior.mode = {"fixed"};
+        dock->position.pinnedEdge = Edge::bottom;
+    }
+    // Thirty-six items in the middle of the edge leave less room beside them than three need.
+    for (int n = 0; n < 12; ++n)
+        for (auto& element : threeItems()) wide.elements.push_back(element);
+    floater.elements = threeItems();
+    DockDataV5 data;
+    data.docks = {wide, floater};
+    store(encodeDockDataV5(data));
+    writeSettings(home(), nlohmann::json::object());
+    runTool("xdotool", {"mousemove", "1800", "100"});
+    {
+        Program program(home());
+        program.start();
+        const auto floating = settledDock("Floater");
+        ASSERT_TRUE(floating) << program.output();
+        const auto full = settledDock("Wide");
+        ASSERT_TRUE(full) << program.output();
+        EXPECT_EQ(full->y + full->height, 1080);
+        EXPECT_LT(floating->y + floating->height, 1080 - full->height + 1) << describeGeometry(floating);
+        program.quit();
+        ASSERT_TRUE(program.endedCleanly()) << program.output();
+    }
+    auto stored = storedDock(primary(), "Floater");
+    EXPECT_EQ(stored.behavior.mode.type, "floating");
+    EXPECT_EQ(stored.position.edgeWithoutRoom, Edge::bottom);
+    {
+        // Still no room at the next start: it stays where it floated.
+        Program program(home());
+        program.start();
+        ASSERT_TRUE(settledDock("Floater")) << program.output();
+        program.quit();
+        ASSERT_TRUE(program.endedCleanly()) << program.output();
+    }
+    EXPECT_EQ(storedDock(primary(), "Floater").position.edgeWithoutRoom, Edge::bottom);
+
+    // The wide dock goes while the program is not running.
+    auto saved = decodeDockDataV5(readText(primary()));
+    std::erase_if(saved.docks, [](const auto& dock) { return dock.metadata.name == "Wide"; });
+    store(encodeDockDataV5(saved));
+    Program program(home());
+    program.start();
+    const auto back = settledDock("Floater");
+    ASSERT_TRUE(back) << program.output();
+    EXPECT_EQ(back->y + back->height, 1080) << describeGeometry(back);
+    EXPECT_EQ(back->x + back->width / 2, 960) << describeGeometry(back);
+    program.quit();
+    ASSERT_TRUE(program.endedCleanly()) << program.output();
+    stored = storedDock(primary(), "Floater");
+    EXPECT_EQ(stored.behavior.mode.type, "fixed");
+    EXPECT_EQ(stored.position.pinnedEdge, Edge::bottom);
+    EXPECT_EQ(stored.position.edgeWithoutRoom, std::nullopt);
+}
+
 TEST_F(PlacementOnX, ADragFromAnyEmptyPartOfThePlateFollowsThePointer) {
     DockDataV5 data;
     data.docks = {floatingDock("Xi", 400, 600)};

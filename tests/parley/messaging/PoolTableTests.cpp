@@ -366,7 +366,9 @@ TEST(PoolTable, EveryPoolGivesANewcomerItsMomentCountsOnlyProgressAndGivesWayThe
             const double unread = c.fill == Fill::askingUnread ? platform::PoolRule::kUnreadSeconds : 0;
             EXPECT_LT(std::chrono::steady_clock::now() - filled,
                       platform::poolSeconds(platform::PoolRule::kGraceSeconds + unread + 3));
-            // Nobody else left, and no newcomer was refused.
+            // No newcomer was refused, asked first: one left inside its first step is closed once its
+            // own time for it is over. And nobody else left.
+            for (auto& newcomer : newcomers) EXPECT_FALSE(newcomer->closedByPool(0.01));
             std::size_t closed = 0;
             for (std::size_t i = 0; i < occupants.size(); ++i) {
                 const bool leaves = std::find(c.leaving.begin(), c.leaving.end(), i) != c.leaving.end();
@@ -379,7 +381,6 @@ TEST(PoolTable, EveryPoolGivesANewcomerItsMomentCountsOnlyProgressAndGivesWayThe
             if (c.fill != Fill::askingUnread) {
                 EXPECT_EQ(closed, c.leaving.size());
             }
-            for (auto& newcomer : newcomers) EXPECT_FALSE(newcomer->closedByPool(0.01));
         }
     }
 }

@@ -62,12 +62,16 @@ ShelfStatusBadge shelfStatusBadge(const ShelfItem& item) {
     return ShelfStatusBadge::none;
 }
 
-QImage shelfItemIcon(const ShelfItem& item, const ShelfStorageService& storage) {
+QImage shelfItemIcon(const ShelfItem& item, const ShelfStorageService& storage, QObject* context,
+                     std::function<void(QImage)> arrived) {
+    // The stored file lies in the program's own folder; until its transfer ends, the original stands
+    // for it.
     const auto stored = storage.fileURL(item);
     std::error_code error;
     const std::string path =
         stored && std::filesystem::exists(*stored, error) ? stored->string() : item.originalPath;
-    return platform::FileIcons::shared().highResolutionIcon(path);
+    return platform::FileIcons::shared().iconWithoutWaiting(path, context, std::move(arrived),
+                                                            item.fileType == ShelfItemType::folder);
 }
 
 void paintShelfStatusBadge(QPainter& painter, ShelfStatusBadge badge, QPointF bottomRight,

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QStyledItemDelegate>
+#include <functional>
 
 #include "widgets/shelf/ShelfModel.h"
 
@@ -20,8 +21,11 @@ inline constexpr int kShelfBadgeRole = Qt::UserRole + 2;
 enum class ShelfStatusBadge { none, spinner, synced, disconnected, failed };
 ShelfStatusBadge shelfStatusBadge(const ShelfItem& item);
 
-// The picture the desktop shows for the entry's stored file, else for where it came from.
-QImage shelfItemIcon(const ShelfItem& item, const ShelfStorageService& storage);
+// The picture the desktop shows for the entry's stored file, else for where it came from, without
+// waiting on a disk: the kept picture, else a generic one while a worker reads the file; `arrived`
+// gets the real one then (nothing once `context` is gone). Main thread.
+QImage shelfItemIcon(const ShelfItem& item, const ShelfStorageService& storage, QObject* context = nullptr,
+                     std::function<void(QImage)> arrived = {});
 
 // Draws the badge with its lower right corner at the point; the spinner turned by `phase` (turns).
 void paintShelfStatusBadge(QPainter& painter, ShelfStatusBadge badge, QPointF bottomRight,

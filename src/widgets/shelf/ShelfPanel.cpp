@@ -463,7 +463,9 @@ void ShelfPanelView::reload() {
     for (const ShelfItem& item : source_.items()) {
         auto* cell = new QListWidgetItem(QString::fromStdString(visibleName(item.originalName)), grid_);
         cell->setData(kShelfItemIdRole, QString::fromStdString(item.id.toString()));
-        cell->setIcon(QIcon(QPixmap::fromImage(shelfItemIcon(item, source_.storage()))));
+        cell->setIcon(QIcon(QPixmap::fromImage(
+            shelfItemIcon(item, source_.storage(), grid_,
+                          [this, id = item.id](const QImage& icon) { showIcon(id, icon); }))));
         cell->setData(kShelfBadgeRole, static_cast<int>(shelfStatusBadge(item)));
         cell->setToolTip(QString::fromStdString(visibleName(item.originalName)));
         cell->setSelected(selected.contains(item.id));
@@ -475,6 +477,13 @@ void ShelfPanelView::reload() {
     grid_->updateSpinning();
     updateFooter();
     update();
+}
+
+void ShelfPanelView::showIcon(const Uuid& item, const QImage& icon) {
+    const QString id = QString::fromStdString(item.toString());
+    for (int row = 0; row < grid_->count(); ++row)
+        if (QListWidgetItem* cell = grid_->item(row); cell->data(kShelfItemIdRole).toString() == id)
+            cell->setIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 std::vector<ShelfItem> ShelfPanelView::selectedItems() const {

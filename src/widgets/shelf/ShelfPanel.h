@@ -177,6 +177,8 @@ class ShelfPanelView final : public QWidget {
 
   private:
     void reload();
+    // The entry's picture, once a worker has read it, on its cell of the moment.
+    void showIcon(const Uuid& item, const QImage& icon);
     void updateFooter();
 
     ShelfDataSource& source_;

@@ -20,6 +20,7 @@
 
 #include "../../support/Locales.h"
 #include "../../support/Spin.h"
+#include "../../support/StallingFileIcons.h"
 #include "ShelfTestSupport.h"
 #include "controls/SegmentedPicker.h"
 #include "dock/views/MenuEntries.h"
@@ -387,6 +388,37 @@ TEST_F(ShelfViews, ACellShowsTheDesktopsPictureOfItsStoredFileElseOfWhereItCameF
     EXPECT_EQ(colour(1), QColor(Qt::red));
     EXPECT_NE(std::find(icons.asked.begin(), icons.asked.end(), source.items()[1].originalPath),
               icons.asked.end());
+}
+
+// A cell's picture is never read on the main thread: a generic one stands in until a worker has read
+// the file, and a file on a disk that does not answer keeps it while the panel goes on being rebuilt.
+TEST_F(ShelfViews, ACellShowsAGenericPictureUntilAWorkerHasReadItsFileAndAHungFileHoldsNothing) {
+    StallingFileIcons icons(scheduler);
+    platform::FileIcons::setShared(&icons);
+    fill({"photo.png", "stalled-notes.txt"});
+    fs::remove(*source.storage().fileURL(source.items()[1]));
+    QElapsedTimer clock;
+    clock.start();
+    ShelfPanelView panel(source, ShelfKind::personal, 0, nullptr);
+    EXPECT_LT(clock.elapsed(), 1000) << "nothing waits on a file";
+    const auto shows = [&](int row) {
+        const QImage shown = panel.grid()->item(row)->icon().pixmap(40, 40).toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2) == icons.picture().pixelColor(0, 0);
+    };
+    EXPECT_FALSE(shows(0)) << "a stand-in until the worker has read it";
+    EXPECT_TRUE(spinUntil([&] { return shows(0); }, 3000)) << "the picture follows";
+    EXPECT_FALSE(shows(1));
+
+    // A change rebuilds the cells: the kept picture at once, the hung file still a stand-in, past the
+    // readers' deadline as well.
+    fill({"more.txt"});
+    EXPECT_TRUE(shows(0));
+    spinFor(platform::FileIcons::kReadDeadlineMilliseconds + 200);
+    EXPECT_FALSE(shows(1));
+    StallingFileIcons::release();
+    EXPECT_TRUE(spinUntil([&] { return shows(1); }, 3000)) << "the hung file's picture once its disk answers";
+    EXPECT_EQ(icons.callingThreadReads(), 0) << "no file read on the main thread";
+    platform::FileIcons::setShared(nullptr);
 }
 
 TEST_F(ShelfViews, TheCellsDrawEachBadgeAndSpinOnlyWhileAnEntrySyncs) {

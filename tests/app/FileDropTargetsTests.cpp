@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QPointer>
 #include <any>
 #include <functional>
 #include <map>
@@ -15,13 +17,17 @@
 
 #include "../support/FileNameBytes.h"
 #include "../support/Spin.h"
+#include "../support/StalledDisk.h"
 #include "AppDelegateTestSupport.h"
 #include "app/FolderPanels.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/views/IconView.h"
 #include "dock/views/WidgetView.h"
 #include "model/WidgetRegistry.h"
+#include "platform/FileIcons.h"
 #include "platform/FileURLs.h"
+#include "platform/MainThreadFileCalls.h"
+#include "platform/PathQuestions.h"
 #include "widgets/WidgetFamilies.h"
 #include "widgets/shelf/ShelfDataSourceStore.h"
 #include "widgets/stacks/DockFolderConfiguration.h"
@@ -121,8 +127,11 @@ std::unique_ptr<QMimeData> fileDragData(const std::vector<fs::path>& files) {
 // Every place of the program's windows that a drag of files over it is answered as taken, by place.
 std::map<std::string, QWidget*> placesTakingFiles(const fs::path& sample) {
     std::map<std::string, QWidget*> places;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (!widget->acceptDrops()) continue;
+    // A drag over one place may take down others (a panel shown in place of another).
+    std::vector<QPointer<QWidget>> widgets;
+    for (QWidget* widget : QApplication::allWidgets()) widgets.emplace_back(widget);
+    for (QWidget* widget : widgets) {
+        if (!widget || !widget->acceptDrops()) continue;
         const auto data = fileDragData({sample});
         QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
                               Qt::NoModifier);
@@ -290,6 +299,82 @@ TEST(FileDropTargets, EveryPlaceThatTakesFilesHoldsTheFilesItWasGiven) {
             EXPECT_TRUE(names.contains(name)) << place << " does not hold the file of " << what;
         world.clearAddedItems();
     }
+}
+
+// What a place is given is read away from the main thread: its kind, its type, its picture in the
+// place's panel or icon. Local files first: the program keeps its rule as it runs and records each file
+// call of the main thread instead of ending, and none may name a dropped file. Then a file of a disk that
+// stopped answering: the disk records the thread that asked each question, none may be the main one,
+// and the windows go on turning meanwhile.
+TEST(FileDropTargets, EveryPlaceThatTakesFilesReadsThemAwayFromTheMainThread) {
+    const StalledDisk disk(STALLED_FS_SCRIPT);
+    // The program's own gateway, with its question threads, rather than the tests' stand-in that
+    // answers on the asking thread.
+    struct AskingTheDisk {
+        platform::PathQuestions* before = &platform::PathQuestions::shared();
+        AskingTheDisk() { platform::PathQuestions::setShared(&platform::PathQuestions::disk()); }
+        ~AskingTheDisk() { platform::PathQuestions::setShared(before); }
+    } asking;
+    DropWorld world;
+    const fs::path sample = world.work / "sample.txt";
+    writeText(sample, "sample");
+    const auto settle = [&](int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < milliseconds) {
+            world.app.scheduler.advance(0.05);
+            spinFor(50);
+        }
+    };
+    platform::MainThreadFileCalls::keep({});
+    platform::MainThreadFileCalls::recordInsteadOfEnding(true);
+    for (const auto& [place, driver] : dropDrivers()) {
+        // Found anew each time: a drop may rebuild the views.
+        const auto places = placesTakingFiles(sample);
+        if (!places.contains(place)) continue;  // the test above names it
+        const fs::path folder = world.work / "read" / place;
+        const std::vector<fs::path> files = {folder / "photo.png", folder / "notes.txt"};
+        for (const auto& file : files) writeText(file, file.filename().string());
+        ASSERT_TRUE(dropFiles(*places.at(place), files)) << place;
+        EXPECT_EQ(driver(world, files).size(), files.size()) << place;
+        // What the drop set going meanwhile: the pictures of panels and icons.
+        settle(300);
+        std::vector<std::string> named;
+        for (const auto& path : platform::MainThreadFileCalls::takeRecorded())
+            if (path.starts_with(folder.string())) named.push_back(path);
+        EXPECT_EQ(named, std::vector<std::string>{}) << place << " reads a dropped file on the main thread";
+        world.clearAddedItems();
+    }
+    platform::MainThreadFileCalls::recordInsteadOfEnding(false);
+    platform::MainThreadFileCalls::stopKeeping();
+
+    if (!disk.mounted()) GTEST_SKIP() << "no FUSE here (fusepy or /dev/fuse)";
+    disk.stopAnswering();
+    const LoopTurns turns(20);
+    for (const auto& [place, driver] : dropDrivers()) {
+        const auto places = placesTakingFiles(sample);
+        if (!places.contains(place)) continue;
+        QElapsedTimer answered;
+        answered.start();
+        dropFiles(*places.at(place), {disk.root() / "doc.txt"});
+        EXPECT_LT(answered.elapsed(), 1000) << place << " held its drop on the disk";
+        settle(100);
+    }
+    // Past the readers' deadline, where a stand-in is shown.
+    settle(platform::FileIcons::kReadDeadlineMilliseconds + 500);
+    EXPECT_TRUE(turns.turnedAllAlong()) << "the windows turned all along";
+    EXPECT_GT(disk.questionsOf(QCoreApplication::applicationPid()), 0u) << "the drops asked the disk";
+    EXPECT_EQ(disk.mainThreadQuestions(QCoreApplication::applicationPid()), std::vector<std::string>{});
+    disk.answer();
+    // The trash moves what it was given once its disk answers, and says what it could not: the
+    // world stays until it has.
+    for (const auto& element : world.model().elements())
+        if (const AnyDockWidget* widget = element.widget();
+            widget && widget->metadata().identifier == "com.wharfside.widget.trash") {
+            if (const TrashDataSource* trash = TrashWidget::existingDataSource(element.id())) {
+                EXPECT_TRUE(spinUntil([&] { return !trash->isBusy(); }, 10000));
+            }
+        }
 }
 
 }  // namespace

@@ -394,12 +394,7 @@ TEST_F(ProgramOnX, EveryDialogThatChoosesAPathSaysAFolderOfADiskThatStoppedAnswe
         }
         dialogs.back()->show();
     }
-    int ticks = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start(20);
-    QElapsedTimer clock;
-    clock.start();
+    const LoopTurns turns(20);
     const auto said = [](const QDialog& dialog) {
         const auto* browser = dialog.findChild<PathBrowser*>();
         if (!browser || browser->rootState() != PathBrowser::RootState::notAnswering ||
@@ -413,7 +408,7 @@ TEST_F(ProgramOnX, EveryDialogThatChoosesAPathSaysAFolderOfADiskThatStoppedAnswe
                                [&](const auto& dialog) { return !said(*dialog).empty(); });
         },
         10000));
-    EXPECT_GE(ticks, int(clock.elapsed() / 20 / 3)) << "the windows turned all along";
+    EXPECT_TRUE(turns.turnedAllAlong()) << "the windows turned all along";
     for (std::size_t i = 0; i < dialogs.size(); ++i)
         EXPECT_NE(said(*dialogs[i]).find("does not answer"), std::string::npos) << choices[i].purpose;
     dialogs.clear();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../support/SpecialFiles.h"
+#include "../support/Spin.h"
 #include "TestSupport.h"
 #include "platform/AtomicFile.h"
 #include "platform/DiskQuestions.h"
@@ -28,6 +29,7 @@ namespace wharfside::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using wharfside::testing::LoopTurns;
 using wharfside::testing::readText;
 using wharfside::testing::TempFolder;
 using wharfside::testing::writeText;
@@ -187,15 +189,10 @@ TEST(PathQuestions, APathThatNeverAnswersIsToldOverdueAndItsLateAnswerIsDropped)
                 return i;
             },
             [&](int) { events.push_back("late answer"); }, [&] { events.push_back("overdue"); }, 100);
-    int ticks = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start(10);
-    QElapsedTimer clock;
-    clock.start();
+    const LoopTurns turns(10);
     ASSERT_TRUE(waitFor([&] { return events.size() == std::size_t(kDiskQuestionThreadsPerVolume); }, 5000));
     EXPECT_EQ(events, std::vector<std::string>(kDiskQuestionThreadsPerVolume, "overdue"));
-    EXPECT_GE(ticks, int(clock.elapsed() / 10 / 3)) << "the main loop turned all along";
+    EXPECT_TRUE(turns.turnedAllAlong()) << "the main loop turned all along";
 
     letGo = true;
     bool answered = false;

@@ -30,4 +30,23 @@ inline void spinFor(int milliseconds) {
     loop.exec();
 }
 
+// Counts the main loop's turns from its making: a loop held for a while (a file call on the main
+// thread) misses its ticks.
+class LoopTurns {
+  public:
+    explicit LoopTurns(int everyMilliseconds) : every_(everyMilliseconds) {
+        QObject::connect(&tick_, &QTimer::timeout, [this] { ++ticks_; });
+        tick_.start(every_);
+        clock_.start();
+    }
+    // At least a third of the ticks due since the making came.
+    bool turnedAllAlong() const { return ticks_ >= int(clock_.elapsed() / every_ / 3); }
+
+  private:
+    int every_;
+    int ticks_ = 0;
+    QTimer tick_;
+    QElapsedTimer clock_;
+};
+
 }  // namespace wharfside::testing

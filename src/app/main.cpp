@@ -54,6 +54,7 @@
 #include "dock/views/PlainTextRule.h"
 #include "dock/views/TooltipManager.h"
 #include "dock/views/WidgetMenu.h"
+#include "dock/views/WindowModalRule.h"
 #include "dock/window/CustomWindow.h"
 #include "integrations/DockIntentsBus.h"
 #include "integrations/DockIntentsCommandLine.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // Before any window: no label guesses markup from a name it shows.
     PlainTextRule::install(application);
+    // Before any window too: no dialog holds the docks.
+    WindowModalRule::install(application);
     // Qt's pixmap cache keeps what its icons read from files (a theme icon is often drawn from a
     // 512-pixel picture, a megabyte) beside the pictures the docks keep of their own; a megabyte is
     // room enough for the windows' style pictures.

@@ -1,6 +1,7 @@
 // The management window on Xvfb, driven with the pointer and the keyboard as a person would: a new
 // dock gets an installed application, found by typing part of its name, and a folder of the home.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +18,9 @@
 #include "WindowsOnX.h"
 #include "dock/items/DockItemsModel.h"
 #include "dock/views/ItemChooserDialog.h"
+#include "dock/views/PathBrowser.h"
+#include "dock/views/PathChooser.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/JsonText.h"
 #include "ui/management/DockDetailView.h"
 #include "ui/management/DockItemsTab.h"
@@ -331,6 +335,174 @@ TEST_F(ManagementOnX, FilesDraggedOntoTheItemsTabAreItemsOfTheirOwnBytesAndSaved
         },
         10000))
         << stored.size() << " of " << expected.size() << " saved";
+}
+
+// Whether the X server shows the window (the menu's window is mapped, whatever it has drawn yet).
+bool viewable(WId window) {
+    return contains(runTool("xwininfo", {"-id", QString::number(window)}), "IsViewable");
+}
+
+// The window the window manager keeps this one above, as the server has it.
+bool transientFor(WId window, WId owner) {
+    return contains(runTool("xprop", {"-id", QString::number(window), "WM_TRANSIENT_FOR"}),
+                    "0x" + QString::number(owner, 16).toStdString());
+}
+
+// Whether the window is stacked above the other one.
+bool stackedAbove(WId window, WId other) {
+    const std::string order = runTool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    const auto at = [&](WId id) { return order.find("0x" + QString::number(id, 16).toStdString()); };
+    return at(window) != std::string::npos && at(other) != std::string::npos && at(window) > at(other);
+}
+
+// Every dialog of the program that chooses a path, opened over the Manager as its own, holds that
+// window and nothing else: it stays above the window when the window is clicked, a dock shows its menu
+// on a right click meanwhile, and the dialog goes on working: it cancels, and it chooses what the
+// pointer picked.
+TEST_F(ManagementOnX, EveryDialogHoldsOnlyTheWindowItIsOpenedOverWhileTheDocksGoOnAnswering) {
+    WindowModalRule::install(*qApp);
+    auto& delegate = *delegate_;
+    delegate.makeNewDock(false);
+    ASSERT_TRUE(showManagementWindow());
+    QWidget* manager = delegate.managementWindowController()->window();
+    const std::string dock = "Dock 1";
+    ASSERT_TRUE(waitForWindows(dock, 1));
+    TempFolder start;
+    fs::create_directories(start / "Harbour");
+
+    std::string step;
+    const auto dockShowsItsMenu = [&] {
+        runTool("xdotool", QStringList{"mousemove"} + centre(visibleWindows(dock).front()));
+        if (!pointerReachesElement(dock)) {
+            ADD_FAILURE() << "the pointer does not reach " << dock << " under "
+                          << describe(visibleWindows(dock).front());
+            return false;
+        }
+        runTool("xdotool", {"click", "3"});
+        const bool shown = spinUntil(
+            [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && viewable(menu->winId());
+            },
+            5000);
+        if (QApplication::activePopupWidget()) runTool("xdotool", {"key", "Escape"});
+        spinUntil([] { return !QApplication::activePopupWidget(); }, 3000);
+        return shown;
+    };
+    // Up, modal to its owner alone; with `meanwhile`, a dock answers while it is up, and after a click on
+    // the owner it stays above it.
+    const auto checkHeld = [&](QWidget* dialog, QWidget* owner, bool meanwhile) {
+        step = "shown";
+        if (!spinUntil([&] { return dialog->isActiveWindow() && viewable(dialog->winId()); })) return false;
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(transientFor(dialog->winId(), owner->winId()));
+        EXPECT_TRUE(contains(runTool("xprop", {"-id", QString::number(dialog->winId()), "_NET_WM_STATE"}),
+                             "_NET_WM_STATE_MODAL"));
+        if (!meanwhile) return true;
+        step = "a dock's menu";
+        EXPECT_TRUE(dockShowsItsMenu());
+        step = "the owner clicked";
+        const QRect covered = dialog->frameGeometry();
+        for (const QPoint corner : {QPoint(12, 12), QPoint(owner->width() - 12, owner->height() - 12)}) {
+            const QPoint at = owner->mapToGlobal(corner);
+            if (covered.contains(at)) continue;
+            run({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            spinFor(300);
+            EXPECT_TRUE(stackedAbove(dialog->winId(), owner->winId()));
+            break;
+        }
+        // The keys go back to it where the pointer goes back to it, on its margin.
+        if (!spinUntil([&] { return dialog->isActiveWindow(); }, 1000)) {
+            const QPoint margin = dialog->mapToGlobal(QPoint(3, dialog->height() / 2));
+            run({"mousemove", QString::number(margin.x()), QString::number(margin.y()), "click", "1"});
+        }
+        return spinUntil([&] { return dialog->isActiveWindow(); });
+    };
+
+    const auto choices = PathChoices::all();
+    ASSERT_GE(choices.size(), 8u);
+    for (PathChoice choice : choices) {
+        choice.start = start.path();
+        const fs::path file =
+            start / ("pick" + (choice.extensions.empty() ? ".txt" : choice.extensions.front()));
+        writeText(file, "p");
+        for (const bool choose : {false, true}) {
+            const std::string name = choice.purpose + (choose ? ", choosing" : ", cancelled");
+            std::vector<fs::path> expected;
+            step = "not shown";
+            // Runs inside the dialog's own loop; a step that does not come closes the dialog.
+            const auto drive = [&](QDialog* dialog) {
+                if (!checkHeld(dialog, manager, !choose)) return false;
+                step = choose ? "choosing" : "cancelling";
+                if (!choose) {
+                    click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+                    return true;
+                }
+                if (auto* items = qobject_cast<ItemChooserDialog*>(dialog)) {
+                    QModelIndex row;
+                    if (!spinUntil([&] {
+                            row = items->fileRow(QString::fromStdString((start / "Harbour").string()));
+                            return row.isValid() && !items->fileBrowser()->visualRect(row).isEmpty();
+                        }))
+                        return false;
+                    click(items->fileBrowser()->viewport(), items->fileBrowser()->visualRect(row));
+                    expected = {start / "Harbour"};
+                    click(items->findChild<QPushButton*>("itemChooser.add"));
+                    return true;
+                }
+                auto* chooser = qobject_cast<PathChooserDialog*>(dialog);
+                if (!chooser || !spinUntil([&] {
+                        return chooser->browser()->rootState() == PathBrowser::RootState::listed;
+                    }))
+                    return false;
+                PathBrowser* browser = chooser->browser();
+                const auto pick = [&](const fs::path& path) {
+                    const QModelIndex row = browser->rowOf(path);
+                    if (!row.isValid()) return;
+                    click(browser->viewport(), browser->visualRect(row));
+                    spinUntil([&] { return !browser->selectedPaths().empty(); });
+                    expected = {path};
+                };
+                switch (choice.mode) {
+                    case PathChoice::Mode::openFolder:
+                        expected = {start.path()};
+                        break;
+                    case PathChoice::Mode::openFolders:
+                    case PathChoice::Mode::openItem:
+                    case PathChoice::Mode::openItems:
+                        pick(start / "Harbour");
+                        break;
+                    case PathChoice::Mode::openFile:
+                    case PathChoice::Mode::openFiles:
+                        pick(file);
+                        break;
+                    case PathChoice::Mode::saveFile:
+                        click(chooser->nameField());
+                        run({"key", "ctrl+a"});
+                        run({"type", "--delay", "20", "saved"});
+                        spinUntil([&] { return chooser->nameField()->text() == "saved"; });
+                        expected = {start / "saved"};
+                        break;
+                    case PathChoice::Mode::itemsToAdd:
+                        break;
+                }
+                click(chooser->findChild<QPushButton*>("pathChooser.choose"));
+                return true;
+            };
+            bool driven = false;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                driven = drive(dialog);
+                if (!driven) dialog->reject();
+            });
+            const auto chosen = choosePaths(manager, choice);
+            EXPECT_TRUE(driven) << name << ", at " << step;
+            EXPECT_TRUE(spinUntil([] { return !QApplication::activeModalWidget(); })) << name;
+            EXPECT_EQ(chosen, expected) << name << ", at " << step;
+            EXPECT_EQ(expected.empty(), !choose) << name << ", at " << step;
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dock/views/PathBrowser.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/FileIcons.h"
 #include "platform/Paths.h"
 #include "platform/VisibleName.h"
@@ -28,7 +29,7 @@ ItemChooserDialog::ItemChooserDialog(const QString& title, std::vector<Applicati
     const bool oneApplication = options.kind == Kind::oneApplication;
     setWindowTitle(title);
     setObjectName("itemChooser");
-    setModal(true);
+    WindowModalRule::hold(*this);
     resize(880, 540);
 
     filter_ = new QLineEdit;

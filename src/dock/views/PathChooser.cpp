@@ -5,14 +5,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "dock/items/ApplicationEntries.h"
 #include "dock/views/ItemChooserDialog.h"
 #include "dock/views/PathBrowser.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/VisibleName.h"
@@ -70,7 +73,7 @@ PathChooserDialog::PathChooserDialog(PathChoice choice, QWidget* parent, platfor
     : QDialog(parent), choice_(std::move(choice)) {
     setWindowTitle(QString::fromStdString(choice_.title));
     setObjectName("pathChooser." + QString::fromStdString(choice_.purpose));
-    setModal(true);
+    WindowModalRule::hold(*this);
     resize(640, 480);
     const Mode mode = choice_.mode;
 
@@ -211,24 +214,40 @@ void PathChooserDialog::accept() {
 
 std::vector<fs::path> choosePaths(QWidget* parent, const PathChoice& choice,
                                   platform::PathQuestions* questions) {
+    // Owned by the window it belongs above: a window closed while the dialog is up takes the dialog
+    // with it, and the choice ends with nothing chosen.
+    QWidget* owner = WindowModalRule::ownerOf(parent);
+    QPointer<QDialog> dialog;
+    std::function<std::vector<fs::path>()> chosen;
     if (choice.mode == Mode::itemsToAdd) {
         ItemChooserOptions options;
         options.prompt = QString::fromStdString(choice.prompt);
         options.start = choice.start;
         options.questions = questions;
-        ItemChooserDialog chooser(QString::fromStdString(choice.title), installedApplications(), parent,
-                                  options);
-        chooser.setWindowFlag(Qt::WindowStaysOnTopHint);
-        if (chooser.exec() != QDialog::Accepted) return {};
-        std::vector<fs::path> paths;
-        for (const auto& path : chooser.chosenPaths()) paths.emplace_back(path);
-        return paths;
+        auto* chooser = new ItemChooserDialog(QString::fromStdString(choice.title), installedApplications(),
+                                              owner, options);
+        dialog = chooser;
+        chosen = [chooser] {
+            std::vector<fs::path> paths;
+            for (const auto& path : chooser->chosenPaths()) paths.emplace_back(path);
+            return paths;
+        };
+    } else {
+        auto* chooser = new PathChooserDialog(choice, owner, questions);
+        dialog = chooser;
+        chosen = [chooser] { return chooser->chosen(); };
     }
-    PathChooserDialog dialog(choice, parent, questions);
-    dialog.raise();
-    dialog.activateWindow();
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.chosen();
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Opened from a dock, which takes no focus, it would not be the window the keys go to.
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    const int result = dialog->exec();
+    if (!dialog) return {};
+    std::vector<fs::path> paths;
+    if (result == QDialog::Accepted) paths = chosen();
+    delete dialog.data();
+    return paths;
 }
 
 }  // namespace wharfside

@@ -87,7 +87,8 @@ class PathChooserDialog final : public QDialog {
     std::vector<std::filesystem::path> chosen_;
 };
 
-// Runs the dialog of `choice` modally; the chosen paths, none when it was cancelled.
+// Runs the dialog of `choice`, modal to the window it is opened over and to nothing else; the chosen paths,
+// none when it was cancelled.
 std::vector<std::filesystem::path> choosePaths(QWidget* parent, const PathChoice& choice,
                                                platform::PathQuestions* questions = nullptr);
 

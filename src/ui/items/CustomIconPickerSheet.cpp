@@ -21,6 +21,7 @@
 #include "controls/ControlPalette.h"
 #include "controls/StyledButton.h"
 #include "dock/views/PathChooser.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/Paths.h"
 #include "platform/VisibleName.h"
 #include "ui/items/IconThumbnail.h"
@@ -344,7 +345,7 @@ QWidget* CustomIconPickerSheet::presentAsDialog(IconPickerRequest request, Custo
     dialog->setObjectName("iconPicker.dialog");
     dialog->setWindowTitle("Change Icon");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
+    WindowModalRule::hold(*dialog);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new CustomIconPickerSheet(std::move(request), icons, std::move(chooseFiles)));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/StyledButton.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/VisibleName.h"
 #include "ui/management/ManagementViews.h"
 
@@ -160,7 +161,7 @@ SupportDiagnosticsSheet::SupportDiagnosticsSheet(std::vector<DockInfo> docks, st
       onWith_(std::move(onContinueWithDiagnostics)) {
     setObjectName("supportSheet");
     setWindowTitle("Support");
-    setModal(true);
+    WindowModalRule::hold(*this);
     setFixedWidth(kWidth);
 
     auto* title = new QLabel("Support");

@@ -17,6 +17,7 @@
 #include "backup/WharfsideMoorpostAPIClient.h"
 #include "controls/ButtonStyleCompat.h"
 #include "controls/ElidedLabel.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/Log.h"
 #include "ui/management/ManagementViews.h"
 #include "ui/settings/BoxLayout.h"
@@ -86,7 +87,7 @@ WharfsideShareOptionsView::WharfsideShareOptionsView(DockInfo dock, ShareSheetSe
     : QDialog(parent), dock_(std::move(dock)), s_(std::move(services)) {
     setObjectName("management.shareSheet");
     setWindowTitle("Share Dock");
-    setModal(true);
+    WindowModalRule::hold(*this);
     setFixedSize(kWidth, kHeight);
     auto* layout = boxOn<QVBoxLayout>(this, 0, {0, 0, 0, 0});
     layout->addWidget(makeHeader());

@@ -18,6 +18,7 @@
 #include "dock/settings/DockSettingsService.h"
 #include "dock/views/SymbolPainter.h"
 #include "dock/views/TextCharacters.h"
+#include "dock/views/WindowModalRule.h"
 #include "model/DockState.h"
 #include "ui/properties/PropertiesControls.h"
 
@@ -301,7 +302,7 @@ void CollapseIconPickerView::presentSymbolPicker() {
         state_.collapseIconSymbol(),
         [this](const std::string& name) { service_.setCollapseIconSymbol(name, dockId_); }, this);
     symbolPicker_->setAttribute(Qt::WA_DeleteOnClose);
-    symbolPicker_->setModal(true);
+    WindowModalRule::hold(*symbolPicker_);
     symbolPicker_->show();
 }
 

@@ -13,6 +13,7 @@
 #include "controls/ButtonStyleCompat.h"
 #include "dock/views/DockAlerts.h"
 #include "dock/views/PathChooser.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/DockWindow.h"
 #include "platform/FileReaders.h"
 #include "platform/ReadableFile.h"
@@ -91,7 +92,7 @@ WharfsideImportWizardView::WharfsideImportWizardView(Services services, QWidget*
     : QDialog(parent), s_(std::move(services)) {
     setObjectName("importWizard");
     setWindowTitle("Import Backup");
-    setModal(true);
+    WindowModalRule::hold(*this);
     setFixedSize(kWidth, kHeight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, SettingsStyle::controlBackground(*this));

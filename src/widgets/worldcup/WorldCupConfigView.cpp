@@ -19,6 +19,7 @@
 #include "controls/TextStyle.h"
 #include "dock/views/PaintColor.h"
 #include "dock/views/SymbolPainter.h"
+#include "dock/views/WindowModalRule.h"
 #include "platform/UserDefaults.h"
 #include "widgets/core/KeychainService.h"
 #include "widgets/core/WidgetSettingsControls.h"
@@ -135,7 +136,7 @@ QString LicensesSheet::licenseText(const QString& resource) {
 
 LicensesSheet::LicensesSheet(const QString& resource, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8("World Cup Widget \u2014 Licenses"));
-    setModal(true);
+    WindowModalRule::hold(*this);
     setFixedSize(560, 520);
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(0);

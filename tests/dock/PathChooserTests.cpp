@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,6 +97,63 @@ TEST(PathChooser, OffersWhatTheChoiceTakesAndSavesIntoTheFolderShown) {
     EXPECT_EQ(rowTexts(*folders.browser()), std::vector<std::string>{"Icons"});
     folders.accept();
     EXPECT_EQ(folders.chosen(), std::vector<fs::path>{folder.path()}) << "the folder shown";
+}
+
+// Types into a field as a person would: what was there is replaced.
+void typeInto(QLineEdit& field, const QString& text) {
+    field.selectAll();
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(&field, &press);
+    }
+}
+
+// Save with a folder just selected in the list opens that folder, as the desktop's file dialogs do,
+// and a name typed after it is saved in the folder shown; a name that cannot be a file's says why in
+// the dialog, which stays open with Save offered.
+TEST(PathChooser, SaveOpensAFolderJustSelectedAndSaysWhyANameCannotBeSavedUnder) {
+    TempFolder folder;
+    writeText(folder / "Exports" / "old.txt", "o");
+    writeText(folder / "Inbox" / "new.txt", "n");
+    platform::SimPathQuestions disk;
+    PathChooserDialog save({"test", "Save", "Save", PathChoice::Mode::saveFile, {}, folder.path(), "backup"},
+                           nullptr, &disk);
+    ASSERT_EQ(rowTexts(*save.browser()), (std::vector<std::string>{"Exports", "Inbox"}));
+    save.browser()->topLevelItem(0)->setSelected(true);
+    save.accept();
+    EXPECT_TRUE(save.chosen().empty()) << "nothing saved beside the folder";
+    EXPECT_EQ(save.browser()->root(), folder / "Exports");
+    EXPECT_EQ(save.nameField()->text(), "backup") << "the name stays";
+    save.accept();
+    EXPECT_EQ(save.chosen(), std::vector<fs::path>{folder / "Exports" / "backup"});
+
+    PathChooserDialog typed({"test", "Save", "Save", PathChoice::Mode::saveFile, {}, folder.path(), "backup"},
+                            nullptr, &disk);
+    typed.browser()->topLevelItem(1)->setSelected(true);
+    typeInto(*typed.nameField(), "notes");
+    typed.accept();
+    EXPECT_EQ(typed.chosen(), std::vector<fs::path>{folder / "notes"}) << "the name typed last wins";
+
+    for (const QString name : {"a/b", "/", "Exports/", ".", ".."}) {
+        PathChooserDialog refused(
+            {"test", "Save", "Save", PathChoice::Mode::saveFile, {}, folder.path(), "backup"}, nullptr,
+            &disk);
+        EXPECT_TRUE(refused.nameError()->isHidden());
+        typeInto(*refused.nameField(), name);
+        EXPECT_TRUE(chooseButton(refused)->isEnabled()) << name.toStdString();
+        refused.accept();
+        EXPECT_TRUE(refused.chosen().empty()) << name.toStdString();
+        EXPECT_EQ(refused.result(), QDialog::Rejected) << name.toStdString();
+        EXPECT_EQ(refused.browser()->root(), folder.path()) << name.toStdString();
+        EXPECT_FALSE(refused.nameError()->isHidden()) << name.toStdString();
+        const QString said = refused.nameError()->text();
+        EXPECT_TRUE(said.contains(name.contains('/') ? QString("“/”") : "“" + name + "”"))
+            << said.toStdString();
+        typeInto(*refused.nameField(), "fine");
+        EXPECT_TRUE(refused.nameError()->isHidden()) << "a new name, nothing to say";
+        refused.accept();
+        EXPECT_EQ(refused.chosen(), std::vector<fs::path>{folder / "fine"});
+    }
 }
 
 // A name of any bytes is chosen as the file it names, not as the text a decoder makes of it.

@@ -126,7 +126,18 @@ PathChooserDialog::PathChooserDialog(PathChoice choice, QWidget* parent, platfor
         name_->setObjectName("pathChooser.name");
         row->addWidget(name_, 1);
         layout->addLayout(row);
-        connect(name_, &QLineEdit::textChanged, this, [this] { refreshChoosing(); });
+        connect(name_, &QLineEdit::textEdited, this, [this] { listTouchedLast_ = false; });
+        connect(name_, &QLineEdit::textChanged, this, [this] {
+            error_->clear();
+            error_->hide();
+            refreshChoosing();
+        });
+        error_ = new QLabel;
+        error_->setObjectName("pathChooser.error");
+        error_->setTextFormat(Qt::PlainText);
+        error_->setWordWrap(true);
+        error_->hide();
+        layout->addWidget(error_);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
     choose_ = buttons->addButton(QString::fromStdString(choice_.prompt), QDialogButtonBox::AcceptRole);
@@ -137,7 +148,10 @@ PathChooserDialog::PathChooserDialog(PathChoice choice, QWidget* parent, platfor
     layout->addWidget(buttons);
 
     connect(browser_, &PathBrowser::rootSettled, this, [this] { refreshChoosing(); });
-    connect(browser_, &QTreeWidget::itemSelectionChanged, this, [this] { refreshChoosing(); });
+    connect(browser_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        listTouchedLast_ = true;
+        refreshChoosing();
+    });
     connect(browser_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
         const auto path = browser_->pathOf(row);
         if (!path) return;
@@ -171,8 +185,15 @@ void PathChooserDialog::accept() {
     std::vector<fs::path> chosen;
     switch (choice_.mode) {
         case Mode::saveFile: {
+            // As file dialogs of the desktop do: Save with a folder just selected in the list opens it;
+            // a name typed since is saved in the folder shown.
+            if (listTouchedLast_ && selected.size() == 1 && selected.front().second)
+                return showFolder(selected.front().first);
             const std::string name = name_->text().trimmed().toStdString();
-            if (name.empty() || name.find('/') != std::string::npos) return;
+            if (name.empty()) return;
+            if (name.find('/') != std::string::npos) return refuseName(tr("A file name cannot contain “/”."));
+            if (name == "." || name == "..")
+                return refuseName(tr("“%1” is not a file name.").arg(QString::fromStdString(name)));
             if (browser_->rootNames().contains(name)) {
                 const auto answer =
                     QMessageBox::question(this, windowTitle(),
@@ -210,6 +231,12 @@ void PathChooserDialog::accept() {
     if (chosen.empty()) return;
     chosen_ = std::move(chosen);
     QDialog::accept();
+}
+
+void PathChooserDialog::refuseName(const QString& why) {
+    error_->setText(why);
+    error_->show();
+    name_->setFocus();
 }
 
 std::vector<fs::path> choosePaths(QWidget* parent, const PathChoice& choice,

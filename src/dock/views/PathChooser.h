@@ -71,6 +71,8 @@ class PathChooserDialog final : public QDialog {
     const std::vector<std::filesystem::path>& chosen() const { return chosen_; }
     PathBrowser* browser() const { return browser_; }
     QLineEdit* nameField() const { return name_; }
+    // Why the name typed cannot be saved under; hidden while there is nothing to say.
+    QLabel* nameError() const { return error_; }
     // Opens a folder.
     void showFolder(const std::filesystem::path& folder);
 
@@ -78,11 +80,15 @@ class PathChooserDialog final : public QDialog {
 
   private:
     void refreshChoosing();
+    void refuseName(const QString& why);
 
     PathChoice choice_;
     PathBrowser* browser_;
     QLabel* folder_;
     QLineEdit* name_ = nullptr;
+    QLabel* error_ = nullptr;
+    // Whether the list's selection changed after the name was last typed.
+    bool listTouchedLast_ = false;
     QPushButton* choose_;
     std::vector<std::filesystem::path> chosen_;
 };

@@ -20,6 +20,14 @@ namespace wharfside {
 
 namespace {
 
+// The user's shown or hidden, handed to a window of the dock. Handed on unchanged it is no show of the
+// user's: it would end an auto-hide, and the dock would stay shown with the pointer away.
+void followShownOrHidden(CustomWindow& window, bool shown) {
+    window.isDockVisible = shown;
+    auto& behavior = window.autohideBehaviorController();
+    if (behavior.isDockVisible() != shown) behavior.setIsDockVisible(shown);
+}
+
 // Spacing added on the pinned edge of a fixed dock that keeps its distance from the screen's edges.
 constexpr double kSpaceFromEdges = 5.0;
 
@@ -153,8 +161,7 @@ void AppDelegate::reconcileReplicas(CustomWindow& primary) {
         auto& replica = replicas[key];
         if (!replica || replica->isClosed()) replica = makeReplicaWindow(primary, items->second, screen);
         replica->dockState().syncReplica(state, screen);
-        replica->isDockVisible = primary.isDockVisible;
-        replica->autohideBehaviorController().setIsDockVisible(primary.isDockVisible);
+        followShownOrHidden(*replica, primary.isDockVisible);
         replica->updateWindowLevel();
         if (auto* layout = c_.services.layout)
             layout->applyLayout(*replica, false);
@@ -207,8 +214,7 @@ void AppDelegate::tearDownAllReplicas() {
 }
 
 void AppDelegate::syncReplicaVisibility(CustomWindow& window, CustomWindow& primary) {
-    window.isDockVisible = primary.isDockVisible;
-    window.autohideBehaviorController().setIsDockVisible(primary.isDockVisible);
+    followShownOrHidden(window, primary.isDockVisible);
     if (isDeferringInitialDockVisibility_ || !window.isDockVisible ||
         window.dockState().isEffectivelyHidden()) {
         window.hide();

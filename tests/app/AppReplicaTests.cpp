@@ -216,6 +216,30 @@ TEST(AllScreenReplicas, FollowThePrimarysVisibilityAndGoWhenTheDockStopsShowingE
     EXPECT_EQ(world.delegate->allDockWindows().size(), 2u);
 }
 
+// A reconcile hands on the user's shown or hidden, never a show of its own: an auto-hidden dock on
+// all screens and its replica stay hidden through it, and a hide and show of the user's still reach
+// the replica.
+TEST(AllScreenReplicas, AReconcileLeavesAnAutoHiddenDockAndItsReplicaHidden) {
+    Displays world;
+    auto& dock = world.newDock(true);
+    dock.dockState().setAutohideEnabled(true);
+    world.reconcile();
+    const auto replica = world.replicaOn(dock, rightDisplay);
+    ASSERT_TRUE(replica);
+    for (CustomWindow* window : {&dock, replica.get()}) window->dockState().setIsAutoHidden(true);
+    world.reconcile();
+    EXPECT_TRUE(dock.dockState().isAutoHidden());
+    EXPECT_TRUE(replica->dockState().isAutoHidden());
+
+    dock.isDockVisible = false;
+    world.reconcile();
+    EXPECT_FALSE(replica->autohideBehaviorController().isDockVisible());
+    dock.isDockVisible = true;
+    world.reconcile();
+    EXPECT_TRUE(replica->autohideBehaviorController().isDockVisible());
+    EXPECT_FALSE(replica->dockState().isAutoHidden()) << "shown by the user, the replica shows";
+}
+
 // Time goes by, as the program's timers and its queue see it.
 void wait(Displays& world, double seconds) {
     for (double waited = 0; waited < seconds; waited += 0.05) {

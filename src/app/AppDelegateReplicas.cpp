@@ -2,6 +2,7 @@
 // and its items); every other connected screen gets a replica window with its own copy of the
 // dock's settings, showing the same items and placed as the dock is placed on its own screen.
 // Bursts of dock and screen notifications cost one reconcile, 0.05 s after the last.
+#include <QTimer>
 #include <set>
 #include <utility>
 
@@ -22,6 +23,18 @@ namespace {
 
 // The user's shown or hidden, handed to a window of the dock. Handed on unchanged it is no show of the
 // user's: it would end an auto-hide, and the dock would stay shown with the pointer away.
+// A copy follows the pointer on its own screen and hides after the dock's delay as the dock does,
+// from the moment it is made or auto-hide is switched on; a copy hidden, waiting to hide, or with the
+// pointer at it is left as it is.
+void startAutohideOfCopy(CustomWindow& copy) {
+    const auto& state = copy.dockState();
+    const QTimer* timer = state.autohideTimer();
+    if (!state.autohideEnabled() || state.isAutoHidden() || state.isMouseNearDock ||
+        (timer && timer->isActive()))
+        return;
+    copy.startAutohide();
+}
+
 void followShownOrHidden(CustomWindow& window, bool shown) {
     window.isDockVisible = shown;
     auto& behavior = window.autohideBehaviorController();
@@ -169,6 +182,7 @@ void AppDelegate::reconcileReplicas(CustomWindow& primary) {
             c_.dock.lifecycle().applyLayout(*replica, false);
         placeDockWindow(*replica, state, screen);
         syncReplicaVisibility(*replica, primary);
+        startAutohideOfCopy(*replica);
     }
     // Screens that went away, or that the dock itself moved to.
     for (auto it = replicas.begin(); it != replicas.end();) {

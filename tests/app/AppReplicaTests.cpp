@@ -216,9 +216,9 @@ TEST(AllScreenReplicas, FollowThePrimarysVisibilityAndGoWhenTheDockStopsShowingE
     EXPECT_EQ(world.delegate->allDockWindows().size(), 2u);
 }
 
-// A reconcile hands on the user's shown or hidden, never a show of its own: an auto-hidden dock on
-// all screens and its replica stay hidden through it, and a hide and show of the user's still reach
-// the replica.
+// A copy of an auto-hide dock on all screens hides on its own, and a reconcile hands on the user's
+// shown or hidden, never a show of its own: an auto-hidden dock and its copy stay hidden through it, and a
+// hide and show of the user's still reach the replica.
 TEST(AllScreenReplicas, AReconcileLeavesAnAutoHiddenDockAndItsReplicaHidden) {
     Displays world;
     auto& dock = world.newDock(true);
@@ -226,6 +226,8 @@ TEST(AllScreenReplicas, AReconcileLeavesAnAutoHiddenDockAndItsReplicaHidden) {
     world.reconcile();
     const auto replica = world.replicaOn(dock, rightDisplay);
     ASSERT_TRUE(replica);
+    const QTimer* hiding = replica->dockState().autohideTimer();
+    EXPECT_TRUE(hiding && hiding->isActive()) << "the copy hides after the delay on its own";
     for (CustomWindow* window : {&dock, replica.get()}) window->dockState().setIsAutoHidden(true);
     world.reconcile();
     EXPECT_TRUE(dock.dockState().isAutoHidden());

@@ -1,6 +1,7 @@
 // The real program on Xvfb hiding its docks: a bottom autohide dock by the pointer and its edge, docks
 // fixed to every edge of two screens shown from their outermost pixels, a dock's hot key and its
-// autohide delay, and a dock that steps aside for another application's window under the pointer.
+// autohide delay, an autohide dock on all screens hiding on each, and a dock that steps aside for
+// another application's window under the pointer.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <optional>
@@ -61,24 +62,28 @@ TEST_F(ProgramOnX, ABottomAutohideDockHidesWhenThePointerLeftAndShowsFromTheEdge
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }
 
+// Two monitors of different sizes side by side, top-aligned: WHARF-1 1200 x 1080 at the left, WHARF-2
+// 720 x 800 beside it, while the value lives.
+struct TwoMonitors {
+    TwoMonitors() {
+        runTool("xrandr", {"--setmonitor", "WHARF-1", "1200/318x1080/286+0+0", "screen"});
+        runTool("xrandr", {"--setmonitor", "WHARF-2", "720/190x800/211+1200+0", "none"});
+    }
+    // The server's own monitor of its one output comes back for the next test.
+    ~TwoMonitors() {
+        for (const char* name : {"WHARF-1", "WHARF-2"}) {
+            QProcess xrandr;
+            xrandr.start("xrandr", {"--delmonitor", name});
+            xrandr.waitForFinished();
+        }
+    }
+};
+
 // Two monitors of different sizes side by side, top-aligned, and the outermost pixel of each of their
 // edges: a hidden dock fixed to that edge shows when the pointer is pushed there, on the inner edges
 // between the two as well as at the far rows and columns.
 TEST_F(ProgramOnX, AHiddenFixedDockShowsFromTheOutermostPixelOfEveryEdgeOfEveryScreen) {
-    struct Monitors {
-        Monitors() {
-            runTool("xrandr", {"--setmonitor", "WHARF-1", "1200/318x1080/286+0+0", "screen"});
-            runTool("xrandr", {"--setmonitor", "WHARF-2", "720/190x800/211+1200+0", "none"});
-        }
-        // The server's own monitor of its one output comes back for the next test.
-        ~Monitors() {
-            for (const char* name : {"WHARF-1", "WHARF-2"}) {
-                QProcess xrandr;
-                xrandr.start("xrandr", {"--delmonitor", name});
-                xrandr.waitForFinished();
-            }
-        }
-    } monitors;
+    const TwoMonitors monitors;
     using Edge = dock_data_v5::DockPosition::Edge;
     const struct {
         const char* name;
@@ -124,6 +129,44 @@ TEST_F(ProgramOnX, AHiddenFixedDockShowsFromTheOutermostPixelOfEveryEdgeOfEveryS
         runTool("xdotool", {"mousemove", QString::number(c.x), QString::number(c.y)});
         EXPECT_TRUE(waitForWindows(c.name, 1, 5000)) << "the pointer at " << c.x << ", " << c.y;
     }
+    program.quit();
+    EXPECT_TRUE(program.endedCleanly()) << program.output();
+}
+
+// An auto-hide dock on all screens of two monitors hides on both once the start is over, shows on the
+// screen the pointer comes to, and hides there again when it leaves.
+TEST_F(ProgramOnX, AnAutoHideDockOnAllScreensHidesOnEveryScreenAndShowsWhereThePointerComes) {
+    const TwoMonitors monitors;
+    DockDataV5 data;
+    auto dock = floatingDock("Everywhere", 300, 600);
+    dock.elements = threeItems();
+    dock.position.showOnAllScreens = true;
+    dock.behavior.autohide = {true, 0.5, 0.16};
+    data.docks.push_back(dock);
+    store(encodeDockDataV5(data));
+    writeSettings(home(), nlohmann::json::object());
+    const auto away = [] { runTool("xdotool", {"mousemove", "1100", "1000"}); };
+    away();
+    Program program(home());
+    program.start();
+    ASSERT_TRUE(spinUntil(
+        [&] { return contains(program.output(), "'Everywhere' hidden after post-deferred reveal"); }, 60000))
+        << program.output();
+    EXPECT_TRUE(waitForWindows("Everywhere", 0, 5000)) << "the copy on the second monitor hides too";
+    // The dock at a quarter across and a little over half up the first monitor, its copy at the same
+    // fractions of the second.
+    const struct {
+        const char* where;
+        int x, y;
+    } places[] = {{"the copy", 1450, 327}, {"the dock", 330, 451}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.where);
+            runTool("xdotool", {"mousemove", QString::number(place.x), QString::number(place.y)});
+            EXPECT_TRUE(waitForWindows("Everywhere", 1, 5000));
+            away();
+            EXPECT_TRUE(waitForWindows("Everywhere", 0, 5000));
+        }
     program.quit();
     EXPECT_TRUE(program.endedCleanly()) << program.output();
 }

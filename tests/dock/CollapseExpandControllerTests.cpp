@@ -18,6 +18,7 @@ class RecordingTooltips final : public TooltipHiding {
     void cancelPendingShow() override { calls.push_back("cancel"); }
     void hideTooltip() override { calls.push_back("hide"); }
     void hideTooltipFor(const CustomWindow&) override { calls.push_back("hide for"); }
+    void iconMoved() override { calls.push_back("icon moved"); }
     void showTooltip(const TooltipRequest&, CustomWindow&) override { calls.push_back("show"); }
     void setPendingShow(CustomWindow*, platform::Scheduler::Task) override { calls.push_back("pending"); }
     std::vector<std::string> calls;

@@ -17,6 +17,7 @@ class FakeTooltips final : public TooltipHiding {
     }
     void hideTooltip() override { ++hides; }
     void hideTooltipFor(const CustomWindow&) override { ++hides; }
+    void iconMoved() override {}
     void showTooltip(const TooltipRequest& request, CustomWindow& window) override {
         shown.push_back(request.text);
         shownFrame = request.iconFrame;

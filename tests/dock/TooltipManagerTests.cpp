@@ -204,6 +204,54 @@ TEST_F(Tooltips, AnEmptyIconFrameShowsNothing) {
     EXPECT_EQ(log.made, 0);
 }
 
+TEST_F(Tooltips, ATooltipOfAMovingIconStandsOverItAsDrawnWhenItShowsAndAfterEachMove) {
+    // The dock is horizontal at the bottom: the tooltip's middle is the icon's middle.
+    std::optional<Rect> drawn = Rect(260, 30, 96, 96);
+    auto moving = request("Documents");
+    moving.drawnFrame = [&] { return drawn; };
+    manager.showTooltip(moving, *dock->window);
+    // The icon moved on after the pointer came to it, while the tooltip waited.
+    drawn = Rect(280, 30, 96, 96);
+    advance(0.31);
+    ASSERT_EQ(shownText(), "Documents");
+    EXPECT_EQ(log.origins.back(), Point(280 + 48 - 40, 126 + 8));
+    const struct {
+        const char* name;
+        std::optional<Rect> frame;
+        Point expected;
+    } moves[] = {
+        {"moved along the dock", Rect(300, 30, 96, 96), {300 + 48 - 40, 126 + 8}},
+        {"shrunk", Rect(310, 30, 72, 72), {310 + 36 - 40, 102 + 8}},
+        {"not drawn for now: stays where it was", std::nullopt, {310 + 36 - 40, 102 + 8}},
+        {"an empty frame: stays where it was", Rect(320, 30, 0, 0), {310 + 36 - 40, 102 + 8}},
+        {"drawn again", Rect(330, 30, 96, 96), {330 + 48 - 40, 126 + 8}},
+    };
+    for (const auto& move : moves) {
+        drawn = move.frame;
+        manager.iconMoved();
+        EXPECT_EQ(log.origins.back(), move.expected) << move.name;
+        EXPECT_TRUE(log.showing) << move.name;
+    }
+
+    // Hidden, the tooltip does not come back with a move.
+    manager.hideTooltip();
+    advance(0);
+    drawn = Rect(400, 30, 96, 96);
+    const auto shows = log.origins.size();
+    manager.iconMoved();
+    EXPECT_FALSE(log.showing);
+    EXPECT_EQ(log.origins.size(), shows);
+}
+
+TEST_F(Tooltips, ATooltipWithoutADrawnFrameStaysWhereItShowedOnAMove) {
+    manager.showTooltip(request("Documents"), *dock->window);
+    advance(0.31);
+    ASSERT_EQ(log.origins.size(), 1u);
+    manager.iconMoved();
+    EXPECT_EQ(log.origins.size(), 1u);
+    EXPECT_TRUE(log.showing);
+}
+
 TEST_F(Tooltips, TheTooltipSitsBesideTheIconAwayFromTheScreenEdge) {
     // Screen 1440 x 900, visible from y 25 to 900; tooltip 80 x 20; icon 48 x 48.
     const Rect visible(0, 25, 1440, 875);

@@ -65,6 +65,9 @@ struct TooltipRequest {
     Color iconColor{1, 1, 1, 1};
     // The icon's frame, global, y up.
     Rect iconFrame;
+    // Where the icon is drawn now, when it moves (a magnified icon): read when the tooltip shows and
+    // whenever the icon is said to have moved, so the tooltip stays over the icon as drawn.
+    std::function<std::optional<Rect>()> drawnFrame;
     DockOrientation orientation = DockOrientation::horizontal;
     // Seconds from the request to the tooltip.
     double delay = 0.3;
@@ -81,6 +84,8 @@ class TooltipHiding {
     virtual void hideTooltip() = 0;
     // Hides the tooltip only when it was asked for by this dock window.
     virtual void hideTooltipFor(const CustomWindow& window) = 0;
+    // The icon of the tooltip shown moved: the tooltip is placed again over where it is drawn now.
+    virtual void iconMoved() = 0;
     // Shows the tooltip beside an icon of the dock window after the request's delay, unless the dock
     // is held hidden by covering windows, collapsed or collapsing.
     virtual void showTooltip(const TooltipRequest& request, CustomWindow& window) = 0;

@@ -298,13 +298,14 @@ void DockMagnification::setNodes(std::vector<DockMagnificationNode> nodes) {
     trackPointer();
 }
 
-std::optional<ContentRect> DockMagnification::magnifiedFrame(std::string_view nodeId) const {
+std::optional<ContentRect> DockMagnification::magnifiedFrame(std::string_view nodeId,
+                                                             const Pose* pose) const {
     const auto w = window();
     if (!w) return std::nullopt;
     const auto found =
         std::find_if(nodes_.begin(), nodes_.end(), [&](const auto& n) { return n.id == nodeId; });
     if (found == nodes_.end()) return std::nullopt;
-    const ContentRect r = nodeFrame(*found);
+    const ContentRect r = nodeFrame(*found, pose);
     return ContentRect{r.minX(), w->frame.height() - r.maxY(), r.width, r.height};
 }
 

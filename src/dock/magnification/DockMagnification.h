@@ -167,7 +167,8 @@ class DockMagnification : public QObject {
     ContentRect surfaceFrame(Size size, const Pose* pose = nullptr) const;
     bool containsPointer(Point point, Size canvasSize, const Pose* pose = nullptr) const;
     // The node's drawn frame in the dock window's own coordinates, origin bottom-left.
-    std::optional<ContentRect> magnifiedFrame(std::string_view nodeId) const;
+    // `pose`: the one drawn (a stage's step toward the published pose); none: the published one.
+    std::optional<ContentRect> magnifiedFrame(std::string_view nodeId, const Pose* pose = nullptr) const;
     Point mainAxisOffset(std::string_view id) const;
     std::optional<Uuid> elementID(Point point) const;
 

@@ -96,6 +96,12 @@ double poseClockSeconds() {
 
 }  // namespace
 
+MagnificationStage* magnificationStage(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* stage = qobject_cast<MagnificationStage*>(const_cast<QWidget*>(w))) return stage;
+    return nullptr;
+}
+
 DockMagnification* dockMagnification(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (const auto* stage = qobject_cast<const MagnificationStage*>(w)) return stage->model();
@@ -550,6 +556,7 @@ void MagnificationStage::place(Redraw redraw) {
         outline_ = outline;
         if (onOutline) onOutline();
     }
+    emit placed();
 }
 
 void MagnificationStage::reportRestingBarSize(const QObject* source, QSizeF size) {

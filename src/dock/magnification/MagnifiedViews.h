@@ -20,6 +20,8 @@ class QWindow;
 
 namespace wharfside {
 
+class MagnificationStage;
+
 // How a magnified thing paints itself into a rectangle; the rectangle is where it is drawn now.
 using MagnifiedPainter = std::function<void(QPainter&, const QRectF&)>;
 
@@ -41,6 +43,8 @@ ContentRect surfaceDrawFrame(const ContentRect& resting, const ContentRect& surf
 // Values are found on the widget or its nearest ancestor that carries them; absent outside a dock's
 // canvas, where the building blocks draw their content unmagnified.
 DockMagnification* dockMagnification(const QWidget* widget);
+// The stage the widget is drawn by, if any.
+MagnificationStage* magnificationStage(const QWidget* widget);
 void setDockMagnificationScope(QWidget* widget, const QString& scope);
 QString dockMagnificationScope(const QWidget* widget);
 // The full id of the participant the widget belongs to; empty outside any participant.
@@ -151,6 +155,10 @@ class MagnificationStage : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+  signals:
+    // The views were placed again, with the painted pose as it is now.
+    void placed();
 
   private:
     class Layer;

@@ -120,9 +120,20 @@ bool IconView::magnifies() const {
     return magnificationModel() && dockState_.layoutMode() != DockLayoutMode::notch;
 }
 
+namespace {
+
+// The magnification pose a view is drawn with now, when the stage of its model draws it.
+const DockMagnification::Pose* drawnPose(const QWidget* view, const DockMagnification* model) {
+    const MagnificationStage* stage = magnificationStage(view);
+    return stage && model && stage->model() == model ? &stage->paintedPose() : nullptr;
+}
+
+}  // namespace
+
 QRect IconView::anchorFrame() const {
     if (DockMagnification* model = magnificationModel())
-        if (const auto frame = model->magnifiedFrame(item_.id.toString()))
+        // The pose the stage draws now, which trails the published one while it moves toward it.
+        if (const auto frame = model->magnifiedFrame(item_.id.toString(), drawnPose(this, model)))
             if (const auto window = model->window()) {
                 const Rect global(window->frame.minX() + frame->x, window->frame.minY() + frame->y,
                                   frame->width, frame->height);
@@ -407,6 +418,7 @@ void IconView::leaveEvent(QEvent*) {
 void IconView::handleHoverChange(bool hovering) {
     hovered_ = hovering;
     animateScale();
+    disconnect(followDrawnPose_);
     if (hovering) {
         ItemHoverRequest request(item_);
         if (item_.type == DockItemType::application)
@@ -414,6 +426,17 @@ void IconView::handleHoverChange(bool hovering) {
         const QRect frame = anchorFrame();
         if (frame.width() > 0 && frame.height() > 0)
             request.frame = platform::ScreenGeometry::current().toGlobal(frame);
+        request.drawnFrame = [view = QPointer<const IconView>(this)]() -> std::optional<Rect> {
+            if (!view) return std::nullopt;
+            const QRect drawn = view->anchorFrame();
+            if (drawn.isEmpty()) return std::nullopt;
+            return platform::ScreenGeometry::current().toGlobal(drawn);
+        };
+        // Each pose drawn while the pointer stays moves the icon; its tooltip goes along.
+        if (auto* stage = magnificationStage(this); stage && drawnPose(this, magnificationModel()))
+            followDrawnPose_ = connect(stage, &MagnificationStage::placed, this, [this] {
+                if (auto* tooltips = context_.environment.tooltips) tooltips->iconMoved();
+            });
         const auto window = std::dynamic_pointer_cast<CustomWindow>(dockState_.window.lock());
         request.window = window.get();
         request.orientation = dockState_.orientation();

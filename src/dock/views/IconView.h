@@ -244,6 +244,7 @@ class IconView final : public QWidget {
     DynamicAppIconView* dynamicIcon_ = nullptr;
 
     bool hovered_ = false;
+    QMetaObject::Connection followDrawnPose_;
     bool isLaunching_ = false;
     // The click asked for a launch, which ends the click's feedback itself.
     bool launchRequested_ = false;

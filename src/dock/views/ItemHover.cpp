@@ -32,18 +32,19 @@ void beginItemHover(const ItemHoverRequest& request, const DockEnvironment& envi
     tooltips->hideTooltip();
     std::weak_ptr<CustomWindow> window;
     if (request.window) window = request.window->weak_from_this();
-    auto show = scheduler.schedule(kItemTooltipDelay,
-                                   [tooltips, window, text = visibleName(request.item.displayLabel()),
-                                    frame = request.frame, orientation = request.orientation] {
-                                       // The pointer has rested for the delay already: the tooltip shows now.
-                                       TooltipRequest tooltip;
-                                       tooltip.text = text;
-                                       tooltip.iconFrame = frame;
-                                       tooltip.orientation = orientation;
-                                       tooltip.delay = 0;
-                                       if (const auto dock = window.lock())
-                                           tooltips->showTooltip(tooltip, *dock);
-                                   });
+    auto show = scheduler.schedule(
+        kItemTooltipDelay,
+        [tooltips, window, text = visibleName(request.item.displayLabel()), frame = request.frame,
+         drawnFrame = request.drawnFrame, orientation = request.orientation] {
+            // The pointer has rested for the delay already: the tooltip shows now.
+            TooltipRequest tooltip;
+            tooltip.text = text;
+            tooltip.iconFrame = frame;
+            tooltip.drawnFrame = drawnFrame;
+            tooltip.orientation = orientation;
+            tooltip.delay = 0;
+            if (const auto dock = window.lock()) tooltips->showTooltip(tooltip, *dock);
+        });
     tooltips->setPendingShow(request.window, std::move(show));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "dock/context/DockEnvironment.h"
@@ -19,6 +20,8 @@ struct ItemHoverRequest {
     std::optional<int> runningPid;
     // Where the icon is drawn (magnified or not), global, y up; empty before it was first captured.
     Rect frame;
+    // Where the icon is drawn now, for a tooltip that follows it while it moves; none: it stays.
+    std::function<std::optional<Rect>()> drawnFrame;
     CustomWindow* window = nullptr;
     DockOrientation orientation = DockOrientation::horizontal;
     bool isCollapsed = false;

@@ -120,19 +120,41 @@ void TooltipManager::present(const TooltipRequest& request, const std::shared_pt
         panel_->update(view);
     else
         panel_ = c_.makePanel(view);
+    shown_ = Shown{request, window};
+    if (!place()) return;
+    // Whatever shows then goes, even a newer tooltip.
+    if (request.hideAfter)
+        c_.scheduler.after(*request.hideAfter, weakly([](TooltipManager& self) { self.orderOut(); }));
+}
+
+bool TooltipManager::place() {
+    const auto window = shown_ ? shown_->window.lock() : nullptr;
+    if (!window || !panel_) return false;
+    TooltipRequest& request = shown_->request;
+    // The icon as drawn now, not where it stood when the pointer came: a magnified icon moves on
+    // with the pose after that.
+    if (request.drawnFrame)
+        if (const auto frame = request.drawnFrame(); frame && frame->width() > 0 && frame->height() > 0)
+            request.iconFrame = *frame;
     const auto screen = window->screen();
     const std::optional<Rect> visible = screen ? std::optional<Rect>(screen->visibleFrame) : std::nullopt;
     const Point origin =
         tooltipOrigin(request.iconFrame, panel_->size(), request.orientation, window->frame(), visible);
     // A dock's panel that is open (a folder's browser, a stack's grid) is read, not covered.
     if (coversDockPanel(Rect(origin, panel_->size()))) {
-        panel_->orderOut();
-        return;
+        orderOut();
+        return false;
     }
     panel_->show(origin);
-    // Whatever shows then goes, even a newer tooltip.
-    if (request.hideAfter)
-        c_.scheduler.after(*request.hideAfter, weakly([](TooltipManager& self) { self.orderOut(); }));
+    return true;
+}
+
+void TooltipManager::iconMoved() {
+    if (!shown_ || !shown_->request.drawnFrame) return;
+    const Rect before = shown_->request.iconFrame;
+    const auto frame = shown_->request.drawnFrame();
+    if (!frame || *frame == before) return;
+    place();
 }
 
 void markDockPanel(QWidget& window) {
@@ -149,6 +171,7 @@ bool coversDockPanel(const Rect& frame) {
 }
 
 void TooltipManager::orderOut() {
+    shown_.reset();
     if (panel_) panel_->orderOut();
 }
 

@@ -49,6 +49,7 @@ class TooltipManager final : public TooltipHiding {
     void hideTooltipFor(const CustomWindow& window) override;
     // The same for a top-level window of ours: a dock window, or a canvas standing for its dock window.
     void hideTooltipFor(const QWidget& window);
+    void iconMoved() override;
     void showTooltip(const TooltipRequest& request, CustomWindow& window) override;
     void setPendingShow(CustomWindow* window, platform::Scheduler::Task show) override;
 
@@ -60,6 +61,8 @@ class TooltipManager final : public TooltipHiding {
   private:
     static bool isSuppressed(const CustomWindow& window);
     void present(const TooltipRequest& request, const std::shared_ptr<CustomWindow>& window);
+    // Puts the shown tooltip over its icon as drawn now; false when it cannot show there.
+    bool place();
     void orderOut();
     template <typename F>
     std::function<void()> weakly(F work);
@@ -68,6 +71,12 @@ class TooltipManager final : public TooltipHiding {
     std::unique_ptr<TooltipPanelling> panel_;
     platform::Scheduler::Task showTimer_;
     std::weak_ptr<CustomWindow> currentDockWindow_;
+    // The tooltip showing now and the dock it is for.
+    struct Shown {
+        TooltipRequest request;
+        std::weak_ptr<CustomWindow> window;
+    };
+    std::optional<Shown> shown_;
     std::shared_ptr<TooltipManager*> self_;
 };
 

@@ -39,6 +39,7 @@ class RecordingTimerTooltips final : public TooltipHiding {
     void cancelPendingShow() override {}
     void hideTooltip() override { ++hides; }
     void hideTooltipFor(const CustomWindow&) override { ++hides; }
+    void iconMoved() override {}
     void showTooltip(const TooltipRequest& request, CustomWindow&) override {
         shown.push_back(request.text);
         delays.push_back(request.delay);

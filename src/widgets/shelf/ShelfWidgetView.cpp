@@ -185,7 +185,15 @@ void ShelfWidgetView::dropTargetChanged(bool targeted) {
     isDropTargeted_ = targeted;
     source_.setDragHovering(targeted);
     settleScale();
-    if (targeted) showPanel();
+    // Opened once the drag's answer is out: building the panel inside the entry held the answer back,
+    // and a source let go before it came dropped nowhere.
+    if (targeted)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isDropTargeted_) showPanel();
+            },
+            Qt::QueuedConnection);
 }
 
 void ShelfWidgetView::handleDrop(const std::vector<std::string>& urls) {

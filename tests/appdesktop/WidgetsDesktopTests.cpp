@@ -1,6 +1,7 @@
 // Widgets in the real program's docks: the icon theme's pictures on every start, a dock of widgets
 // only drawn inside its window, a gauge's tooltip drawn by the dock beside it, and a repeating chime
-// heard until the quit, which ends cleanly with sound playing and the pointer on a widget.
+// heard until the quit, which ends cleanly with sound playing and the pointer on a widget; files
+// dragged in from another program onto a shelf and its panel.
 #include <QImage>
 #include <QProcess>
 #include <algorithm>
@@ -8,8 +9,11 @@
 #include <filesystem>
 
 #include "../desktop/DesktopTestSupport.h"
+#include "../desktop/DragFromAnotherApplication.h"
 #include "../support/PrivateSoundServer.h"
+#include "DrawnPictures.h"
 #include "ProgramOnX.h"
+#include "TestPaths.h"
 #include "WindowsOnX.h"
 
 namespace wharfside::testing {
@@ -229,6 +233,85 @@ TEST_F(WidgetsOnX, AChimeRepeatsUntilTheQuitWhichEndsCleanlyWithSoundPlayingAndT
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
     terminal.kill();
     terminal.waitForFinished();
+}
+
+// Whether a file of the shelves' store, kept under the home folder, names `name`.
+bool shelfStoreNames(const fs::path& home, const std::string& name) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(home, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        if (path.find("shelves") == std::string::npos) continue;
+        if (path.find(name) != std::string::npos) return true;
+        if (!it->is_regular_file(error) || it->file_size(error) > (1 << 20)) continue;
+        if (readText(it->path()).find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A file dragged from another program onto a shelf on a dock, plain or magnified, and one carried over
+// the shelf into the panel that opens there, are taken as copies and kept by the shelf.
+TEST_F(WidgetsOnX, FilesDraggedFromAnotherProgramOntoAShelfAndItsPanelAreKept) {
+    TempFolder files;
+    QProcess compositor;
+    for (const auto& [magnified, composited, edge] : {std::tuple{false, false, false}, {true, true, true}}) {
+        SCOPED_TRACE(std::string(magnified ? "magnified dock" : "plain dock") +
+                     (composited ? ", composited" : "") + (edge ? ", on the bottom edge" : ""));
+        if (composited) {
+            ASSERT_NO_FATAL_FAILURE(startCompositor(compositor));
+        }
+        const std::string kind = std::string(magnified ? "lens" : "plain") + (composited ? "-blended" : "") +
+                                 (edge ? "-edge" : "");
+        const std::string onWidget = kind + "-widget.txt", onPanel = kind + "-panel.txt";
+        writeText(files / onWidget, "widget");
+        writeText(files / onPanel, "panel");
+        auto drops = floatingDock("Drops", 700, 760);
+        if (edge) {
+            drops.behavior.mode = {"fixed"};
+            drops.position.pinnedEdge = dock_data_v5::DockPosition::Edge::bottom;
+        }
+        if (magnified) drops.appearance.magnification = DockMagnificationSettings{true, 2, 96, true};
+        // Between two items: the magnified pose moves the shelf under the pointer as the drag comes.
+        drops.elements = {
+            dockItem("Applications", "/usr/share/applications", DockDataV5::DockItem::ItemType::folder),
+            widgetElement("shelf"),
+            dockItem("Icons", "/usr/share/icons", DockDataV5::DockItem::ItemType::folder)};
+        Program program(home());
+        pointAt(1500, 50);
+        ASSERT_NO_FATAL_FAILURE(start(program, {drops}));
+        const Geometry window = windowOf("Drops");
+        ASSERT_GT(window.width, 0);
+        const QPoint shelf(window.x + window.width / 2, window.y + window.height / 2);
+        pointAt(shelf.x(), shelf.y());
+        ASSERT_TRUE(pointerReachesElement("Drops"));
+        pointAt(1500, 50);
+
+        Geometry panel;
+        const auto first =
+            dragFileFromAnotherApplication(WHARFSIDE_DRAG_SOURCE, (files / onWidget).string(), shelf, [&] {
+                // The panel opened as the drag came over the shelf, and stays while the pointer does.
+                if (const auto shown = visibleWindows("Shelf"); !shown.empty()) panel = shown.front();
+                return shelfStoreNames(home(), onWidget) && panel.width > 0;
+            });
+        ASSERT_TRUE(first) << program.output();
+        // The source proposed a move: the shelf copies the file or keeps its place, so the source keeps it.
+        EXPECT_EQ(*first, Qt::CopyAction) << program.output();
+        EXPECT_TRUE(spinUntil([&] { return shelfStoreNames(home(), onWidget); }, 10000)) << program.output();
+        EXPECT_TRUE(fs::exists(files / onWidget));
+        ASSERT_GT(panel.width, 0) << "no shelf panel opened by the drag";
+
+        const QPoint inPanel(panel.x + panel.width / 2, panel.y + panel.height / 2);
+        const auto second =
+            dragFileFromAnotherApplication(WHARFSIDE_DRAG_SOURCE, (files / onPanel).string(), inPanel,
+                                           [&] { return shelfStoreNames(home(), onPanel); }, {shelf});
+        ASSERT_TRUE(second) << program.output();
+        EXPECT_EQ(*second, Qt::CopyAction) << program.output();
+        EXPECT_TRUE(spinUntil([&] { return shelfStoreNames(home(), onPanel); }, 10000)) << program.output();
+        EXPECT_TRUE(fs::exists(files / onPanel));
+        program.quit(60000);
+        EXPECT_TRUE(program.endedCleanly()) << program.output();
+    }
+    compositor.kill();
+    compositor.waitForFinished(2000);
 }
 
 }  // namespace

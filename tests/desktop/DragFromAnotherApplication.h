@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DesktopTestSupport.h"
 
@@ -15,10 +16,12 @@ namespace wharfside::testing {
 // Drags `file` out of a window of another application (`sourceProgram`, the drag source helper, at
 // 100,100 on the server) and lets it go at `target`, as the user would with the pointer. The source
 // stays until `landed` holds (or a while has passed): the target reads the dropped data from it after
-// the drop. Gives the drop action the target chose, or none when the drag did not end; never waits long.
+// the drop. `via`: places the pointer rests at on its way (what opens on hover there opens). Gives the
+// drop action the target chose, or none when the drag did not end; never waits long.
 inline std::optional<Qt::DropAction> dragFileFromAnotherApplication(const QString& sourceProgram,
                                                                     const std::string& file, QPoint target,
-                                                                    const std::function<bool()>& landed) {
+                                                                    const std::function<bool()>& landed,
+                                                                    const std::vector<QPoint>& via = {}) {
     QProcess source;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");  // what Qt keeps at exit is not ours
@@ -46,11 +49,19 @@ inline std::optional<Qt::DropAction> dragFileFromAnotherApplication(const QStrin
 
     // Pressed on the source, carried over to the target in steps and let go there after a rest.
     QStringList steps{"mousedown", "1", "sleep", "0.3"};
-    const QPoint start(160, 140);
-    for (int i = 1; i <= 10; ++i) {
-        const QPoint at = start + (target - QPoint(2, 0) - start) * i / 10;
-        steps << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
-              << "0.05";
+    QPoint from(160, 140);
+    std::vector<QPoint> legs = via;
+    legs.push_back(target - QPoint(2, 0));
+    for (const QPoint& to : legs) {
+        for (int i = 1; i <= 10; ++i) {
+            const QPoint at = from + (to - from) * i / 10;
+            steps << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+                  << "0.05";
+        }
+        if (&to != &legs.back())
+            steps << "sleep"
+                  << "0.6";
+        from = to;
     }
     steps << "sleep"
           << "0.4"

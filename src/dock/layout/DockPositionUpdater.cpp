@@ -79,10 +79,9 @@ bool DockPositionUpdater::perform(CustomWindow& window, DockMode mode, std::opti
     // Put somewhere by the user or an assistant, a dock waits for no edge any more.
     state.edgeWithoutRoom.reset();
     // A fixed dock that leaves its edge frees room there for the docks that floated off it.
-    const auto left =
-        state.mode() == DockMode::fixed && (mode != DockMode::fixed || state.pinnedEdge() != edge)
-            ? state.pinnedEdge()
-            : std::nullopt;
+    std::optional<DockEdge> left;
+    if (state.mode() == DockMode::fixed && (mode != DockMode::fixed || state.pinnedEdge() != edge))
+        left = state.pinnedEdge();
     const bool pinning =
         mode == DockMode::fixed && edge && (state.mode() != DockMode::fixed || state.pinnedEdge() != edge);
     if (pinning && target && state.layoutMode() != DockLayoutMode::notch) {

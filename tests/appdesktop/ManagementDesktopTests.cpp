@@ -372,10 +372,15 @@ TEST_F(ManagementOnX, EveryDialogHoldsOnlyTheWindowItIsOpenedOverWhileTheDocksGo
 
     std::string step;
     const auto dockShowsItsMenu = [&] {
-        runTool("xdotool", QStringList{"mousemove"} + centre(visibleWindows(dock).front()));
+        const auto shownDocks = visibleWindows(dock);
+        if (shownDocks.empty()) {
+            ADD_FAILURE() << dock << " is not shown";
+            return false;
+        }
+        runTool("xdotool", QStringList{"mousemove"} + centre(shownDocks.front()));
         if (!pointerReachesElement(dock)) {
             ADD_FAILURE() << "the pointer does not reach " << dock << " under "
-                          << describe(visibleWindows(dock).front());
+                          << describe(shownDocks.front());
             return false;
         }
         runTool("xdotool", {"click", "3"});

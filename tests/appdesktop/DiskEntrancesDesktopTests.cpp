@@ -232,7 +232,12 @@ TEST_F(ProgramOnX, EveryEntranceThatTakesAPathAsksADiskThatStoppedAnsweringAwayF
 
     const auto menuShown = [&] { return menuOfProgramShown(program.pid()); };
     const auto betaMenuOpens = [&] {
-        runTool("xdotool", QStringList{"mousemove"} + centre(visibleWindows("Beta").front()));
+        const auto beta = visibleWindows("Beta");
+        if (beta.empty()) {
+            ADD_FAILURE() << "Beta is not shown";
+            return false;
+        }
+        runTool("xdotool", QStringList{"mousemove"} + centre(beta.front()));
         EXPECT_TRUE(pointerReachesElement("Beta"));
         runTool("xdotool", {"click", "3"});
         const bool opened = spinUntil(menuShown, 1500);
@@ -324,7 +329,12 @@ TEST_F(ProgramOnX, EveryWidgetAndItemOnADiskThatStoppedAnsweringStartsClicksAndQ
 
     const auto menuShown = [&] { return menuOfProgramShown(program.pid()); };
     const auto click = [&](const std::string& name, const char* button) {
-        runTool("xdotool", QStringList{"mousemove"} + centre(visibleWindows(name).front()));
+        const auto shown = visibleWindows(name);
+        if (shown.empty()) {
+            ADD_FAILURE() << name << " is not shown";
+            return;
+        }
+        runTool("xdotool", QStringList{"mousemove"} + centre(shown.front()));
         EXPECT_TRUE(pointerReachesElement(name)) << name;
         runTool("xdotool", {"click", button});
     };

@@ -37,7 +37,9 @@ namespace {
 
 // A time stamp with fractional seconds: its whole seconds go through the one date reader.
 std::optional<Date> stampOf(std::string_view text) {
-    static const std::regex kStamp(R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})\.(\d+)(Z|[+-]\d{2}:\d{2})$)");
+    // Never destroyed: the log's worker reads stamps while the process's statics are torn down.
+    static const std::regex& kStamp =
+        *new std::regex(R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})\.(\d+)(Z|[+-]\d{2}:\d{2})$)");
     std::match_results<std::string_view::const_iterator> match;
     if (!std::regex_match(text.begin(), text.end(), match, kStamp)) return std::nullopt;
     const auto whole = Date::parseIso8601(match[1].str() + match[3].str());
@@ -165,7 +167,8 @@ std::string demangledName(const std::type_info& type) {
 // Addresses keep their scheme, host and path: the user part and the query (where a presigned
 // address carries its signature) and the fragment go.
 std::string withoutAddressSecrets(const std::string& text) {
-    static const std::regex kAddress(
+    // Never destroyed, as the stamp's pattern above.
+    static const std::regex& kAddress = *new std::regex(
         R"(([A-Za-z][A-Za-z0-9+.\-]*://)(?:[^/\s"?#@]*@)?([^\s"?#]*)(?:\?[^\s"#]*)?(?:#[^\s"]*)?)");
     return std::regex_replace(text, kAddress, "$1$2");
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "MessagingTestSupport.h"
 #include "parley/messaging/PairingClient.h"
 #include "parley/messaging/PairingHost.h"
+#include "platform/PoolPlaces.h"
 #include "platform/sim/ManualClock.h"
 
 namespace wharfside::parley {
@@ -207,6 +209,7 @@ TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndANewcomerTakesOneFr
         ASSERT_TRUE(eventually([&] { return timers->armed() == 1; }));
         const std::size_t armed = 1;
         std::vector<std::unique_ptr<SilentConnection>> stalled;
+        const auto stallersSince = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < PairingHost::kMaximumHandshakes; ++i) {
             stalled.push_back(std::make_unique<SilentConnection>(invitation.port));
             if (c.stallers == Staller::wholeHello)
@@ -234,12 +237,25 @@ TEST_F(PairingHostTest, APlaceIsHeldOnlyWhileItsPeerGetsOnAndANewcomerTakesOneFr
             EXPECT_EQ(closed(10), PairingHost::kMaximumHandshakes)
                 << "a served offer ends everything under way";
         } else {
-            // It waits for a place, never refused, and the one that came first gives way to it.
+            // It waits for a place, never refused, and the one that came first gives way to it. Only
+            // that one: the pool's own count says so, since on a loaded machine the others may meet
+            // their connection's own deadline meanwhile.
+            const auto gaveWay = [] {
+                return platform::poolCounts(platform::PoolKind::pairingHandshakes).gaveWay;
+            };
+            const auto before = gaveWay();
             SilentConnection newcomer(invitation.port);
             newcomer.beginHandshake();
             EXPECT_TRUE(stalled.front()->closedByProvider());
             EXPECT_FALSE(newcomer.closedByProvider(0.05));
-            EXPECT_EQ(closed(0.02), 1);
+            EXPECT_EQ(gaveWay() - before, 1u);
+            // Before any connection's own deadline, the one that gave way is the only one closed.
+            const bool beforeDeadlines = std::chrono::steady_clock::now() - stallersSince <
+                                         std::chrono::duration<double>(PairingHost::kConnectionSeconds - 1);
+            if (beforeDeadlines)
+                EXPECT_EQ(closed(0.02), 1);
+            else
+                EXPECT_GE(closed(0.02), 1);
         }
         door.stop();
     }

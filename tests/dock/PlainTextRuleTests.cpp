@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "../support/Spin.h"
 #include "dock/views/PlainTextRule.h"
 
 namespace wharfside {
@@ -124,13 +125,17 @@ TEST(PlainTextRule, AFileDialogListsNamesAsWrittenAndChoosesTheFileItself) {
     dialog.show();
     QAbstractItemView* list = dialog.findChild<QAbstractItemView*>("listView");
     ASSERT_NE(list, nullptr);
+    // The dialog's model lists the folder on a thread of its own: waited for as long as a loaded
+    // machine needs.
     QModelIndex row;
-    for (int spins = 0; spins < 500 && !row.isValid(); ++spins) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QModelIndex root = list->rootIndex();
-        if (list->model()->rowCount(root) > 0) row = list->model()->index(0, 0, root);
-    }
-    ASSERT_TRUE(row.isValid());
+    testing::spinUntil(
+        [&] {
+            const QModelIndex root = list->rootIndex();
+            if (list->model()->rowCount(root) > 0) row = list->model()->index(0, 0, root);
+            return row.isValid();
+        },
+        10000);
+    ASSERT_TRUE(row.isValid()) << "the dialog listed nothing of its folder in 10 s";
     EXPECT_EQ(row.data(Qt::DisplayRole).toString(), QString::fromUtf8("<img src=x>\\u202egpj.sh"));
     list->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(dialog.selectedFiles(), QStringList{path});

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "../desktop/DesktopTestSupport.h"
 #include "../desktop/DragFromAnotherApplication.h"
@@ -243,7 +245,11 @@ bool shelfStoreNames(const fs::path& home, const std::string& name) {
         if (path.find("shelves") == std::string::npos) continue;
         if (path.find(name) != std::string::npos) return true;
         if (!it->is_regular_file(error) || it->file_size(error) > (1 << 20)) continue;
-        if (readText(it->path()).find(name) != std::string::npos) return true;
+        // The program writes its store beside and renames over: a file listed may be gone when read.
+        std::ifstream in(it->path(), std::ios::binary);
+        if (!in) continue;
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (text.find(name) != std::string::npos) return true;
     }
     return false;
 }

@@ -571,10 +571,18 @@ class DrawingOnX : public ProgramOnX {
                 pointAt(1000, 700);
                 // Gauges and clocks change by themselves.
                 const auto live = liveSquares(kind, d);
-                EXPECT_TRUE(
-                    spinUntil([&] { return changedShareOutside(before, grab(part), live) <= 0.02; }, 5000))
-                    << "drawn as before: " << changedShareOutside(before, grab(part), live)
-                    << " of its pixels differ";
+                if (!spinUntil([&] { return changedShareOutside(before, grab(part), live) <= 0.02; }, 5000)) {
+                    const Picture after = grab(part);
+                    const std::string name = kind.name() + "-element" + std::to_string(element);
+                    before.image.save(
+                        QString::fromStdString((fs::current_path() / (name + "-before.png")).string()));
+                    after.image.save(
+                        QString::fromStdString((fs::current_path() / (name + "-after.png")).string()));
+                    grabScreen().save(
+                        QString::fromStdString((fs::current_path() / (name + "-screen.png")).string()));
+                    ADD_FAILURE() << "drawn as before: " << changedShareOutside(before, after, live)
+                                  << " of its pixels differ (" << name << "-before.png, -after.png)";
+                }
                 expectDrawnRight(kind, drawnDock(kind, empty));
             }
         }

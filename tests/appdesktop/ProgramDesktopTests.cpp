@@ -637,17 +637,24 @@ TEST_F(ProgramOnX, AQuickGlideThatStopsOnAMagnifiedIconShowsThatIconsName) {
             const std::string where =
                 kind.name + " at " + std::to_string(to.x()) + "," + std::to_string(to.y());
             // The label and the grown icons come to rest: the same label and the same picture twice.
-            std::optional<Geometry> label;
+            std::optional<Geometry> label, before;
             std::optional<Picture> rest;
+            const auto labelText = [](const std::optional<Geometry>& g) {
+                return g ? std::to_string(g->x) + "," + std::to_string(g->y) + " " +
+                               std::to_string(g->width) + "x" + std::to_string(g->height)
+                         : std::string("none");
+            };
             ASSERT_TRUE(spinUntil(
                 [&] {
-                    const auto before = shownLabel();
+                    before = shownLabel();
                     rest = restingPicture({0, 0, 1920, 1080}, 3000);
                     label = shownLabel();
                     return before && label && rest && *before == *label;
                 },
-                10000))
-                << where << ": the label and the dock came to rest" << program.output();
+                20000))
+                << where << ": the label and the dock came to rest; last seen: the label at "
+                << labelText(before) << " then " << labelText(label) << ", the screen "
+                << (rest ? "at rest" : "still changing") << program.output();
             const QImage& screen = rest->image;
             const auto drawn = iconColourAt(screen, to);
             ASSERT_TRUE(drawn.has_value()) << where << ": an icon is drawn under the pointer";

@@ -4,6 +4,7 @@
 // is given and the assistant calls it answers, for the tests that drive it as a user would.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -242,11 +243,17 @@ inline std::vector<nlohmann::json> assistantCalls(
     client.setProcessEnvironment(environment);
     client.start("node", {MCP_CLIENT_SCRIPT, MCP_PEERS_DIR, "call", WHARFSIDE_MCP_TOOL, "--app", "v4"});
     // The event loop sees the client end: waitForFinished() would answer false from then on.
-    spinUntil([&] { return client.state() == QProcess::NotRunning; }, 90000);
+    QElapsedTimer waited;
+    waited.start();
+    const bool ended = spinUntil([&] { return client.state() == QProcess::NotRunning; }, 90000);
     const std::string out = client.readAllStandardOutput().toStdString();
     const auto report = nlohmann::json::parse(out, nullptr, false);
     if (!report.is_object() || !report.contains("calls")) {
-        ADD_FAILURE() << "the client printed no report: " << out
+        ADD_FAILURE() << "the client printed no report "
+                      << (ended ? "and ended with " + std::to_string(client.exitCode()) +
+                                      (client.exitStatus() == QProcess::CrashExit ? " (crashed)" : "")
+                                : std::string("and still ran"))
+                      << " after " << waited.elapsed() << " ms: " << out
                       << client.readAllStandardError().toStdString();
         return {};
     }

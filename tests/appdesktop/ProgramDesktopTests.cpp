@@ -640,9 +640,7 @@ TEST_F(ProgramOnX, AQuickGlideThatStopsOnAMagnifiedIconShowsThatIconsName) {
             std::optional<Geometry> label, before;
             std::optional<Picture> rest;
             const auto labelText = [](const std::optional<Geometry>& g) {
-                return g ? std::to_string(g->x) + "," + std::to_string(g->y) + " " +
-                               std::to_string(g->width) + "x" + std::to_string(g->height)
-                         : std::string("none");
+                return g ? describe(*g) : std::string("none");
             };
             ASSERT_TRUE(spinUntil(
                 [&] {

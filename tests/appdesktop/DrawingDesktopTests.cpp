@@ -574,14 +574,15 @@ class DrawingOnX : public ProgramOnX {
                 if (!spinUntil([&] { return changedShareOutside(before, grab(part), live) <= 0.02; }, 5000)) {
                     const Picture after = grab(part);
                     const std::string name = kind.name() + "-element" + std::to_string(element);
-                    before.image.save(
-                        QString::fromStdString((fs::current_path() / (name + "-before.png")).string()));
-                    after.image.save(
-                        QString::fromStdString((fs::current_path() / (name + "-after.png")).string()));
-                    grabScreen().save(
-                        QString::fromStdString((fs::current_path() / (name + "-screen.png")).string()));
+                    const auto keep = [&](const QImage& image, const std::string& what) {
+                        image.save(QString::fromStdString((fs::current_path() / (name + what)).string()));
+                    };
+                    keep(before.image, "-before.png");
+                    keep(after.image, "-after.png");
+                    keep(grabScreen(), "-screen.png");
                     ADD_FAILURE() << "drawn as before: " << changedShareOutside(before, after, live)
-                                  << " of its pixels differ (" << name << "-before.png, -after.png)";
+                                  << " of its pixels differ (" << name
+                                  << "-before.png, -after.png, -screen.png)";
                 }
                 expectDrawnRight(kind, drawnDock(kind, empty));
             }

@@ -150,7 +150,12 @@ TEST_P(ProgramUnderWindowManagers, PressesHoverAndTheEdgeReachTheDocksAndARaised
         runTool("xdotool", {"key", "Escape"});
         EXPECT_TRUE(spinUntil([&] { return !menuOpenedSince(before); }, 3000)) << "the menu closed";
     }
-    EXPECT_NE(dockMenu->height, elementMenu->height) << "the same menu for the plate and the application";
+    EXPECT_NE(dockMenu->height, elementMenu->height)
+        << "the same menu for the plate and the application: " << describe(*dockMenu) << " at "
+        << rightPresses[0].at.x() << "," << rightPresses[0].at.y() << " and " << describe(*elementMenu)
+        << " at " << rightPresses[1].at.x() << "," << rightPresses[1].at.y() << "; the plate "
+        << describe(plate) << " then " << describe(drawnBounds(shelf, empty)) << ", the window "
+        << describe(shelf) << " then " << describe(shelf.now());
 
     // A click on the folder stack opens its panel.
     {

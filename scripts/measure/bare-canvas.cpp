@@ -16,7 +16,7 @@
 // over the connection, as in the program.
 //
 // Built and measured from the top of the tree:
-//   FLAGS=$(pkg-config --cflags --libs Qt6Widgets)
+//   mkdir -p /tmp/bare; FLAGS=$(pkg-config --cflags --libs Qt6Widgets)
 //   g++ -O2 -std=c++20 -fPIC scripts/measure/bare-canvas.cpp -o /tmp/bare/wharfside-bare-plain $FLAGS
 //   ln -s wharfside-bare-plain /tmp/bare/wharfside-bare-read
 //   scripts/measure-idle --cases magnifying-sweep-60 --repeat 3 --program /tmp/bare/wharfside-bare-read
